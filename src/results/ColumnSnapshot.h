@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "results/ResultsList.h"
+
+namespace results {
+
+/// A copy of the texts of results-list columns 1 to 9, one entry per row in list order, as of
+/// the last refresh. Rows are shared with the list, so a refresh costs one pointer per row.
+/// Not thread-safe: used only inside exclusive access to the list.
+class ColumnSnapshot {
+public:
+    /// Empties the snapshot and refills it from every row of the list, from the top.
+    void refresh(const ResultsList& list);
+
+    /// Number of entries (rows at the last refresh).
+    int size() const;
+
+    /// Entry `index` (1-based) of the array for `column` (1 to 9); the empty text outside.
+    const std::string& entry(int column, int index) const;
+
+    void clear();
+
+private:
+    std::vector<SharedRow> m_rows;
+};
+
+} // namespace results

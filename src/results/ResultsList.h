@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace results {
+
+/// Number of columns of the results list: 序号, 商品标题, 月推广量, 月销量, 月支出佣金,
+/// 剩余天数, 单价, 佣金, 佣金比率, 链接.
+inline constexpr int kColumnCount = 10;
+
+/// Column numbers the program itself works with.
+enum Column : int {
+    kNumberColumn = 0,
+    kTitleColumn = 1,
+    kExpenditureColumn = 4,
+    kDaysLeftColumn = 5,
+    kCommissionColumn = 7,
+    kLinkColumn = 9,
+};
+
+/// One row of GBK cell texts.
+using Row = std::array<std::string, kColumnCount>;
+
+/// A row shared between the list and the column snapshot; never changed once shared.
+using SharedRow = std::shared_ptr<const Row>;
+
+/// The operations on the results list. Indices count from 0; an index out of range changes
+/// nothing and reads as the empty text. Not thread-safe: callers see to exclusive use.
+class ResultsList {
+public:
+    virtual ~ResultsList() = default;
+
+    /// Adds an empty row at the end and answers its index (the former row count).
+    virtual int appendRow() = 0;
+    virtual int rowCount() const = 0;
+    virtual void setCellText(int row, int column, const std::string& text) = 0;
+    virtual std::string cellText(int row, int column) const = 0;
+    virtual void deleteAllRows() = 0;
+
+    /// Adds a whole row at the end and answers its index; the same as appendRow followed by
+    /// setCellText for every column, in one step.
+    virtual int appendFilledRow(Row row) = 0;
+
+    /// The row's texts, shared rather than copied; null for a row out of range.
+    virtual SharedRow sharedRow(int row) const = 0;
+};
+
+} // namespace results

@@ -1,0 +1,56 @@
+#include "results/RowStore.h"
+
+namespace results {
+
+namespace {
+const std::string kEmptyText;
+}
+
+bool RowStore::contains(int row, int column) const {
+    return row >= 0 && row < rowCount() && column >= 0 && column < kColumnCount;
+}
+
+int RowStore::appendRow() {
+    return appendFilledRow(Row{});
+}
+
+int RowStore::appendFilledRow(Row row) {
+    m_rows.push_back(std::make_shared<Row>(std::move(row)));
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+int RowStore::rowCount() const {
+    return static_cast<int>(m_rows.size());
+}
+
+void RowStore::setCellText(int row, int column, const std::string& text) {
+    if (!contains(row, column))
+        return;
+    std::shared_ptr<Row>& stored = m_rows[static_cast<std::size_t>(row)];
+    // A snapshot may hold this row: give the list its own copy before changing it.
+    if (stored.use_count() > 1)
+        stored = std::make_shared<Row>(*stored);
+    (*stored)[static_cast<std::size_t>(column)] = text;
+}
+
+std::string RowStore::cellText(int row, int column) const {
+    return cellRef(row, column);
+}
+
+const std::string& RowStore::cellRef(int row, int column) const {
+    if (!contains(row, column))
+        return kEmptyText;
+    return (*m_rows[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)];
+}
+
+void RowStore::deleteAllRows() {
+    m_rows.clear();
+}
+
+SharedRow RowStore::sharedRow(int row) const {
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    return m_rows[static_cast<std::size_t>(row)];
+}
+
+} // namespace results

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "results/ResultsList.h"
+
+namespace results {
+
+/// The results list's rows in memory. Rows are shared with snapshots and copied on write,
+/// so a snapshot of the whole list costs one pointer per row.
+class RowStore : public ResultsList {
+public:
+    int appendRow() override;
+    int rowCount() const override;
+    void setCellText(int row, int column, const std::string& text) override;
+    std::string cellText(int row, int column) const override;
+    void deleteAllRows() override;
+    int appendFilledRow(Row row) override;
+    SharedRow sharedRow(int row) const override;
+
+    /// Direct read access for views: the cell's text, or an empty text out of range.
+    const std::string& cellRef(int row, int column) const;
+
+private:
+    bool contains(int row, int column) const;
+    std::vector<std::shared_ptr<Row>> m_rows;
+};
+
+} // namespace results

@@ -1,0 +1,245 @@
+#include "text/Codepage.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "text/GbkText.h"
+
+#include <iconv.h>
+
+namespace text {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// iconv descriptors are not thread-safe: each thread keeps its own pair.
+class IconvPair {
+public:
+    IconvPair() {
+        m_gbkToUtf16 = iconv_open("UTF-16LE", "CP936");
+        m_utf16ToGbk = iconv_open("CP936", "UTF-16LE");
+    }
+    ~IconvPair() {
+        if (m_gbkToUtf16 != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_gbkToUtf16);
+        if (m_utf16ToGbk != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_utf16ToGbk);
+    }
+    IconvPair(const IconvPair&) = delete;
+    IconvPair& operator=(const IconvPair&) = delete;
+
+    iconv_t gbkToUtf16() const { return m_gbkToUtf16; }
+    iconv_t utf16ToGbk() const { return m_utf16ToGbk; }
+
+private:
+    iconv_t m_gbkToUtf16;
+    iconv_t m_utf16ToGbk;
+};
+
+IconvPair& converters() {
+    thread_local IconvPair pair;
+    return pair;
+}
+
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void appendUtf16(std::u16string& out, char32_t codePoint) {
+    if (codePoint < 0x10000) {
+        out.push_back(static_cast<char16_t>(codePoint));
+    } else {
+        codePoint -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+    }
+}
+
+} // namespace
+
+std::u16string utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    const std::size_t n = utf8.size();
+    auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+    while (i < n) {
+        const unsigned char lead = byteAt(i);
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t codePoint = 0;
+        char32_t minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, codePoint = lead & 0x07, minimum = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char trail = byteAt(i + k);
+            if ((trail & 0xC0) != 0x80)
+                valid = false;
+            else
+                codePoint = (codePoint << 6) | (trail & 0x3F);
+        }
+        if (valid && (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            // One replacement per invalid byte; decoding resumes at the next byte.
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        appendUtf16(out, codePoint);
+        i += length;
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t codePoint = utf16[i];
+        if (isHighSurrogate(utf16[i]) && i + 1 < utf16.size() && isLowSurrogate(utf16[i + 1])) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (isHighSurrogate(utf16[i]) || isLowSurrogate(utf16[i])) {
+            codePoint = kReplacement;
+        }
+        if (codePoint < 0x80) {
+            out.push_back(static_cast<char>(codePoint));
+        } else if (codePoint < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else if (codePoint < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string gbkToUtf16(std::string_view gbk) {
+    std::u16string out;
+    if (gbk.empty())
+        return out;
+    iconv_t cd = converters().gbkToUtf16();
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // No converter: keep ASCII, replace the rest.
+        for (std::size_t i = 0; i < gbk.size(); i += charLength(gbk, i))
+            out.push_back(static_cast<unsigned char>(gbk[i]) < 0x80 ? static_cast<char16_t>(gbk[i]) : u'?');
+        return out;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> buffer(gbk.size() * 2 + 16);
+    char* in = const_cast<char*>(gbk.data());
+    std::size_t inLeft = gbk.size();
+    auto flush = [&](char* end) {
+        for (char* p = buffer.data(); p + 1 < end; p += 2)
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                                (static_cast<unsigned char>(p[1]) << 8)));
+    };
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        flush(outPtr);
+        if (result != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        // Invalid or unmapped sequence: one '?' for the character, then go on after it.
+        out.push_back(u'?');
+        const bool pair = static_cast<unsigned char>(*in) >= 0x81 && inLeft >= 2;
+        const std::size_t skip = (errno == EINVAL) ? inLeft : (pair ? 2 : 1);
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+std::string utf16ToGbk(std::u16string_view utf16) {
+    std::string out;
+    if (utf16.empty())
+        return out;
+    iconv_t cd = converters().utf16ToGbk();
+    std::string input;
+    input.reserve(utf16.size() * 2);
+    for (char16_t unit : utf16) {
+        input.push_back(static_cast<char>(unit & 0xFF));
+        input.push_back(static_cast<char>(unit >> 8));
+    }
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (char16_t unit : utf16)
+            out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        return out;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> buffer(input.size() + 16);
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.data(), outPtr);
+        if (result != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        out.push_back('?');
+        std::size_t skip = 2;
+        if (inLeft >= 4) {
+            const char16_t first = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
+                                                         (static_cast<unsigned char>(in[1]) << 8));
+            const char16_t second = static_cast<char16_t>(static_cast<unsigned char>(in[2]) |
+                                                          (static_cast<unsigned char>(in[3]) << 8));
+            if (isHighSurrogate(first) && isLowSurrogate(second))
+                skip = 4;
+        }
+        if (skip > inLeft)
+            skip = inLeft;
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+std::string gbkToUtf8(std::string_view gbk) {
+    bool ascii = true;
+    for (char c : gbk)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return std::string(gbk);
+    return utf16ToUtf8(gbkToUtf16(gbk));
+}
+
+std::string utf8ToGbk(std::string_view utf8) {
+    bool ascii = true;
+    for (char c : utf8)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return std::string(utf8);
+    return utf16ToGbk(utf8ToUtf16(utf8));
+}
+
+} // namespace text

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Conversion between GBK (code page 936) and UTF-8. Thread-safe.
+namespace text {
+
+/// GBK to UTF-8. A byte sequence that is not valid GBK, or a GBK code without a Unicode
+/// mapping, becomes "?".
+std::string gbkToUtf8(std::string_view gbk);
+
+/// UTF-8 to GBK. A character that GBK cannot represent, and every byte of an invalid UTF-8
+/// sequence, becomes "?".
+std::string utf8ToGbk(std::string_view utf8);
+
+/// UTF-8 to UTF-16 code units; an invalid byte becomes U+FFFD.
+std::u16string utf8ToUtf16(std::string_view utf8);
+
+/// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view utf16);
+
+/// GBK to UTF-16; an invalid or unmapped sequence becomes '?'.
+std::u16string gbkToUtf16(std::string_view gbk);
+
+/// UTF-16 to GBK; a character without a GBK form, or an unpaired surrogate, becomes '?'.
+std::string utf16ToGbk(std::u16string_view utf16);
+
+/// A GBK text from a UTF-8 literal of the source code, for the program's own fixed texts.
+inline std::string gbk(std::string_view utf8Literal) {
+    return utf8ToGbk(utf8Literal);
+}
+
+} // namespace text
