@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace web {
+
+/// The HTTP request object: every search request goes through its get operation. It has no
+/// fields; each call opens its own transfer and releases it before returning. Texts are GBK.
+/// An in-out text argument passed as nullptr counts as omitted (an empty text, result unused).
+/// A failed request returns the empty body; the cookie merge runs on every path but the
+/// earliest failure.
+class HttpRequest {
+public:
+    HttpRequest() = default;
+    HttpRequest(const HttpRequest&) = default;
+    HttpRequest& operator=(const HttpRequest&) = default;
+
+    /// Slot 0, destroy: does nothing.
+    virtual ~HttpRequest();
+
+    /// Slot 1, copy: a new instance (there is nothing to copy).
+    virtual std::unique_ptr<HttpRequest> copy() const;
+
+    /// Slot 2: the part of a header line after its first ":", trimmed of spaces; empty when
+    /// the line has no ":".
+    virtual std::string headerValue(std::string_view line) const;
+
+    /// Slot 3: the part of a header line before its first ":", trimmed; empty without ":".
+    virtual std::string headerName(std::string_view line) const;
+
+    /// Slot 4, post: as get, with the post text or the post bytes as the body.
+    virtual std::string post(const std::string& url, const std::string& postText = {},
+                             std::string* cookieText = nullptr, std::string* returnedCookies = nullptr,
+                             std::string* headerBlock = nullptr, std::string* redirectAddress = nullptr,
+                             bool noRedirects = false, const std::string& postBytes = {},
+                             const std::string& proxyAddress = {}, int timeout = 0,
+                             const std::string& proxyUser = {}, const std::string& proxyPassword = {},
+                             int credentialsTarget = 1, std::string* responseHeaders = nullptr);
+
+    /// Slot 5, get: fetches `url` and returns the response body bytes.
+    /// timeout: -1 leaves the defaults, 1 gives 1000 ms, 2 or more 15000 ms, 0 none at all.
+    virtual std::string get(const std::string& url, std::string* cookieText = nullptr,
+                            std::string* returnedCookies = nullptr, std::string* headerBlock = nullptr,
+                            std::string* redirectAddress = nullptr, bool noRedirects = false,
+                            const std::string& proxyAddress = {}, int timeout = 0, const std::string& proxyUser = {},
+                            const std::string& proxyPassword = {}, int credentialsTarget = 1,
+                            std::string* responseHeaders = nullptr);
+};
+
+} // namespace web
