@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "collector/CollectorState.h"
+#include "results/ColumnSnapshot.h"
+#include "results/WindowPort.h"
+
+namespace collector {
+
+/// A collection run: the click on 开始采集 and the worker thread that searches every keyword
+/// page by page and fills the results list.
+class CollectionRun {
+public:
+    CollectionRun(results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
+                  std::filesystem::path programDirectory, std::string searchBaseUrl);
+    /// Stops a run in progress (see stop()).
+    ~CollectionRun();
+    CollectionRun(const CollectionRun&) = delete;
+    CollectionRun& operator=(const CollectionRun&) = delete;
+
+    /// The click handler of 按钮_高佣开始采集, on the window's thread: disables the button,
+    /// empties the seen-title set, writes the keyword file and starts the worker, without
+    /// waiting for it. When the worker cannot be started the button is enabled again and
+    /// status part 0 reads "采集任务启动失败！".
+    void start();
+
+    /// Ends a run in progress: aborts the request in flight and waits for the worker. The
+    /// window must already answer stopRequested() with true, so that calls the worker makes
+    /// on it return at once. Does nothing when no run is active.
+    void stop();
+
+    /// True while a worker is running.
+    bool running() const;
+
+private:
+    void work();
+
+    results::WindowPort& m_window;
+    CollectorState& m_state;
+    results::ColumnSnapshot& m_snapshot;
+    std::filesystem::path m_programDirectory;
+    std::string m_searchBaseUrl;
+    std::thread m_worker;
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_running{false};
+};
+
+} // namespace collector
