@@ -153,8 +153,8 @@ std::u16string gbkToUtf16(std::string_view gbk) {
     std::size_t inLeft = gbk.size();
     auto flush = [&](char* end) {
         for (char* p = buffer.data(); p + 1 < end; p += 2)
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                (static_cast<unsigned char>(p[1]) << 8)));
+            out.push_back(
+                static_cast<char16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
     };
     while (inLeft > 0) {
         char* outPtr = buffer.data();
@@ -208,10 +208,10 @@ std::string utf16ToGbk(std::u16string_view utf16) {
         out.push_back('?');
         std::size_t skip = 2;
         if (inLeft >= 4) {
-            const char16_t first = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                                         (static_cast<unsigned char>(in[1]) << 8));
-            const char16_t second = static_cast<char16_t>(static_cast<unsigned char>(in[2]) |
-                                                          (static_cast<unsigned char>(in[3]) << 8));
+            const char16_t first =
+                static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
+            const char16_t second =
+                static_cast<char16_t>(static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8));
             if (isHighSurrogate(first) && isLowSurrogate(second))
                 skip = 4;
         }

@@ -8,10 +8,10 @@ using results::Box;
 
 FakeWindow::FakeWindow() {
     m_boxes = {
-        {Box::RateLow, "50"},      {Box::RateHigh, "100"},   {Box::MonthlySales, "5"},
-        {Box::PagesPerKeyword, "10"}, {Box::DaysLeft, "7"},   {Box::PriceLow, "20"},
-        {Box::PriceHigh, "999"},   {Box::FilterKeywords, ""}, {Box::SearchKeywords, text::gbk("男装")},
-        {Box::CommissionLow, ""},  {Box::CommissionHigh, ""}, {Box::ExpenditureLow, ""},
+        {Box::RateLow, "50"},         {Box::RateHigh, "100"},    {Box::MonthlySales, "5"},
+        {Box::PagesPerKeyword, "10"}, {Box::DaysLeft, "7"},      {Box::PriceLow, "20"},
+        {Box::PriceHigh, "999"},      {Box::FilterKeywords, ""}, {Box::SearchKeywords, text::gbk("男装")},
+        {Box::CommissionLow, ""},     {Box::CommissionHigh, ""}, {Box::ExpenditureLow, ""},
         {Box::ExpenditureHigh, ""},
     };
     m_status = {{0, {text::gbk("无任务")}}, {1, {text::gbk("未采集到宝贝")}}, {2, {text::gbk("当前版本")}}};

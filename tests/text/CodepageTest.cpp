@@ -9,14 +9,20 @@
 namespace {
 
 TEST(CodepageTest, ConvertsBetweenGbkAndUtf8) {
-    EXPECT_EQ(text::utf8ToGbk("\xE4\xBD\xA0"), "\xC4\xE3");          // 你
+    EXPECT_EQ(text::utf8ToGbk("\xE4\xBD\xA0"), "\xC4\xE3"); // 你
     EXPECT_EQ(text::gbkToUtf8("\xC4\xE3"), "\xE4\xBD\xA0");
-    EXPECT_EQ(text::gbkToUtf8("\x80"), "\xE2\x82\xAC");              // 0x80 is the euro sign in CP936
-    EXPECT_EQ(text::utf8ToGbk("a\xEA\xB0\x80" "b"), "a?b");          // Hangul 가 has no GBK form
-    EXPECT_EQ(text::utf8ToGbk("a\xFF" "b"), "a?b");                  // invalid UTF-8
-    EXPECT_EQ(text::utf8ToGbk("\xF0\x9F\x98\x80"), "?");             // outside the BMP
-    EXPECT_EQ(text::gbkToUtf8("a\xFE\xFE" "b"), "a?b");              // user-defined area, unmapped
-    EXPECT_EQ(text::gbkToUtf8("a\xC4"), "a?");                       // lead byte at the end
+    EXPECT_EQ(text::gbkToUtf8("\x80"), "\xE2\x82\xAC"); // 0x80 is the euro sign in CP936
+    EXPECT_EQ(text::utf8ToGbk("a\xEA\xB0\x80"
+                              "b"),
+              "a?b"); // Hangul 가 has no GBK form
+    EXPECT_EQ(text::utf8ToGbk("a\xFF"
+                              "b"),
+              "a?b");                                    // invalid UTF-8
+    EXPECT_EQ(text::utf8ToGbk("\xF0\x9F\x98\x80"), "?"); // outside the BMP
+    EXPECT_EQ(text::gbkToUtf8("a\xFE\xFE"
+                              "b"),
+              "a?b");                          // user-defined area, unmapped
+    EXPECT_EQ(text::gbkToUtf8("a\xC4"), "a?"); // lead byte at the end
 }
 
 TEST(CodepageTest, EveryDoubleByteGbkCharacterSurvivesARoundTrip) {

@@ -35,7 +35,9 @@ TEST(GbkTextTest, FindRespectsCharacterBoundariesAndOptions) {
         {"ABC=", "abc=", 1, false, 0},
         {clothes, "\xD0\xD7", 1, false, 0},
         {clothes, gbk("装"), 1, false, 3},
-        {"\xC4\xD0" "A", "A", 1, false, 3},
+        {"\xC4\xD0"
+         "A",
+         "A", 1, false, 3},
         // A trail byte that equals an ASCII letter is never found on its own.
         {"\x81\x41", "A", 1, false, 0},
         {"\x81\x41", "A", 1, true, 0},

@@ -1,0 +1,130 @@
+#include "collector/CollectionRun.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "collector/SearchQuery.h"
+#include "platform/WholeFile.h"
+#include "text/Codepage.h"
+#include "text/GbkText.h"
+#include "web/Transfer.h"
+
+namespace collector {
+
+using results::Box;
+
+namespace {
+
+// Shop type from the selection of 组合框1; no selection searches every shop.
+int shopTypeFromSelection(int selection) {
+    return (selection >= 0 && selection <= 2) ? selection : 0;
+}
+
+std::string keywordStatusText(std::size_t number, const std::string& keyword) {
+    return text::gbk("正在采集[高佣采集]任务的第[") + text::decimal(static_cast<long long>(number)) +
+           text::gbk("]个关键词：") + keyword;
+}
+
+} // namespace
+
+CollectionRun::CollectionRun(results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
+                             std::filesystem::path programDirectory, std::string searchBaseUrl)
+    : m_window(window), m_state(state), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
+      m_searchBaseUrl(std::move(searchBaseUrl)) {}
+
+CollectionRun::~CollectionRun() {
+    stop();
+}
+
+void CollectionRun::start() {
+    m_window.setStartButtonEnabled(false);
+    m_state.seenTitles.clear();
+    // The keyword file is a record of the last search; a failed write does not stop the run.
+    platform::writeWholeFile(m_programDirectory / std::filesystem::path(u8"高佣搜索关键词.txt"),
+                             m_window.boxText(Box::SearchKeywords));
+
+    // The previous worker, if any, has finished its last call on the window by now.
+    if (m_worker.joinable())
+        m_worker.join();
+    m_abort = false;
+    m_running = true;
+    try {
+        m_worker = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        m_running = false;
+        m_window.setStartButtonEnabled(true);
+        m_window.setStatusText(0, text::gbk("采集任务启动失败！"));
+    }
+}
+
+void CollectionRun::stop() {
+    m_abort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = false;
+}
+
+bool CollectionRun::running() const {
+    return m_running;
+}
+
+void CollectionRun::work() {
+    web::ScopedAbortFlag abortGuard(&m_abort);
+    auto stopping = [this] { return m_abort.load() || m_window.stopRequested(); };
+    auto showRowCount = [this] {
+        int rows = 0;
+        if (m_window.withList([&rows](results::ResultsList& list) { rows = list.rowCount(); }))
+            m_window.setStatusText(1, text::gbk("共采集到：") + text::decimal(rows) + text::gbk("件宝贝"));
+    };
+
+    // The list and the snapshot are emptied together, so a filter never sees them apart.
+    m_window.withList([this](results::ResultsList& list) {
+        list.deleteAllRows();
+        m_snapshot.refresh(list);
+    });
+    const int shopType = shopTypeFromSelection(m_window.shopTypeSelection());
+    const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
+
+    auto fetch = [&](const std::string& keyword, const std::string& page) {
+        const SearchCriteria criteria{keyword,
+                                      m_window.boxText(Box::RateLow),
+                                      m_window.boxText(Box::RateHigh),
+                                      m_window.boxText(Box::MonthlySales),
+                                      m_window.boxText(Box::PriceLow),
+                                      m_window.boxText(Box::PriceHigh)};
+        fetchPage(m_searchBaseUrl, criteria, page, shopType, m_window, m_state, m_snapshot);
+    };
+
+    for (std::size_t i = 0; i < keywords.size() && !stopping(); ++i) {
+        const std::string& keyword = keywords[i];
+        m_window.setStatusText(0, keywordStatusText(i + 1, keyword));
+        if (m_window.boxText(Box::PagesPerKeyword).empty()) {
+            fetch(keyword, "1");
+        } else {
+            fetch(keyword, "1");
+            showRowCount();
+            const int reported = text::toInteger(m_state.reportedPageCount);
+            const int wanted = text::toInteger(m_window.boxText(Box::PagesPerKeyword));
+            const int last = std::min(reported, wanted);
+            for (int page = 2; page <= last && !stopping(); ++page) {
+                fetch(keyword, text::decimal(page));
+                showRowCount();
+            }
+        }
+        showRowCount();
+    }
+    if (stopping()) {
+        m_running = false;
+        return;
+    }
+    // Both in one step on the window's side: once the button is enabled again, this worker
+    // makes no further call and a new start click can wait for it to end.
+    m_window.withList([this](results::ResultsList&) {
+        m_window.setStartButtonEnabled(true);
+        m_window.setStatusText(0, text::gbk("全部关键词采集完成！"));
+    });
+    m_running = false;
+}
+
+} // namespace collector

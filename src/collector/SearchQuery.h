@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "collector/CollectorState.h"
+#include "results/ColumnSnapshot.h"
+#include "results/WindowPort.h"
+
+namespace collector {
+
+/// The search criteria of one page fetch, as typed into the boxes (GBK, unchecked).
+struct SearchCriteria {
+    std::string keyword;
+    std::string rateLow;
+    std::string rateHigh;
+    std::string monthlySales;
+    std::string priceLow;
+    std::string priceHigh;
+};
+
+/// Seconds a search request may wait (to connect, or for the next bytes of the answer)
+/// before it counts as failed.
+inline constexpr int kSearchTimeoutSeconds = 15;
+
+/// The userType part of the search address for a shop type: 0 both kinds, 1 淘宝, 2 天猫.
+std::string userTypePart(int shopType);
+
+/// The search address: `baseUrl` followed by the item-search path and query, with the
+/// keyword URL-encoded through UTF-8, the criteria and the page inserted as typed.
+std::string searchAddress(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
+                          int shopType, const std::string& timestamp);
+
+/// The page fetch: requests one page with the search cookies, decodes the answer (cut at
+/// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading. A failed request
+/// gives an empty answer: no rows and an empty reported page count.
+void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
+               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot);
+
+} // namespace collector
