@@ -32,7 +32,7 @@ void fillRows(testsupport::FakeWindow& window, results::ColumnSnapshot& snapshot
             row[6] = "129.00";
             row[7] = text::decimal(i % 40) + ".25";
             row[8] = "30.00%";
-            row[9] = "http://item.taobao.example/item.htm?id=" + text::decimal(520000000000LL + i);
+            row[9] = "https://detail.item.example/item.htm?spm=a1z10.1&id=" + text::decimal(520000000000LL + i);
             list.appendFilledRow(std::move(row));
         }
         snapshot.refresh(list);
