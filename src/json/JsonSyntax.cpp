@@ -1,0 +1,416 @@
+#include "json/JsonSyntax.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "text/Codepage.h"
+
+namespace json::detail {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isNameStart(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == '$' || byte >= 0x80;
+}
+
+std::string nameToUtf8(std::string_view gbk) {
+    for (char c : gbk) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return text::gbkToUtf8(gbk);
+    }
+    return std::string(gbk);
+}
+
+// Decodes one UTF-8 sequence at `at`. Answers its length; an invalid byte gives length 1
+// and `valid` false.
+std::size_t decodeUtf8(std::string_view s, std::size_t at, char32_t& codePoint, bool& valid) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    valid = true;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        minimum = 0x10000;
+    }
+    if (length == 0 || at + length > s.size()) {
+        valid = false;
+        codePoint = kReplacement;
+        return 1;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(s[at + k]);
+        if ((byte & 0xC0) != 0x80) {
+            valid = false;
+            codePoint = kReplacement;
+            return 1;
+        }
+        codePoint = (codePoint << 6) | (byte & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        valid = false;
+        codePoint = kReplacement;
+        return 1;
+    }
+    return length;
+}
+
+void appendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// The characters json2.js writes as \u escapes: controls, and format characters that some
+// engines drop or treat as line ends.
+bool needsUnicodeEscape(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F ||
+           c == 0x17B4 || c == 0x17B5 || (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
+}
+
+} // namespace
+
+bool parsePath(std::string_view path, PathRule rule, std::vector<PathStep>& steps) {
+    steps.clear();
+    if (path.empty())
+        return rule == PathRule::Target;
+    const std::size_t size = path.size();
+    std::size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < size && isBlank(path[at]))
+            ++at;
+    };
+    auto readName = [&] {
+        skipBlanks();
+        if (at >= size || !isNameStart(path[at]))
+            return false;
+        const std::size_t begin = at;
+        while (at < size && (isNameStart(path[at]) || isDigit(path[at]))) {
+            if (static_cast<unsigned char>(path[at]) >= 0x80) {
+                if (at + 1 >= size)
+                    return false;
+                ++at;
+            }
+            ++at;
+        }
+        PathStep step;
+        step.name = nameToUtf8(path.substr(begin, at - begin));
+        steps.push_back(std::move(step));
+        return true;
+    };
+    auto readBracket = [&] { // after "["
+        skipBlanks();
+        if (at >= size)
+            return false;
+        PathStep step;
+        if (path[at] == '\'' || path[at] == '"') {
+            const char quote = path[at++];
+            const std::size_t begin = at;
+            while (at < size && path[at] != quote) {
+                if (path[at] == '\\')
+                    return false;
+                at += static_cast<unsigned char>(path[at]) >= 0x80 ? 2 : 1;
+            }
+            if (at >= size)
+                return false;
+            step.name = nameToUtf8(path.substr(begin, at - begin));
+            ++at;
+        } else {
+            const bool negative = path[at] == '-';
+            if (negative)
+                ++at;
+            const std::size_t begin = at;
+            while (at < size && isDigit(path[at]))
+                ++at;
+            const std::size_t digits = at - begin;
+            if (digits == 0 || digits > 15)
+                return false;
+            std::int64_t value = 0;
+            std::from_chars(path.data() + begin, path.data() + at, value);
+            step.isIndex = true;
+            step.index = negative ? -value : value;
+        }
+        skipBlanks();
+        if (at >= size || path[at] != ']')
+            return false;
+        ++at;
+        steps.push_back(std::move(step));
+        return true;
+    };
+
+    const bool startsWithBracket = rule == PathRule::Member && path.front() == '[';
+    if (startsWithBracket) {
+        ++at;
+        if (!readBracket())
+            return false;
+    } else if (!readName()) {
+        return false;
+    }
+    for (;;) {
+        skipBlanks();
+        if (at >= size)
+            return true;
+        if (path[at] == '.') {
+            ++at;
+            if (!readName())
+                return false;
+        } else if (path[at] == '[') {
+            ++at;
+            if (!readBracket())
+                return false;
+        } else {
+            return false;
+        }
+    }
+}
+
+std::int64_t indexFromName(std::string_view name) {
+    if (name.empty() || name.size() > 15 || (name.size() > 1 && name.front() == '0'))
+        return -1;
+    std::int64_t value = 0;
+    for (char c : name) {
+        if (!isDigit(c))
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string numberText(double value, int significantDigits) {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-Infinity" : "Infinity";
+    if (value == 0)
+        return "0";
+
+    char buffer[64];
+    const auto written = significantDigits > 0
+                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                             significantDigits - 1)
+                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const bool negative = scientific.front() == '-';
+    if (negative)
+        scientific.remove_prefix(1);
+    const std::size_t e = scientific.find('e');
+    std::string digits;
+    for (char c : scientific.substr(0, e)) {
+        if (isDigit(c))
+            digits.push_back(c);
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string_view exponentText = scientific.substr(e + 1);
+    const bool negativeExponent = exponentText.front() == '-';
+    if (exponentText.front() == '-' || exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    if (negativeExponent)
+        exponent = -exponent;
+
+    // Laid out as ECMAScript's Number::toString: value = 0.digits * 10^n.
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1;
+    std::string out = negative ? "-" : "";
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out += digits.substr(0, static_cast<std::size_t>(n));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits.front();
+        if (k > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += n - 1 < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(n - 1));
+    }
+    return out;
+}
+
+double roundToSignificant(double value, int digits) {
+    if (!std::isfinite(value))
+        return value;
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+    double rounded = value;
+    std::from_chars(buffer, written.ptr, rounded);
+    return rounded;
+}
+
+bool decimalNumber(std::string_view text, double& value) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    if (text.empty()) {
+        value = 0;
+        return true;
+    }
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !(isDigit(text.front()) || text.front() == '.'))
+        return false;
+    double parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument || result.ptr != text.data() + text.size())
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+void appendQuoted(std::string& out, std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const char c = utf8[at];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out.push_back(c);
+            ++at;
+            continue;
+        }
+        char32_t codePoint = 0;
+        bool valid = true;
+        const std::size_t length = decodeUtf8(utf8, at, codePoint, valid);
+        switch (codePoint) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (needsUnicodeEscape(codePoint)) {
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    out.push_back(kHex[(codePoint >> shift) & 0xF]);
+            } else {
+                out.append(utf8.substr(at, length));
+            }
+        }
+        at += length;
+    }
+    out.push_back('"');
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        char32_t codePoint = 0;
+        bool valid = true;
+        at += decodeUtf8(utf8, at, codePoint, valid);
+        units += codePoint >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
+bool utf16UnitAt(std::string_view utf8, std::size_t index, std::string& unit) {
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        char32_t codePoint = 0;
+        bool valid = true;
+        at += decodeUtf8(utf8, at, codePoint, valid);
+        const std::size_t width = codePoint >= 0x10000 ? 2 : 1;
+        if (index < units + width) {
+            unit.clear();
+            appendUtf8(unit, width == 2 ? kReplacement : codePoint);
+            return true;
+        }
+        units += width;
+    }
+    return false;
+}
+
+int nestingDepth(std::string_view jsonText) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : jsonText) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest)
+                deepest = depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace json::detail
