@@ -1,0 +1,361 @@
+#include "app/MainWindow.h"
+
+#include <limits>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+#include "app/AppState.h"
+#include "app/CoreText.h"
+#include "app/MainWindowPort.h"
+#include "app/ResultsModel.h"
+#include "app/SaveDialog.h"
+#include "app/StatusBar.h"
+#include "collector/CollectionRun.h"
+#include "listtools/FilterKeywords.h"
+#include "listtools/Filters.h"
+#include "listtools/LinkExport.h"
+#include "text/Codepage.h"
+#include "web/Transfer.h"
+
+namespace app {
+
+using results::Box;
+
+namespace {
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QGroupBox* addGroupBox(QWidget* parent, const char* name, QRect place, const char* caption) {
+    auto* box = new QGroupBox(utf8(caption), parent);
+    box->setObjectName(utf8(name));
+    box->setGeometry(place);
+    return box;
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, QRect place, const char* caption, Qt::Alignment horizontal) {
+    auto* label = new QLabel(utf8(caption), parent);
+    label->setObjectName(utf8(name));
+    label->setGeometry(place);
+    label->setAlignment(horizontal | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place, const char* content) {
+    auto* edit = new QLineEdit(utf8(content), parent);
+    edit->setObjectName(utf8(name));
+    edit->setGeometry(place);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return edit;
+}
+
+QPlainTextEdit* addTextBox(QWidget* parent, const char* name, QRect place, const char* content,
+                           Qt::ScrollBarPolicy verticalScrollBar) {
+    auto* edit = new QPlainTextEdit(utf8(content), parent);
+    edit->setObjectName(utf8(name));
+    edit->setGeometry(place);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setVerticalScrollBarPolicy(verticalScrollBar);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+QPushButton* addButton(QWidget* parent, const char* name, QRect place, const char* caption) {
+    auto* button = new QPushButton(utf8(caption), parent);
+    button->setObjectName(utf8(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
+                       QWidget* parent)
+    : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)),
+      m_keywordBaseUrl(std::move(keywordBaseUrl)), m_proposedFileName(SaveDialog::initialFileName()) {
+    setWindowTitle(QStringLiteral("欢迎使用Kestrava"));
+    // Fixed border: title, system menu, minimise and close, but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kWidth, kHeight);
+    setStyleSheet(QStringLiteral("QGroupBox::title { color: #0000FF; }"));
+    buildLayout();
+
+    m_port = std::make_unique<MainWindowPort>(*this);
+    m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
+                                                       std::string(KESTRAVA_SEARCH_BASE_URL));
+
+    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
+    connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
+    connect(m_commissionFilterButton, &QPushButton::clicked, this, &MainWindow::runCommissionFilter);
+    connect(m_expenditureFilterButton, &QPushButton::clicked, this, &MainWindow::runExpenditureFilter);
+    connect(m_fetchButton, &QPushButton::clicked, this, &MainWindow::fetchFilterKeywords);
+    // 按钮_高佣关键词过滤 has no action.
+}
+
+MainWindow::~MainWindow() {
+    shutDown();
+}
+
+void MainWindow::buildLayout() {
+    // 过滤设置: the two list filters.
+    QGroupBox* filters = addGroupBox(this, "分组框_过滤1", {8, 8, 272, 80}, "过滤设置");
+    m_boxes[size_t(Box::CommissionLow)] = addLineEdit(filters, "编辑框_高佣金过滤1", {8, 16, 72, 24}, "");
+    addLabel(filters, "标签7", {88, 16, 16, 24}, "--", Qt::AlignLeft);
+    m_boxes[size_t(Box::CommissionHigh)] = addLineEdit(filters, "编辑框_高佣金过滤2", {112, 16, 72, 24}, "");
+    m_commissionFilterButton = addButton(filters, "按钮_高佣金过滤", {192, 16, 72, 24}, "佣金过滤");
+    m_boxes[size_t(Box::ExpenditureLow)] = addLineEdit(filters, "编辑框_高佣金过滤3", {8, 48, 72, 24}, "");
+    addLabel(filters, "标签1", {88, 48, 16, 24}, "--", Qt::AlignLeft);
+    m_boxes[size_t(Box::ExpenditureHigh)] = addLineEdit(filters, "编辑框_高佣金过滤4", {112, 48, 72, 24}, "");
+    m_expenditureFilterButton = addButton(filters, "按钮_高佣支出过滤", {192, 48, 72, 24}, "支出过滤");
+
+    // 采集设置: the collection criteria.
+    QGroupBox* settings = addGroupBox(this, "分组框5", {8, 96, 272, 176}, "采集设置");
+    addLabel(settings, "标签21", {8, 16, 48, 24}, "佣金比例", Qt::AlignRight);
+    m_boxes[size_t(Box::RateLow)] = addLineEdit(settings, "编辑框_佣金比例低", {64, 16, 64, 24}, "50");
+    addLabel(settings, "标签20", {136, 16, 24, 24}, "% --", Qt::AlignHCenter);
+    m_boxes[size_t(Box::RateHigh)] = addLineEdit(settings, "编辑框_佣金比例高", {176, 16, 64, 24}, "100");
+    addLabel(settings, "标签19", {248, 16, 8, 24}, "%", Qt::AlignHCenter);
+    addLabel(settings, "标签18", {8, 48, 48, 24}, "月销量", Qt::AlignRight);
+    m_boxes[size_t(Box::MonthlySales)] = addLineEdit(settings, "编辑框_月销量", {64, 48, 64, 24}, "5");
+    addLabel(settings, "标签14", {144, 48, 24, 24}, "页数", Qt::AlignLeft);
+    m_boxes[size_t(Box::PagesPerKeyword)] = addLineEdit(settings, "编辑框_高佣页数", {176, 48, 80, 24}, "10");
+    addLabel(settings, "标签10", {8, 80, 120, 24}, "采集活动剩余天数大于", Qt::AlignRight);
+    m_boxes[size_t(Box::DaysLeft)] = addLineEdit(settings, "编辑框_高佣金过滤5", {136, 80, 64, 24}, "7");
+    addLabel(settings, "标签13", {208, 80, 48, 24}, "天的宝贝", Qt::AlignRight);
+    addLabel(settings, "标签17", {8, 112, 48, 24}, "价格范围", Qt::AlignRight);
+    m_boxes[size_t(Box::PriceLow)] = addLineEdit(settings, "编辑框_高佣价格小", {64, 112, 72, 24}, "20");
+    addLabel(settings, "标签16", {144, 112, 16, 24}, "--", Qt::AlignLeft);
+    m_boxes[size_t(Box::PriceHigh)] = addLineEdit(settings, "编辑框_高佣价格大", {168, 112, 88, 24}, "999");
+    addLabel(settings, "标签12", {8, 144, 48, 24}, "采集范围", Qt::AlignRight);
+    m_shopTypeCombo = new QComboBox(settings);
+    m_shopTypeCombo->setObjectName(utf8("组合框1"));
+    m_shopTypeCombo->setGeometry(64, 144, 192, 20);
+    m_shopTypeCombo->setEditable(false);
+    m_shopTypeCombo->addItems({utf8("所有宝贝"), utf8("淘宝"), utf8("天猫")});
+    m_shopTypeCombo->setCurrentIndex(0);
+
+    // 过滤关键词: the filter keyword list.
+    QGroupBox* keywords = addGroupBox(this, "分组框7", {8, 280, 272, 144}, "过滤关键词");
+    m_boxes[size_t(Box::FilterKeywords)] = addTextBox(keywords, "编辑框_高佣过滤关键词", {8, 16, 248, 88},
+                                                      "【重要】请点击下方【在线获取】按钮！", Qt::ScrollBarAlwaysOn);
+    m_keywordFilterButton = addButton(keywords, "按钮_高佣关键词过滤", {40, 112, 72, 24}, "关键词过滤");
+    m_fetchButton = addButton(keywords, "按钮_高佣在线获取", {144, 112, 72, 24}, "在线获取");
+
+    // 采集关键词: the search keywords, one per line.
+    QGroupBox* search = addGroupBox(this, "分组框6", {8, 432, 272, 144}, "采集关键词");
+    m_boxes[size_t(Box::SearchKeywords)] =
+        addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, "男装", Qt::ScrollBarAlwaysOff);
+
+    // The results list: ten left-aligned columns in a fixed order, never sorted.
+    m_resultsModel = new ResultsModel(this);
+    m_resultsView = new QTableView(this);
+    m_resultsView->setObjectName(utf8("超级列表框_高佣采集宝贝"));
+    m_resultsView->setGeometry(288, 16, 952, 600);
+    QFont listFont = m_resultsView->font();
+    listFont.setPixelSize(14);
+    listFont.setWeight(QFont::Normal);
+    m_resultsView->setFont(listFont);
+    QPalette listPalette = m_resultsView->palette();
+    listPalette.setColor(QPalette::Base, Qt::white);
+    listPalette.setColor(QPalette::Text, Qt::black);
+    // The selection shows only while the list has the focus.
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    m_resultsView->setPalette(listPalette);
+    m_resultsView->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_resultsView->setModel(m_resultsModel);
+    m_resultsView->setSortingEnabled(false);
+    m_resultsView->setShowGrid(true);
+    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultsView->setWordWrap(false);
+    m_resultsView->setCornerButtonEnabled(false);
+    m_resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_resultsView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (int column = 0; column < results::kColumnCount; ++column)
+        header->resizeSection(column, ResultsModel::columnWidth(column));
+    // Uniform rows: the view never measures a row, which keeps 100,000 rows cheap.
+    QHeaderView* rows = m_resultsView->verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(QFontMetrics(listFont).height() + 4);
+
+    m_startButton = addButton(this, "按钮_高佣开始采集", {40, 592, 72, 24}, "开始采集");
+    m_exportButton = addButton(this, "按钮_高佣导出网址", {152, 592, 72, 24}, "导出网址");
+
+    m_saveDialog = new SaveDialog(this);
+
+    m_statusBar = new StatusBar(this);
+    m_statusBar->setObjectName(utf8("状态条1"));
+    m_statusBar->setGeometry(0, kHeight - StatusBar::kHeight, kWidth, StatusBar::kHeight);
+}
+
+void MainWindow::startUp() {
+    show();
+    if (QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    results::WindowPort& window = port();
+    window.setStatusText(0, text::gbk("初始化......"));
+    window.setStatusText(1, text::gbk("正在初始化界面"));
+    listtools::loadFilterKeywords(window, m_programDirectory);
+    window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
+    window.setStatusText(0, text::gbk("程序初始化完成"));
+    window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
+}
+
+results::WindowPort& MainWindow::port() {
+    return *m_port;
+}
+
+ResultsModel& MainWindow::resultsModel() {
+    return *m_resultsModel;
+}
+
+QWidget* MainWindow::boxWidget(Box box) const {
+    const auto index = static_cast<std::size_t>(box);
+    return index < m_boxes.size() ? m_boxes[index] : nullptr;
+}
+
+std::string MainWindow::boxText(Box box) const {
+    QWidget* widget = boxWidget(box);
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return toCoreText(line->text());
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+        return toCoreText(lines->toPlainText());
+    return {};
+}
+
+void MainWindow::setBoxText(Box box, const std::string& text) {
+    QWidget* widget = boxWidget(box);
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        line->setText(fromCoreText(text));
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+        lines->setPlainText(fromCoreText(text));
+}
+
+int MainWindow::shopTypeSelection() const {
+    return m_shopTypeCombo->currentIndex();
+}
+
+void MainWindow::setStartButtonEnabled(bool enabled) {
+    m_startButton->setEnabled(enabled);
+}
+
+void MainWindow::setStatusText(int part, const std::string& text) {
+    m_statusBar->setPartText(part, fromCoreText(text));
+}
+
+QString MainWindow::statusText(int part) const {
+    return m_statusBar->partText(part);
+}
+
+void MainWindow::setSaveDialogDriver(SaveDialogDriver driver) {
+    m_saveDialogDriver = std::move(driver);
+}
+
+bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
+    SaveDialog& dialog = *m_saveDialog;
+    dialog.setDirectory(fromPath(startFolder));
+    // A remembered full path takes the dialog to its folder, as the name proposed first.
+    dialog.selectFile(m_proposedFileName);
+    dialog.selectNameFilter(dialog.nameFilters().value(0));
+    const int result = m_saveDialogDriver ? m_saveDialogDriver(dialog) : dialog.exec();
+    const QStringList files = dialog.selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty())
+        return false;
+    m_proposedFileName = files.first();
+    chosen = toPath(files.first());
+    return true;
+}
+
+void MainWindow::startCollection() {
+    m_run->start();
+}
+
+void MainWindow::exportLinks() {
+    listtools::exportLinks(port(), m_programDirectory);
+}
+
+void MainWindow::runCommissionFilter() {
+    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Commission);
+}
+
+void MainWindow::runExpenditureFilter() {
+    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
+}
+
+void MainWindow::fetchFilterKeywords() {
+    if (m_fetching || m_port->stopRequested())
+        return;
+    m_fetching = true;
+    m_fetchButton->setEnabled(false);
+    listtools::beginFilterKeywordFetch(port());
+
+    // The download runs on a helper thread while the window keeps painting in a local loop;
+    // the disabled button keeps a second fetch from starting meanwhile.
+    m_fetchAbort = false;
+    web::PlainGetResult answer;
+    std::atomic<bool> downloaded{false};
+    QEventLoop loop;
+    std::thread helper([this, &answer, &downloaded, &loop] {
+        web::ScopedAbortFlag abortFlag(&m_fetchAbort);
+        answer = listtools::downloadFilterKeywords(m_keywordBaseUrl);
+        downloaded = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    // The loop also ends early when the application quits; the download is then not wanted.
+    if (!downloaded)
+        m_fetchAbort = true;
+    helper.join();
+
+    listtools::finishFilterKeywordFetch(port(), m_programDirectory, answer);
+    m_fetchButton->setEnabled(true);
+    m_fetching = false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutDown();
+    event->accept();
+}
+
+void MainWindow::shutDown() {
+    // Release calls the worker is blocked in, then abort its request and wait for it; after
+    // this nothing touches the widgets from another thread.
+    m_port->beginShutdown();
+    m_fetchAbort = true;
+    m_run->stop();
+}
+
+} // namespace app

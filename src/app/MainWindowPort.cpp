@@ -1,0 +1,131 @@
+#include "app/MainWindowPort.h"
+
+#include <memory>
+#include <optional>
+
+#include <QThread>
+
+#include "app/MainWindow.h"
+#include "app/ResultsModel.h"
+
+namespace app {
+
+MainWindowPort::MainWindowPort(MainWindow& window) : m_window(window) {}
+
+MainWindowPort::~MainWindowPort() {
+    beginShutdown();
+}
+
+void MainWindowPort::beginShutdown() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_shutdown = true;
+    }
+    m_jobDone.notify_all();
+}
+
+bool MainWindowPort::stopRequested() const {
+    return m_shutdown;
+}
+
+bool MainWindowPort::onWindowThread() const {
+    return QThread::currentThread() == m_context.thread();
+}
+
+bool MainWindowPort::runOnWindowThread(std::function<void()> job) {
+    if (onWindowThread()) {
+        // Queuing and waiting here would wait for ourselves.
+        if (m_shutdown)
+            return false;
+        job();
+        return true;
+    }
+    auto done = std::make_shared<bool>(false);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return false;
+    }
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, done, job = std::move(job)] {
+            // The shutdown begins on this thread, so it cannot begin while the check and the
+            // job run, unless the job itself spins an event loop (the save dialog); such a
+            // job only writes to state it shares with its caller.
+            if (m_shutdown)
+                return;
+            job();
+            {
+                std::lock_guard lock(m_mutex);
+                *done = true;
+            }
+            m_jobDone.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait(lock, [&] { return *done || m_shutdown; });
+    return *done;
+}
+
+std::string MainWindowPort::boxText(results::Box box) {
+    auto result = std::make_shared<std::string>();
+    if (!runOnWindowThread([this, box, result] { *result = m_window.boxText(box); }))
+        return {};
+    return std::move(*result);
+}
+
+void MainWindowPort::setBoxText(results::Box box, const std::string& text) {
+    runOnWindowThread([this, box, text] { m_window.setBoxText(box, text); });
+}
+
+int MainWindowPort::shopTypeSelection() {
+    auto result = std::make_shared<int>(-1);
+    if (!runOnWindowThread([this, result] { *result = m_window.shopTypeSelection(); }))
+        return -1;
+    return *result;
+}
+
+void MainWindowPort::setStartButtonEnabled(bool enabled) {
+    runOnWindowThread([this, enabled] { m_window.setStartButtonEnabled(enabled); });
+}
+
+void MainWindowPort::setStatusText(int part, const std::string& text) {
+    runOnWindowThread([this, part, text] { m_window.setStatusText(part, text); });
+}
+
+bool MainWindowPort::withList(const std::function<void(results::ResultsList&)>& work) {
+    return runOnWindowThread([this, work] {
+        ResultsModel& model = m_window.resultsModel();
+        // Every change the work makes reaches the view as one announcement at its end.
+        struct Step {
+            ResultsModel& model;
+            explicit Step(ResultsModel& m) : model(m) { model.beginStep(); }
+            ~Step() { model.endStep(); }
+        } step(model);
+        work(model);
+    });
+}
+
+bool MainWindowPort::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
+    struct Answer {
+        std::mutex mutex;
+        std::optional<std::filesystem::path> path;
+    };
+    auto answer = std::make_shared<Answer>();
+    const bool ran = runOnWindowThread([this, startFolder, answer] {
+        std::filesystem::path path;
+        if (m_window.runSaveDialog(startFolder, path)) {
+            std::lock_guard lock(answer->mutex);
+            answer->path = std::move(path);
+        }
+    });
+    if (!ran)
+        return false;
+    std::lock_guard lock(answer->mutex);
+    if (!answer->path)
+        return false;
+    chosen = *answer->path;
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,156 @@
+#include "app/ResultsModel.h"
+
+#include <algorithm>
+
+#include "text/Codepage.h"
+
+namespace app {
+
+namespace {
+
+struct ColumnInfo {
+    const char* caption; // UTF-8
+    int width;
+};
+
+constexpr ColumnInfo kColumns[results::kColumnCount] = {
+    {"序号", 40},     {"商品标题", 200}, {"月推广量", 70}, {"月销量", 70},   {"月支出佣金", 90},
+    {"剩余天数", 70}, {"单价", 60},      {"佣金", 70},     {"佣金比率", 70}, {"链接", 300},
+};
+
+// Item views read the alignment role as an int.
+const QVariant kLeftAligned(static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter));
+
+bool validColumn(int column) {
+    return column >= 0 && column < results::kColumnCount;
+}
+
+} // namespace
+
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ResultsModel::columnWidth(int column) {
+    return validColumn(column) ? kColumns[column].width : 0;
+}
+
+int ResultsModel::appendRow() {
+    const int index = m_rows.appendRow();
+    announce();
+    return index;
+}
+
+int ResultsModel::rowCount() const {
+    return m_rows.rowCount();
+}
+
+void ResultsModel::setCellText(int row, int column, const std::string& text) {
+    if (row < 0 || row >= m_rows.rowCount() || !validColumn(column))
+        return;
+    m_rows.setCellText(row, column, text);
+    // Rows the views do not know yet are shown whole when they are announced.
+    if (row < m_shownRows) {
+        m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
+        m_lastChanged = std::max(m_lastChanged, row);
+    }
+    announce();
+}
+
+std::string ResultsModel::cellText(int row, int column) const {
+    return m_rows.cellText(row, column);
+}
+
+void ResultsModel::deleteAllRows() {
+    if (m_rows.rowCount() == 0 && m_shownRows == 0)
+        return;
+    m_rows.deleteAllRows();
+    m_deleted = true;
+    announce();
+}
+
+int ResultsModel::appendFilledRow(results::Row row) {
+    const int index = m_rows.appendFilledRow(std::move(row));
+    announce();
+    return index;
+}
+
+results::SharedRow ResultsModel::sharedRow(int row) const {
+    return m_rows.sharedRow(row);
+}
+
+void ResultsModel::beginStep() {
+    ++m_stepDepth;
+}
+
+void ResultsModel::endStep() {
+    if (m_stepDepth > 0)
+        --m_stepDepth;
+    announce();
+}
+
+void ResultsModel::announce() {
+    if (m_stepDepth > 0)
+        return;
+    const int count = m_rows.rowCount();
+    if (m_deleted) {
+        // The rows the views knew are gone; whatever was appended since is new to them.
+        beginResetModel();
+        m_shownRows = count;
+        m_deleted = false;
+        m_firstChanged = m_lastChanged = -1;
+        endResetModel();
+        return;
+    }
+    if (m_firstChanged >= 0) {
+        const int first = m_firstChanged;
+        const int last = m_lastChanged;
+        m_firstChanged = m_lastChanged = -1;
+        emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1), {Qt::DisplayRole});
+    }
+    if (count > m_shownRows) {
+        beginInsertRows(QModelIndex(), m_shownRows, count - 1);
+        m_shownRows = count;
+        endInsertRows();
+    }
+}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_shownRows;
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : results::kColumnCount;
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_shownRows)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellRef(index.row(), index.column())));
+    case Qt::TextAlignmentRole:
+        return kLeftAligned;
+    default:
+        return {};
+    }
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || !validColumn(section))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(kColumns[section].caption);
+    case Qt::TextAlignmentRole:
+        return kLeftAligned;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace app

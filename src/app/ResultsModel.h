@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "results/ResultsList.h"
+#include "results/RowStore.h"
+
+namespace app {
+
+/// The rows of the results list 超级列表框_高佣采集宝贝 and the view's model of them. The
+/// cells stay GBK and become QStrings only when the view asks for them.
+///
+/// Changes are announced to views in batches: between beginStep() and endStep() the list may
+/// change freely, and endStep() tells the views once (one insertion for every appended row, or
+/// one reset when rows were deleted). Outside a step every change is announced at once.
+/// Used on the UI thread only.
+class ResultsModel : public QAbstractTableModel, public results::ResultsList {
+    Q_OBJECT
+
+public:
+    explicit ResultsModel(QObject* parent = nullptr);
+
+    // results::ResultsList
+    int appendRow() override;
+    int rowCount() const override;
+    void setCellText(int row, int column, const std::string& text) override;
+    std::string cellText(int row, int column) const override;
+    void deleteAllRows() override;
+    int appendFilledRow(results::Row row) override;
+    results::SharedRow sharedRow(int row) const override;
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    /// Starts a batch of changes; steps may nest, the outermost endStep() announces them.
+    void beginStep();
+    void endStep();
+
+    /// Column widths of the list in pixels.
+    static int columnWidth(int column);
+
+private:
+    void announce();
+
+    results::RowStore m_rows;
+    int m_stepDepth = 0;
+    int m_shownRows = 0;     // rows the views know of
+    bool m_deleted = false;  // rows were deleted since the last announcement
+    int m_firstChanged = -1; // range of known rows whose cells changed, -1 for none
+    int m_lastChanged = -1;
+};
+
+} // namespace app

@@ -1,0 +1,27 @@
+// The program entry: the HTTP library, the application, the process-wide values, the main
+// window and its message loop, then an orderly shutdown.
+#include <memory>
+
+#include <QApplication>
+
+#include "app/AppState.h"
+#include "app/CoreText.h"
+#include "app/MainWindow.h"
+#include "web/Transfer.h"
+
+int main(int argc, char* argv[]) {
+    // Before any thread starts.
+    web::initialiseHttp();
+    QApplication application(argc, argv);
+
+    auto state = std::make_unique<app::AppState>();
+    int exitCode = 0;
+    {
+        app::MainWindow window(*state, app::toPath(QCoreApplication::applicationDirPath()), KESTRAVA_KEYWORD_BASE_URL);
+        window.startUp();
+        exitCode = application.exec();
+        // Closing the window stopped any run; the window goes before the values it used.
+    }
+    state.reset();
+    return exitCode;
+}

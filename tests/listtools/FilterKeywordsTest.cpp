@@ -1,0 +1,201 @@
+#include "listtools/FilterKeywords.h"
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "platform/WholeFile.h"
+#include "support/FakeWindow.h"
+#include "support/RecordingServer.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+
+namespace {
+
+using results::Box;
+using testsupport::FakeWindow;
+using testsupport::RecordingServer;
+using testsupport::TempDir;
+
+const std::string kOldList = "old|list";
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// ---- start-up load -------------------------------------------------------------------------
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> file; // nullopt: no file
+    std::string box;
+};
+
+const LoadCase kLoadCases[] = {
+    {"NoFile", std::nullopt, ""},
+    {"EmptyFile", std::string(), ""},
+    {"ThreeKeywords", std::string("a|b|c"), "a|b|c"},
+    {"GbkAndLineBreaksUnchanged", text::gbk("男装|女装\r\n童装|") + "\n", text::gbk("男装|女装\r\n童装|") + "\n"},
+    {"CutAtNul", std::string("a|b\0|c", 6), "a|b"},
+    {"NulFirst", std::string("\0a", 2), ""},
+};
+
+class FilterKeywordLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(FilterKeywordLoadTest, FillsTheBoxFromTheFile) {
+    const LoadCase& c = GetParam();
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "data");
+    if (c.file)
+        writeFile(dir.path() / "data" / "filtration.ini", *c.file);
+    FakeWindow window;
+    window.setBoxText(Box::FilterKeywords, text::gbk("【重要】请点击下方【在线获取】按钮！"));
+
+    listtools::loadFilterKeywords(window, dir.path());
+
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), c.box);
+    // The load reads only: a missing file stays missing.
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "data" / "filtration.ini"), c.file.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordLoadTest, testing::ValuesIn(kLoadCases),
+                         [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+TEST(FilterKeywordLoad, MissingDataFolderGivesEmptyBoxAndCreatesNothing) {
+    TempDir dir;
+    FakeWindow window;
+    window.setBoxText(Box::FilterKeywords, "prompt");
+    listtools::loadFilterKeywords(window, dir.path());
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
+}
+
+// ---- splitting count -----------------------------------------------------------------------
+
+TEST(FilterKeywordCount, FollowsTheSplittingRule) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 0},  {"a", 1},  {"a|b|c", 3},  {"a|b|", 2},    {"|a", 2},     {"a||b", 3},
+        {"|", 1}, {"||", 2}, {"a\r\nb", 1}, {"a|b\r\n", 2}, {"\x81|b", 1}, {text::gbk("男装|女装"), 2},
+    };
+    for (const auto& [list, count] : cases)
+        EXPECT_EQ(listtools::countFilterKeywords(list), count) << list;
+}
+
+// ---- fetch against a loopback server ---------------------------------------------------------
+
+struct FetchCase {
+    const char* name;
+    int status;
+    std::string body;
+    std::string box; // expected box and file content
+    std::string countText;
+};
+
+const FetchCase kFetchCases[] = {
+    {"ThreeKeywords", 200, "a|b|c", "a|b|c", "3"},
+    {"TrailingSeparator", 200, "a|b|", "a|b|", "2"},
+    {"NulInBody", 200, std::string("a|b\0|c|d", 8), "a|b", "2"},
+    {"EmptyBody", 200, "", "", "0"},
+    {"TrailingLineBreakKept", 200, "x|y\r\n", "x|y\r\n", "2"},
+    {"GbkKeywords", 200, text::gbk("男装|女装|童装"), text::gbk("男装|女装|童装"), "3"},
+    {"NoContentIsSuccess", 204, "", "", "0"},
+};
+
+class FilterKeywordFetchTest : public testing::TestWithParam<FetchCase> {};
+
+TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
+    const FetchCase& c = GetParam();
+    RecordingServer server([&](const httplib::Request&, httplib::Response& response) {
+        response.status = c.status;
+        response.set_content(c.body, "text/plain");
+    });
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "data");
+    writeFile(dir.path() / "data" / "filtration.ini", kOldList);
+    FakeWindow window;
+    window.setBoxText(Box::FilterKeywords, kOldList);
+
+    listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/keywords/guolv.txt");
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), c.box);
+    EXPECT_EQ(platform::readWholeFile(dir.path() / "data" / "filtration.ini"), c.box);
+    EXPECT_EQ(window.statusHistory(0),
+              (std::vector<std::string>{text::gbk("无任务"), text::gbk("正在获取过滤关键词，请稍候......"),
+                                        text::gbk("获取过滤关键词完成！")}));
+    EXPECT_EQ(window.statusText(1), text::gbk("共获取到：") + c.countText + text::gbk("个过滤关键词！"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordFetchTest, testing::ValuesIn(kFetchCases),
+                         [](const testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
+
+void expectUnchangedAfterFailure(FakeWindow& window, const std::filesystem::path& dir) {
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), kOldList);
+    EXPECT_EQ(platform::readWholeFile(dir / "data" / "filtration.ini"), kOldList);
+    EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词失败！"));
+    EXPECT_EQ(window.statusText(1), text::gbk("过滤关键词未更改"));
+}
+
+TEST(FilterKeywordFetchFailure, ServerErrorLeavesBoxAndFileUnchanged) {
+    for (int status : {500, 404}) {
+        RecordingServer server([&](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_content("error page", "text/plain");
+        });
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "data");
+        writeFile(dir.path() / "data" / "filtration.ini", kOldList);
+        FakeWindow window;
+        window.setBoxText(Box::FilterKeywords, kOldList);
+        listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
+        EXPECT_EQ(server.requests().size(), 1u);
+        expectUnchangedAfterFailure(window, dir.path());
+    }
+}
+
+TEST(FilterKeywordFetchFailure, RefusedConnectionLeavesBoxAndFileUnchanged) {
+    std::string closedUrl;
+    {
+        RecordingServer server([](const httplib::Request&, httplib::Response&) {});
+        closedUrl = server.baseUrl();
+    }
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "data");
+    writeFile(dir.path() / "data" / "filtration.ini", kOldList);
+    FakeWindow window;
+    window.setBoxText(Box::FilterKeywords, kOldList);
+    listtools::fetchFilterKeywords(window, dir.path(), closedUrl);
+    expectUnchangedAfterFailure(window, dir.path());
+}
+
+TEST(FilterKeywordFetch, WithoutDataFolderTheBoxIsStillFilledAndNoFolderIsCreated) {
+    RecordingServer server(
+        [](const httplib::Request&, httplib::Response& response) { response.set_content("a|b", "text/plain"); });
+    TempDir dir;
+    FakeWindow window;
+    listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), "a|b");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
+    EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词完成！"));
+    EXPECT_EQ(window.statusText(1), text::gbk("共获取到：2个过滤关键词！"));
+}
+
+TEST(FilterKeywordFetch, HandEditsAreReplacedButTheFileHoldsOnlyTheFetchedList) {
+    RecordingServer server([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("new|list|here", "text/plain");
+    });
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "data");
+    FakeWindow window;
+    window.setBoxText(Box::FilterKeywords, "typed by hand");
+    listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), "new|list|here");
+    EXPECT_EQ(platform::readWholeFile(dir.path() / "data" / "filtration.ini"), "new|list|here");
+}
+
+} // namespace
