@@ -164,7 +164,8 @@ std::string plainTextGbk(const Json& value) {
     case Json::value_t::string: {
         const auto& utf8 = value.get_ref<const std::string&>();
         const std::size_t nul = utf8.find('\0');
-        return text::utf8ToGbk(nul == std::string::npos ? std::string_view(utf8) : std::string_view(utf8).substr(0, nul));
+        return text::utf8ToGbk(nul == std::string::npos ? std::string_view(utf8)
+                                                        : std::string_view(utf8).substr(0, nul));
     }
     case Json::value_t::number_unsigned: {
         const auto number = value.get<std::uint64_t>();
@@ -464,7 +465,8 @@ void JsonDocument::AppendToArray(std::string_view value, std::string_view path, 
         Steps steps;
         Json element;
         int depth = 0;
-        if (!m_holder || !detail::parsePath(path, PathRule::Target, steps) || !valueFromText(value, raw, element, depth))
+        if (!m_holder || !detail::parsePath(path, PathRule::Target, steps) ||
+            !valueFromText(value, raw, element, depth))
             return false;
         if (static_cast<int>(steps.size()) + 1 + depth > detail::kMaxDepth)
             return false;

@@ -221,10 +221,10 @@ std::string numberText(double value, int significantDigits) {
         return "0";
 
     char buffer[64];
-    const auto written = significantDigits > 0
-                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                                             significantDigits - 1)
-                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto written =
+        significantDigits > 0
+            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significantDigits - 1)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
     const bool negative = scientific.front() == '-';
     if (negative)
