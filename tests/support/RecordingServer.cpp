@@ -1,5 +1,7 @@
 #include "support/RecordingServer.h"
 
+#include <chrono>
+
 #include <httplib.h>
 
 namespace testsupport {
@@ -15,7 +17,9 @@ RecordingServer::RecordingServer(Handler handler) : m_server(std::make_unique<ht
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    m_server->wait_until_ready();
+    // This cpp-httplib has no wait_until_ready(); the listener is up once is_running() says so.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 RecordingServer::~RecordingServer() {
