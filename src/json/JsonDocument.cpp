@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/JsonReader.h"
 #include "json/JsonSyntax.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -52,18 +53,35 @@ void replaceValue(std::shared_ptr<Json>& tree, Json*& value, Json replacement) {
     }
 }
 
+// GBK JSON text to UTF-8. An answer page is mostly ASCII: ASCII is copied as it is, and each
+// stretch from a non-ASCII byte to the next quote (the end of the string it stands in, since a
+// quote is never the second byte of a GBK character) is converted in one piece.
+std::string jsonTextToUtf8(std::string_view gbk) {
+    std::string utf8;
+    utf8.reserve(gbk.size() + gbk.size() / 4);
+    std::size_t at = 0;
+    while (at < gbk.size()) {
+        std::size_t ascii = at;
+        while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80)
+            ++ascii;
+        utf8.append(gbk.substr(at, ascii - at));
+        if (ascii == gbk.size())
+            break;
+        std::size_t end = gbk.find('"', ascii);
+        if (end == std::string_view::npos)
+            end = gbk.size();
+        utf8 += text::gbkToUtf8(gbk.substr(ascii, end - ascii));
+        at = end;
+    }
+    return utf8;
+}
+
 // Reads a GBK JSON text, refusing nesting deeper than the document allows. `depth` tells how
 // deep the value nests (0 for a scalar).
 bool parseJson(std::string_view gbk, Json& value, int& depth) {
-    const std::string utf8 = text::gbkToUtf8(text::cutAtNul(gbk));
-    depth = detail::nestingDepth(utf8);
-    if (depth > detail::kMaxDepth)
-        return false;
-    Json parsed = Json::parse(utf8, nullptr, false);
-    if (parsed.is_discarded())
-        return false;
-    value = std::move(parsed);
-    return true;
+    const std::size_t nul = gbk.find('\0');
+    const std::string utf8 = jsonTextToUtf8(nul == std::string_view::npos ? gbk : gbk.substr(0, nul));
+    return detail::readJson(utf8, value, depth);
 }
 
 // The value to store: a string exactly as given, or the value of the JSON text when raw.

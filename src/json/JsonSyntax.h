@@ -6,7 +6,7 @@
 #include <vector>
 
 // Text-level pieces of the JSON document object that need no JSON library: member paths,
-// number forms, string quoting and the nesting check that runs before every parse.
+// number forms and string quoting.
 namespace json::detail {
 
 /// Deepest nesting of arrays and objects a document may reach. Parsed texts beyond it are
@@ -57,8 +57,5 @@ std::size_t utf16Length(std::string_view utf8);
 /// The UTF-16 code unit at `index` of the UTF-8 text as UTF-8 (a lone surrogate half becomes
 /// U+FFFD); false when the text is shorter.
 bool utf16UnitAt(std::string_view utf8, std::size_t index, std::string& unit);
-
-/// Deepest nesting of "[" and "{" in a JSON text, strings skipped.
-int nestingDepth(std::string_view jsonText);
 
 } // namespace json::detail

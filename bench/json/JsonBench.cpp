@@ -1,0 +1,83 @@
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "json/JsonDocument.h"
+#include "platform/WholeFile.h"
+#include "text/Codepage.h"
+
+namespace {
+
+// The 40-item answer page as the page fetch hands it over: GBK text.
+const std::string& answerPage() {
+    static const std::string page = [] {
+        const auto file = platform::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
+        return file ? text::utf8ToGbk(*file) : std::string();
+    }();
+    return page;
+}
+
+const char* const kItemMembers[] = {"title",   "totalNum",  "biz30day",  "totalFee",  "dayLeft",
+                                    "zkPrice", "tkCommFee", "eventRate", "auctionUrl"};
+
+std::unique_ptr<json::JsonDocument> pageList(const json::JsonDocument& answer) {
+    auto data = answer.GetMemberDocument("data");
+    return data->GetMemberDocument("pageList");
+}
+
+// One page read the way the page reading reads it: parse, item count, page count, then per
+// item the pageList again from the answer, the item document and its nine member texts.
+void readPage(benchmark::State& state) {
+    const std::string& page = answerPage();
+    if (page.empty()) {
+        state.SkipWithError("answer_page_40.json not found");
+        return;
+    }
+    for (auto _ : state) {
+        json::JsonDocument answer;
+        answer.Parse(page);
+        const int count = pageList(answer)->GetArrayLength("");
+        {
+            auto data = answer.GetMemberDocument("data");
+            auto paginator = data->GetMemberDocument("paginator");
+            benchmark::DoNotOptimize(paginator->GetMemberText("pages"));
+        }
+        for (int n = 0; n < count; ++n) {
+            auto item = pageList(answer)->GetArrayItemDocument(n, "");
+            for (const char* member : kItemMembers)
+                benchmark::DoNotOptimize(item->GetMemberText(member));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(readPage)->Unit(benchmark::kMicrosecond);
+
+// The parse alone, to tell its share of a page.
+void parsePage(benchmark::State& state) {
+    const std::string& page = answerPage();
+    for (auto _ : state) {
+        json::JsonDocument answer;
+        benchmark::DoNotOptimize(answer.Parse(page));
+    }
+}
+BENCHMARK(parsePage)->Unit(benchmark::kMicrosecond);
+
+// Everything after the parse: sub-documents and member texts.
+void walkParsedPage(benchmark::State& state) {
+    json::JsonDocument answer;
+    answer.Parse(answerPage());
+    for (auto _ : state) {
+        const int count = pageList(answer)->GetArrayLength("");
+        for (int n = 0; n < count; ++n) {
+            auto item = pageList(answer)->GetArrayItemDocument(n, "");
+            for (const char* member : kItemMembers)
+                benchmark::DoNotOptimize(item->GetMemberText(member));
+        }
+    }
+}
+BENCHMARK(walkParsedPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,353 @@
+#include "json/JsonReader.h"
+
+#include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "json/JsonSyntax.h"
+
+namespace json::detail {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A recursive-descent reader that builds the values directly. The library's own parser spends
+// most of a page's time in its lexer and in copying object members as their vectors grow;
+// here members gather on one stack of movable pairs and each object is filled once.
+class Reader {
+public:
+    Reader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+
+    bool readDocument(Json& value) {
+        if (!readValue(value))
+            return false;
+        skipBlanks();
+        return m_at == m_end;
+    }
+
+    int deepest() const { return m_deepest; }
+
+private:
+    void skipBlanks() {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
+    }
+
+    bool readValue(Json& value) {
+        skipBlanks();
+        if (m_at == m_end)
+            return false;
+        switch (*m_at) {
+        case '{':
+            return readObject(value);
+        case '[':
+            return readArray(value);
+        case '"': {
+            std::string text;
+            if (!readString(text))
+                return false;
+            value = std::move(text);
+            return true;
+        }
+        case 't':
+            return readWord("true", Json(true), value);
+        case 'f':
+            return readWord("false", Json(false), value);
+        case 'n':
+            return readWord("null", Json(nullptr), value);
+        default:
+            return readNumber(value);
+        }
+    }
+
+    bool readWord(std::string_view word, Json literal, Json& value) {
+        if (static_cast<std::size_t>(m_end - m_at) < word.size() || std::string_view(m_at, word.size()) != word)
+            return false;
+        m_at += word.size();
+        value = std::move(literal);
+        return true;
+    }
+
+    bool enter() {
+        if (++m_depth > kMaxDepth)
+            return false;
+        if (m_depth > m_deepest)
+            m_deepest = m_depth;
+        ++m_at;
+        return true;
+    }
+
+    bool readObject(Json& value) {
+        if (!enter())
+            return false;
+        const std::size_t first = m_members.size();
+        skipBlanks();
+        if (m_at != m_end && *m_at == '}') {
+            ++m_at;
+        } else {
+            for (;;) {
+                skipBlanks();
+                if (m_at == m_end || *m_at != '"')
+                    return false;
+                std::string name;
+                if (!readString(name))
+                    return false;
+                skipBlanks();
+                if (m_at == m_end || *m_at != ':')
+                    return false;
+                ++m_at;
+                Json member;
+                if (!readValue(member))
+                    return false;
+                bool known = false;
+                for (std::size_t k = first; k < m_members.size() && !known; ++k) {
+                    if (m_members[k].first == name) {
+                        m_members[k].second = std::move(member);
+                        known = true;
+                    }
+                }
+                if (!known)
+                    m_members.emplace_back(std::move(name), std::move(member));
+                skipBlanks();
+                if (m_at != m_end && *m_at == ',') {
+                    ++m_at;
+                    continue;
+                }
+                if (m_at != m_end && *m_at == '}') {
+                    ++m_at;
+                    break;
+                }
+                return false;
+            }
+        }
+        Json object = Json::object();
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(m_members.size() - first);
+        for (std::size_t k = first; k < m_members.size(); ++k)
+            members.Container::emplace_back(std::move(m_members[k].first), std::move(m_members[k].second));
+        m_members.resize(first);
+        value = std::move(object);
+        --m_depth;
+        return true;
+    }
+
+    bool readArray(Json& value) {
+        if (!enter())
+            return false;
+        Json array = Json::array();
+        auto& elements = array.get_ref<Json::array_t&>();
+        skipBlanks();
+        if (m_at != m_end && *m_at == ']') {
+            ++m_at;
+        } else {
+            for (;;) {
+                Json element;
+                if (!readValue(element))
+                    return false;
+                elements.push_back(std::move(element));
+                skipBlanks();
+                if (m_at != m_end && *m_at == ',') {
+                    ++m_at;
+                    continue;
+                }
+                if (m_at != m_end && *m_at == ']') {
+                    ++m_at;
+                    break;
+                }
+                return false;
+            }
+        }
+        value = std::move(array);
+        --m_depth;
+        return true;
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool readHex4(char32_t& unit) {
+        if (m_end - m_at < 4)
+            return false;
+        unit = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int digit = hexValue(*m_at++);
+            if (digit < 0)
+                return false;
+            unit = (unit << 4) | static_cast<char32_t>(digit);
+        }
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, char32_t c) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+
+    // After the opening quote is m_at; the text's bytes are taken as they are.
+    bool readString(std::string& text) {
+        ++m_at;
+        for (;;) {
+            const char* plain = m_at;
+            while (m_at != m_end && *m_at != '"' && *m_at != '\\' && static_cast<unsigned char>(*m_at) >= 0x20)
+                ++m_at;
+            text.append(plain, m_at);
+            if (m_at == m_end)
+                return false;
+            const char c = *m_at++;
+            if (c == '"')
+                return true;
+            if (c != '\\')
+                return false; // a control character inside a string
+            if (m_at == m_end)
+                return false;
+            switch (*m_at++) {
+            case '"':
+                text.push_back('"');
+                break;
+            case '\\':
+                text.push_back('\\');
+                break;
+            case '/':
+                text.push_back('/');
+                break;
+            case 'b':
+                text.push_back('\b');
+                break;
+            case 'f':
+                text.push_back('\f');
+                break;
+            case 'n':
+                text.push_back('\n');
+                break;
+            case 'r':
+                text.push_back('\r');
+                break;
+            case 't':
+                text.push_back('\t');
+                break;
+            case 'u': {
+                char32_t unit = 0;
+                if (!readHex4(unit))
+                    return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    char32_t low = 0;
+                    if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
+                        return false;
+                    m_at += 2;
+                    if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    return false;
+                }
+                appendUtf8(text, unit);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+    }
+
+    bool readNumber(Json& value) {
+        const char* begin = m_at;
+        auto digits = [this] {
+            const char* start = m_at;
+            while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
+                ++m_at;
+            return m_at != start;
+        };
+        const bool negative = m_at != m_end && *m_at == '-';
+        if (negative)
+            ++m_at;
+        if (m_at != m_end && *m_at == '0')
+            ++m_at;
+        else if (!digits())
+            return false;
+        bool integer = true;
+        if (m_at != m_end && *m_at == '.') {
+            ++m_at;
+            if (!digits())
+                return false;
+            integer = false;
+        }
+        bool negativeExponent = false;
+        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
+            ++m_at;
+            if (m_at != m_end && (*m_at == '+' || *m_at == '-'))
+                negativeExponent = *m_at++ == '-';
+            if (!digits())
+                return false;
+            integer = false;
+        }
+        if (integer) {
+            if (negative) {
+                std::int64_t number = 0;
+                if (std::from_chars(begin, m_at, number).ec == std::errc()) {
+                    value = number;
+                    return true;
+                }
+            } else {
+                std::uint64_t number = 0;
+                if (std::from_chars(begin, m_at, number).ec == std::errc()) {
+                    value = number;
+                    return true;
+                }
+            }
+        }
+        double number = 0;
+        const auto result = std::from_chars(begin, m_at, number);
+        if (result.ec == std::errc::result_out_of_range) {
+            if (!negativeExponent)
+                return false; // beyond the largest double
+            number = negative ? -0.0 : 0.0;
+        } else if (result.ec != std::errc() || result.ptr != m_at) {
+            return false;
+        }
+        value = number;
+        return true;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    int m_depth = 0;
+    int m_deepest = 0;
+    std::vector<std::pair<std::string, Json>> m_members;
+};
+
+} // namespace
+
+bool readJson(std::string_view utf8, Json& value, int& depth) {
+    Reader reader(utf8);
+    Json read;
+    if (!reader.readDocument(read))
+        return false;
+    value = std::move(read);
+    depth = reader.deepest();
+    return true;
+}
+
+} // namespace json::detail
