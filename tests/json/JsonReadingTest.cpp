@@ -1,0 +1,145 @@
+// The document reads JSON with a reader of its own; these tests hold it to the grammar, and
+// compare it with nlohmann/json's parser on many damaged variants of real answers.
+#include "json/JsonDocument.h"
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/WholeFile.h"
+#include "text/Codepage.h"
+
+namespace {
+
+using json::JsonDocument;
+
+struct GrammarCase {
+    const char* text;
+    bool accepted;
+    const char* jsonAfter; // the document's JSON text when accepted
+};
+
+TEST(JsonReadingTest, AcceptsExactlyTheJsonGrammar) {
+    const GrammarCase cases[] = {
+        {"0", true, "0"},
+        {"-0.5e+2", true, "-50"},
+        {"1E2", true, "100"},
+        {"1e-400", true, "0"},
+        {"18446744073709551615", true, "18446744073709552000"},
+        {"-9223372036854775809", true, "-9223372036854776000"},
+        {R"("\u00e9\ud83d\ude00\/\b")", true, "\"\xA8\xA6?/\\b\""},
+        {R"({"a":1,"a":2,"b":3})", true, R"({"a":2,"b":3})"},
+        {R"([[],{},[{}],""])", true, R"([[],{},[{}],""])"},
+        {" \t\r\n[ 1 , 2 ]\n", true, "[1,2]"},
+        {"01", false, ""},
+        {"1.", false, ""},
+        {".5", false, ""},
+        {"+1", false, ""},
+        {"-", false, ""},
+        {"1e", false, ""},
+        {"1e+", false, ""},
+        {"0x10", false, ""},
+        {"NaN", false, ""},
+        {"Infinity", false, ""},
+        {"1e400", false, ""},
+        {"tru", false, ""},
+        {"nul", false, ""},
+        {"True", false, ""},
+        {R"("a)", false, ""},
+        {"\"a\tb\"", false, ""}, // a raw control character inside a string
+        {R"("\x41")", false, ""},
+        {R"("\u12")", false, ""},
+        {R"("\ud83d")", false, ""},
+        {R"("\ude00")", false, ""},
+        {R"("\ud83d\u0041")", false, ""},
+        {"[1,]", false, ""},
+        {"[,1]", false, ""},
+        {"[1 2]", false, ""},
+        {R"({"a" 1})", false, ""},
+        {R"({"a":})", false, ""},
+        {R"({1:2})", false, ""},
+        {"{", false, ""},
+        {"]", false, ""},
+        {"[1]]", false, ""},
+        {"\f1", false, ""}, // form feed is no JSON white space
+        {"/*c*/1", false, ""},
+    };
+    for (const GrammarCase& c : cases) {
+        JsonDocument document;
+        const bool accepted = document.Parse(c.text);
+        EXPECT_EQ(accepted, c.accepted) << c.text;
+        EXPECT_EQ(document.ToJson(), c.accepted ? c.jsonAfter : "null") << c.text;
+    }
+}
+
+// Damages a JSON text at a few places with bytes that matter to the grammar.
+std::string damaged(const std::string& text, std::mt19937& random) {
+    static constexpr char kBytes[] = "{}[]\":,.\\-+eE0123456789 tfnu\t\nax";
+    std::string out = text;
+    std::uniform_int_distribution<int> edits(1, 3);
+    const int count = edits(random);
+    for (int k = 0; k < count && !out.empty(); ++k) {
+        std::uniform_int_distribution<std::size_t> position(0, out.size() - 1);
+        std::uniform_int_distribution<std::size_t> byte(0, sizeof kBytes - 2);
+        const std::size_t at = position(random);
+        switch (random() % 3) {
+        case 0:
+            out[at] = kBytes[byte(random)];
+            break;
+        case 1:
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), kBytes[byte(random)]);
+            break;
+        default:
+            out.erase(at, 1);
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(JsonReadingTest, AgreesWithNlohmannOnDamagedAnswers) {
+    const std::string seeds[] = {
+        R"({"data":{"pageList":[{"title":"a\"b","n":-1.5e3,"z":null,"t":true,"f":false}],"paginator":{"pages":25}}})",
+        R"([0,-0,12.5e-3,"\u0041\n",[],{},[[1]],{"k":{"k":[]}}])",
+        R"({"a":"x\\y","b":[1,2,3],"c":{"d":"e"},"e":1E+2})",
+    };
+    std::mt19937 random(20240613);
+    int compared = 0;
+    for (const std::string& seed : seeds) {
+        for (int round = 0; round < 3000; ++round) {
+            const std::string text = damaged(seed, random);
+            const auto reference = nlohmann::ordered_json::parse(text, nullptr, false);
+            JsonDocument document;
+            const bool accepted = document.Parse(text);
+            if (reference.is_discarded()) {
+                EXPECT_FALSE(accepted) << text;
+                continue;
+            }
+            EXPECT_EQ(accepted, !reference.is_null()) << text;
+            if (!accepted)
+                continue;
+            // The values agree: the document's JSON text reads back as the reference value.
+            const auto written = nlohmann::ordered_json::parse(text::gbkToUtf8(document.ToJson()), nullptr, false);
+            if (text.find("\\u") == std::string::npos) {
+                EXPECT_EQ(written, reference) << text;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100); // the damage leaves enough texts valid to compare values
+}
+
+TEST(JsonReadingTest, ReadsTheAnswerPageToTheSameValueAsNlohmann) {
+    const auto file = platform::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
+    ASSERT_TRUE(file.has_value());
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse(text::utf8ToGbk(*file)));
+    const auto reference = nlohmann::ordered_json::parse(*file);
+    const auto written = nlohmann::ordered_json::parse(text::gbkToUtf8(document.ToJson()));
+    // Objects of ordered_json compare member by member in stored order.
+    EXPECT_TRUE(written == reference);
+}
+
+} // namespace
