@@ -29,7 +29,9 @@ inline constexpr int kindString = 6; ///< a string
 /// (the empty text, 0, false, the empty list, a document without a value) and changes nothing.
 /// Only Parse tells success from failure. No exception leaves the class.
 ///
-/// A document belongs to one thread; it takes no locks.
+/// A document belongs to one thread; it takes no locks. Documents handed back by
+/// GetMemberDocument and GetArrayItemDocument share storage with their source until either side
+/// changes (copy on write), so they stay on the same thread as their source.
 class JsonDocument {
 public:
     JsonDocument();
