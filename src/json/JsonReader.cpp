@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 // here members gather on one stack of movable pairs and each object is filled once.
 class Reader {
 public:
-    Reader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+    explicit Reader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
 
     bool readDocument(Json& value) {
         if (!readValue(value))
