@@ -22,6 +22,14 @@ using testsupport::TempDir;
 
 const std::string kOldList = "old|list";
 
+/// Answers and closes the connection, so that stopping the server does not wait out the
+/// keep-alive of a connection the client keeps for reuse.
+void answer(httplib::Response& response, const std::string& body, int status = 200) {
+    response.status = status;
+    response.set_header("Connection", "close");
+    response.set_content(body, "text/plain");
+}
+
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -109,10 +117,8 @@ class FilterKeywordFetchTest : public testing::TestWithParam<FetchCase> {};
 
 TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
     const FetchCase& c = GetParam();
-    RecordingServer server([&](const httplib::Request&, httplib::Response& response) {
-        response.status = c.status;
-        response.set_content(c.body, "text/plain");
-    });
+    RecordingServer server(
+        [&](const httplib::Request&, httplib::Response& response) { answer(response, c.body, c.status); });
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
     writeFile(dir.path() / "data" / "filtration.ini", kOldList);
@@ -143,10 +149,8 @@ void expectUnchangedAfterFailure(FakeWindow& window, const std::filesystem::path
 
 TEST(FilterKeywordFetchFailure, ServerErrorLeavesBoxAndFileUnchanged) {
     for (int status : {500, 404}) {
-        RecordingServer server([&](const httplib::Request&, httplib::Response& response) {
-            response.status = status;
-            response.set_content("error page", "text/plain");
-        });
+        RecordingServer server(
+            [&](const httplib::Request&, httplib::Response& response) { answer(response, "error page", status); });
         TempDir dir;
         std::filesystem::create_directory(dir.path() / "data");
         writeFile(dir.path() / "data" / "filtration.ini", kOldList);
@@ -174,8 +178,7 @@ TEST(FilterKeywordFetchFailure, RefusedConnectionLeavesBoxAndFileUnchanged) {
 }
 
 TEST(FilterKeywordFetch, WithoutDataFolderTheBoxIsStillFilledAndNoFolderIsCreated) {
-    RecordingServer server(
-        [](const httplib::Request&, httplib::Response& response) { response.set_content("a|b", "text/plain"); });
+    RecordingServer server([](const httplib::Request&, httplib::Response& response) { answer(response, "a|b"); });
     TempDir dir;
     FakeWindow window;
     listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
@@ -186,9 +189,8 @@ TEST(FilterKeywordFetch, WithoutDataFolderTheBoxIsStillFilledAndNoFolderIsCreate
 }
 
 TEST(FilterKeywordFetch, HandEditsAreReplacedButTheFileHoldsOnlyTheFetchedList) {
-    RecordingServer server([](const httplib::Request&, httplib::Response& response) {
-        response.set_content("new|list|here", "text/plain");
-    });
+    RecordingServer server(
+        [](const httplib::Request&, httplib::Response& response) { answer(response, "new|list|here"); });
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
     FakeWindow window;

@@ -41,7 +41,7 @@ const MatchCase kCases[] = {
     {"EmptyPieceInMiddleMatchesAnyTitle", "anything", "x||y", true},
     {"LeadingSeparatorMatchesAnyTitle", "anything", "|x", true},
     {"EmptyPieceDoesNotMatchEmptyTitle", "", "x||y", false},
-    {"TrailingSeparatorAddsNoEmptyPiece", "anything", "x|y|", false},
+    {"TrailingSeparatorAddsNoEmptyPiece", "abc", "x|y|", false},
     {"EmptyListMatchesNothing", "anything", "", false},
     {"EmptyListEmptyTitle", "", "", false},
     {"KeywordsOnLinesFormOneKeyword", "shirt", "shirt\r\ncoat", false},

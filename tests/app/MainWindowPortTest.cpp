@@ -1,0 +1,377 @@
+// The window's operations as the core uses them: list, status bar and boxes, from the window's
+// thread and from a worker thread, the batching of list changes, and shutdown with a worker
+// blocked in a call.
+#include <atomic>
+#include <thread>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+#include "WindowFixture.h"
+#include "app/CoreText.h"
+#include "app/MainWindowPort.h"
+#include "app/ResultsModel.h"
+
+using apptest::gbk;
+using apptest::qs;
+using results::Box;
+using results::ResultsList;
+
+Q_DECLARE_METATYPE(Box)
+
+namespace {
+
+/// Runs `body` on a new thread while this thread runs an event loop, and returns when it
+/// has finished. The loop is what carries out the worker's calls on the window.
+template <class Body> void runOnWorker(Body body) {
+    QEventLoop loop;
+    std::thread worker([&] {
+        body();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+}
+
+} // namespace
+
+class MainWindowPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_window = new apptest::TestWindow; }
+    void cleanup() { delete m_window; }
+
+    void appendOnEmptyListAnswersZero();
+    void longCellReadBackWhole();
+    void outOfRangeIndicesChangeNothing();
+    void deleteAllRows();
+    void statusParts();
+    void boxTextsCross_data();
+    void boxTextsCross();
+    void lineBreakConversion();
+    void startButtonEnabling();
+    void listChangesAnnouncedOncePerStep();
+    void changesOutsideAStepAnnouncedAtOnce();
+    void workerCallsAreCarriedOutOnTheWindowThread();
+    void closingReleasesAWorkerBlockedInACall();
+    void closingDuringACollectionRunExits();
+    void destroyingTheWindowReleasesAPendingCall();
+
+private:
+    app::MainWindow& window() { return m_window->window; }
+    results::WindowPort& port() { return m_window->window.port(); }
+    QTableView* view() { return window().findChild<QTableView*>(qs("超级列表框_高佣采集宝贝")); }
+
+    apptest::TestWindow* m_window = nullptr;
+};
+
+void MainWindowPortTest::appendOnEmptyListAnswersZero() {
+    int index = -1;
+    int count = -1;
+    std::string cells[3];
+    QVERIFY(port().withList([&](ResultsList& list) {
+        index = list.appendRow();
+        count = list.rowCount();
+        cells[0] = list.cellText(0, 0);
+        cells[1] = list.cellText(0, 5);
+        cells[2] = list.cellText(0, 9);
+    }));
+    QCOMPARE(index, 0);
+    QCOMPARE(count, 1);
+    for (const std::string& cell : cells)
+        QCOMPARE(cell, std::string());
+    QCOMPARE(view()->model()->rowCount(), 1);
+}
+
+void MainWindowPortTest::longCellReadBackWhole() {
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += gbk("链"); // 600 bytes of GBK
+    QCOMPARE(longText.size(), std::size_t(600));
+    std::string readBack;
+    port().withList([&](ResultsList& list) {
+        list.setCellText(list.appendRow(), 9, longText);
+        readBack = list.cellText(0, 9);
+    });
+    QCOMPARE(readBack, longText);
+    QCOMPARE(view()->model()->index(0, 9).data().toString(), QString(300, QChar(0x94FE)));
+}
+
+void MainWindowPortTest::outOfRangeIndicesChangeNothing() {
+    std::vector<std::string> reads;
+    int count = 0;
+    port().withList([&](ResultsList& list) {
+        list.setCellText(list.appendRow(), 1, "kept");
+        for (auto [row, column] : {std::pair{-1, 1}, {1, 1}, {0, -1}, {0, 10}, {5, 20}})
+            list.setCellText(row, column, "changed");
+        for (auto [row, column] : {std::pair{-1, 1}, {1, 1}, {0, -1}, {0, 10}, {0, 1}})
+            reads.push_back(list.cellText(row, column));
+        count = list.rowCount();
+    });
+    QCOMPARE(count, 1);
+    QCOMPARE(reads, (std::vector<std::string>{"", "", "", "", "kept"}));
+}
+
+void MainWindowPortTest::deleteAllRows() {
+    QSignalSpy resets(view()->model(), &QAbstractItemModel::modelReset);
+    int count = -1;
+    port().withList([&](ResultsList& list) {
+        list.deleteAllRows();
+        count = list.rowCount();
+    });
+    QCOMPARE(count, 0);
+    QCOMPARE(resets.count(), 0); // nothing to tell the view
+
+    port().withList([](ResultsList& list) {
+        for (int i = 0; i < 3; ++i)
+            list.setCellText(list.appendRow(), 0, std::to_string(i + 1));
+    });
+    port().withList([&](ResultsList& list) {
+        list.deleteAllRows();
+        count = list.rowCount();
+    });
+    QCOMPARE(count, 0);
+    QCOMPARE(view()->model()->rowCount(), 0);
+    QCOMPARE(resets.count(), 1);
+}
+
+void MainWindowPortTest::statusParts() {
+    const std::string texts[] = {gbk("正在采集"), gbk("共采集到：3件宝贝"), gbk("版本 2")};
+    for (int part = 0; part < 3; ++part)
+        port().setStatusText(part, texts[part]);
+    for (int part : {3, -1, 100})
+        port().setStatusText(part, "ignored");
+    for (int part = 0; part < 3; ++part)
+        QCOMPARE(window().statusText(part), app::fromCoreText(texts[part]));
+    QCOMPARE(window().statusText(3), QString());
+}
+
+void MainWindowPortTest::boxTextsCross_data() {
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("core"); // GBK as the core writes it
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("readBack");
+    const QByteArray crlf = QByteArray::fromStdString(gbk("男装\r\n女装\r\n"));
+    QTest::newRow("CR LF becomes a line break and back")
+        << Box::SearchKeywords << qs("编辑框_高佣关键词") << crlf << qs("男装\n女装\n") << crlf;
+    QTest::newRow("lone CR is a line break to the box")
+        << Box::SearchKeywords << qs("编辑框_高佣关键词") << QByteArray("a\rb") << qs("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("keyword list") << Box::FilterKeywords << qs("编辑框_高佣过滤关键词")
+                                  << QByteArray::fromStdString(gbk("连衣裙|a||b|")) << qs("连衣裙|a||b|")
+                                  << QByteArray::fromStdString(gbk("连衣裙|a||b|"));
+    QTest::newRow("empty multi-line") << Box::FilterKeywords << qs("编辑框_高佣过滤关键词") << QByteArray() << QString()
+                                      << QByteArray();
+    QTest::newRow("rate low") << Box::RateLow << qs("编辑框_佣金比例低") << QByteArray("35") << qs("35")
+                              << QByteArray("35");
+    QTest::newRow("rate high") << Box::RateHigh << qs("编辑框_佣金比例高") << QByteArray("90") << qs("90")
+                               << QByteArray("90");
+    QTest::newRow("monthly sales") << Box::MonthlySales << qs("编辑框_月销量") << QByteArray("8") << qs("8")
+                                   << QByteArray("8");
+    QTest::newRow("pages") << Box::PagesPerKeyword << qs("编辑框_高佣页数") << QByteArray("3") << qs("3")
+                           << QByteArray("3");
+    QTest::newRow("days left") << Box::DaysLeft << qs("编辑框_高佣金过滤5") << QByteArray("2") << qs("2")
+                               << QByteArray("2");
+    QTest::newRow("price low") << Box::PriceLow << qs("编辑框_高佣价格小") << QByteArray("1") << qs("1")
+                               << QByteArray("1");
+    QTest::newRow("price high") << Box::PriceHigh << qs("编辑框_高佣价格大") << QByteArray("12.5") << qs("12.5")
+                                << QByteArray("12.5");
+    QTest::newRow("full-width digits") << Box::CommissionLow << qs("编辑框_高佣金过滤1")
+                                       << QByteArray::fromStdString(gbk("１２")) << qs("１２")
+                                       << QByteArray::fromStdString(gbk("１２"));
+    QTest::newRow("commission high") << Box::CommissionHigh << qs("编辑框_高佣金过滤2") << QByteArray("9") << qs("9")
+                                     << QByteArray("9");
+    QTest::newRow("expenditure low") << Box::ExpenditureLow << qs("编辑框_高佣金过滤3") << QByteArray("4") << qs("4")
+                                     << QByteArray("4");
+    QTest::newRow("expenditure high") << Box::ExpenditureHigh << qs("编辑框_高佣金过滤4") << QByteArray("6") << qs("6")
+                                      << QByteArray("6");
+}
+
+void MainWindowPortTest::boxTextsCross() {
+    QFETCH(Box, box);
+    QFETCH(QString, control);
+    QFETCH(QByteArray, core);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, readBack);
+    port().setBoxText(box, core.toStdString());
+    QWidget* widget = window().findChild<QWidget*>(control);
+    QVERIFY(widget);
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        QCOMPARE(line->text(), shown);
+    else
+        QCOMPARE(qobject_cast<QPlainTextEdit*>(widget)->toPlainText(), shown);
+    QCOMPARE(QByteArray::fromStdString(port().boxText(box)), readBack);
+}
+
+void MainWindowPortTest::lineBreakConversion() {
+    const struct {
+        QString shown;
+        std::string core;
+    } cases[] = {
+        {qs("a\nb"), "a\r\nb"},   {qs("a\rb"), "a\rb"}, // a lone CR is left alone both ways
+        {qs("\n\n"), "\r\n\r\n"}, {qs("a\r\nb"), "a\r\r\nb"}, {qs("男装\n"), gbk("男装\r\n")}, {QString(), ""},
+    };
+    for (const auto& c : cases)
+        QCOMPARE(app::toCoreText(c.shown), c.core);
+    QCOMPARE(app::fromCoreText("a\r\nb\rc\n"), qs("a\nb\rc\n"));
+    QCOMPARE(app::fromCoreText(gbk("男装\r\n女装")), qs("男装\n女装"));
+    // A character GBK cannot hold reaches the core as "?".
+    QCOMPARE(app::toCoreText(QString(QChar(0xAC00))), std::string("?"));
+}
+
+void MainWindowPortTest::startButtonEnabling() {
+    auto* start = window().findChild<QPushButton*>(qs("按钮_高佣开始采集"));
+    port().setStartButtonEnabled(false);
+    QVERIFY(!start->isEnabled());
+    port().setStartButtonEnabled(true);
+    QVERIFY(start->isEnabled());
+}
+
+void MainWindowPortTest::listChangesAnnouncedOncePerStep() {
+    QAbstractItemModel* model = view()->model();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    port().withList([](ResultsList& list) {
+        for (int i = 0; i < 1000; ++i) {
+            const int row = list.appendRow();
+            list.setCellText(row, 0, std::to_string(row + 1));
+        }
+    });
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 999);
+    QCOMPARE(changed.count(), 0); // new rows are shown whole
+    QCOMPARE(model->rowCount(), 1000);
+    QCOMPARE(model->index(999, 0).data().toString(), qs("1000"));
+
+    // Changing known rows: one announcement for the range.
+    port().withList([](ResultsList& list) {
+        list.setCellText(10, 1, "x");
+        list.setCellText(20, 1, "y");
+    });
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 10);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 20);
+    QCOMPARE(model->index(20, 1).data().toString(), qs("y"));
+
+    // A rebuild (delete all, then append) is one reset.
+    inserted.clear();
+    port().withList([](ResultsList& list) {
+        list.deleteAllRows();
+        for (int i = 0; i < 5; ++i)
+            list.appendFilledRow(results::Row{std::to_string(i + 1), "t"});
+    });
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(model->rowCount(), 5);
+    QCOMPARE(model->index(4, 0).data().toString(), qs("5"));
+}
+
+void MainWindowPortTest::changesOutsideAStepAnnouncedAtOnce() {
+    app::ResultsModel& model = window().resultsModel();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.appendRow();
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(QModelIndex()), 1);
+    model.setCellText(0, 2, "7");
+    QCOMPARE(model.index(0, 2).data().toString(), qs("7"));
+}
+
+void MainWindowPortTest::workerCallsAreCarriedOutOnTheWindowThread() {
+    QThread* windowThread = QThread::currentThread();
+    QThread* listThread = nullptr;
+    int appended = -1;
+    int counted = -1;
+    std::string search;
+    int selection = -1;
+    runOnWorker([&] {
+        port().withList([&](ResultsList& list) {
+            listThread = QThread::currentThread();
+            appended = list.appendRow();
+        });
+        // The next call sees the row at once.
+        port().withList([&](ResultsList& list) { counted = list.rowCount(); });
+        port().setStatusText(1, gbk("共采集到：1件宝贝"));
+        port().setBoxText(Box::RateLow, "60");
+        search = port().boxText(Box::SearchKeywords);
+        selection = port().shopTypeSelection();
+        port().setStartButtonEnabled(false);
+    });
+    QCOMPARE(listThread, windowThread);
+    QCOMPARE(appended, 0);
+    QCOMPARE(counted, 1);
+    QCOMPARE(window().statusText(1), qs("共采集到：1件宝贝"));
+    QCOMPARE(port().boxText(Box::RateLow), std::string("60"));
+    QCOMPARE(search, gbk("男装"));
+    QCOMPARE(selection, 0);
+    QVERIFY(!window().findChild<QPushButton*>(qs("按钮_高佣开始采集"))->isEnabled());
+    QCOMPARE(view()->model()->rowCount(), 1);
+}
+
+void MainWindowPortTest::closingReleasesAWorkerBlockedInACall() {
+    window().show();
+    std::atomic<bool> calling{false};
+    bool listAnswer = true;
+    bool workRan = false;
+    std::string boxAnswer = "unset";
+    std::thread worker([&] {
+        calling = true;
+        // This thread is not running its event loop: the call stays pending until the close.
+        listAnswer = port().withList([&](ResultsList&) { workRan = true; });
+        boxAnswer = port().boxText(Box::SearchKeywords);
+    });
+    while (!calling)
+        std::this_thread::yield();
+    QVERIFY(!port().stopRequested());
+    window().close(); // would hang here if the worker's call held the window thread up
+    worker.join();
+    QVERIFY(port().stopRequested());
+    QVERIFY(!listAnswer);
+    QVERIFY(!workRan);
+    QCOMPARE(boxAnswer, std::string());
+    // Calls after the close, from any thread, return at once without running.
+    QVERIFY(!port().withList([&](ResultsList&) { workRan = true; }));
+    QVERIFY(!workRan);
+    std::filesystem::path chosen;
+    QVERIFY(!port().runSaveDialog(m_window->dir.path(), chosen));
+    // The pending call is dropped when the event loop gets to it.
+    QCoreApplication::processEvents();
+    QVERIFY(!workRan);
+}
+
+void MainWindowPortTest::closingDuringACollectionRunExits() {
+    window().startUp();
+    QTest::mouseClick(window().findChild<QPushButton*>(qs("按钮_高佣开始采集")), Qt::LeftButton);
+    // The worker is now running and about to call the window, which is not processing
+    // events; closing stops it and joins it.
+    window().close();
+    QVERIFY(port().stopRequested());
+    QVERIFY(std::filesystem::exists(m_window->dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")));
+}
+
+void MainWindowPortTest::destroyingTheWindowReleasesAPendingCall() {
+    std::atomic<bool> calling{false};
+    std::thread worker([&] {
+        calling = true;
+        port().setStatusText(0, "late");
+    });
+    while (!calling)
+        std::this_thread::yield();
+    results::WindowPort* windowPort = &port();
+    static_cast<app::MainWindowPort*>(windowPort)->beginShutdown();
+    worker.join();
+    delete m_window;
+    m_window = nullptr;
+    QCoreApplication::processEvents(); // a dropped job must not touch the destroyed window
+    m_window = new apptest::TestWindow;
+}
+
+QTEST_MAIN(MainWindowPortTest)
+#include "MainWindowPortTest.moc"
