@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
 
