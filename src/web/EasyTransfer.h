@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <curl/curl.h>
+
+// The transfer loop shared by the request object and the plain GET. Private to the web module.
+namespace web::detail {
+
+/// Time-outs of one transfer in milliseconds. A negative value leaves libcurl's own default,
+/// 0 means none. The connect budget covers resolving and connecting; the idle budget is the
+/// longest time without progress (a chunk sent or received) once the connection stands.
+struct TransferTimeouts {
+    long connectMs = -1;
+    long idleMs = 0;
+};
+
+/// One easy handle for one request: created by the constructor, released by the destructor.
+/// It is set up for a direct connection (environment proxies ignored), http and https only,
+/// no signals, the process-wide connection share, and it collects the body and the header
+/// lines of the final response.
+class EasyTransfer {
+public:
+    EasyTransfer();
+    ~EasyTransfer();
+    EasyTransfer(const EasyTransfer&) = delete;
+    EasyTransfer& operator=(const EasyTransfer&) = delete;
+
+    /// False when libcurl could not create the handle; nothing else may be called then.
+    bool valid() const { return m_easy != nullptr; }
+    CURL* handle() { return m_easy; }
+
+    /// Sets the address in its wire form (see wireUrl).
+    void setUrl(std::string_view gbkUrl);
+    void setTimeouts(const TransferTimeouts& timeouts);
+    void setFollowRedirects(bool follow);
+
+    /// Runs the transfer to its end on the calling thread. Ends early with a failure when the
+    /// thread's abort flag is set (checked at least every 50 ms) or the idle budget runs out.
+    /// True when the transfer completed.
+    bool perform();
+
+    CURLcode result() const { return m_result; }
+    long status() const;
+    std::string& body() { return m_body; }
+    /// The header lines of the final response without the status line and line ends.
+    const std::vector<std::string>& headerLines() const { return m_headerLines; }
+
+private:
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static int onConnected(void* self, char*, char*, int, int);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
+    void noteProgress();
+
+    CURL* m_easy = nullptr;
+    long m_idleMs = 0;
+    bool m_connected = false;
+    curl_off_t m_uploaded = 0;
+    std::chrono::steady_clock::time_point m_lastProgress;
+    CURLcode m_result = CURLE_FAILED_INIT;
+    std::string m_body;
+    std::vector<std::string> m_headerLines;
+};
+
+/// The form of a GBK address that can travel in a request line: non-ASCII bytes are sent as
+/// UTF-8, and every byte that cannot stand in a request line (space, control characters,
+/// non-ASCII) is percent-encoded. Everything else is kept as it is.
+std::string wireUrl(std::string_view gbkUrl);
+
+/// GBK text as UTF-8 for the wire (ASCII unchanged).
+std::string wireText(std::string_view gbkText);
+
+} // namespace web::detail

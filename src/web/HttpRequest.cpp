@@ -1,0 +1,235 @@
+#include "web/HttpRequest.h"
+
+#include <utility>
+#include <vector>
+
+#include "text/Codepage.h"
+#include "text/GbkText.h"
+#include "web/Cookies.h"
+#include "web/EasyTransfer.h"
+#include "web/Encoding.h"
+
+namespace web {
+namespace {
+
+struct RequestArguments {
+    const std::string& url;
+    const std::string* body;
+    std::string* cookieText;
+    std::string* returnedCookies;
+    std::string* headerBlock;
+    std::string* redirectAddress;
+    bool noRedirects;
+    const std::string& proxyAddress;
+    int timeout;
+    const std::string& proxyUser;
+    const std::string& proxyPassword;
+    int credentialsTarget;
+    std::string* responseHeaders;
+};
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool isHeaderName(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == ':' || c == ';')
+            return false;
+    }
+    return true;
+}
+
+// The request headers set by name: setting a name again (in any letter case) replaces the
+// earlier header in its place, so every name goes out once and in the order first set.
+class RequestHeaders {
+public:
+    void set(std::string name, std::string value) {
+        // A value that could end the header line early would let it forge further lines.
+        if (!isHeaderName(name) || value.find_first_of("\r\n") != std::string::npos)
+            return;
+        for (auto& header : m_headers) {
+            if (sameNameIgnoringCase(header.first, name)) {
+                header = {std::move(name), std::move(value)};
+                return;
+            }
+        }
+        m_headers.emplace_back(std::move(name), std::move(value));
+    }
+
+    curl_slist* toList(bool suppressExpect) const {
+        curl_slist* list = nullptr;
+        for (const auto& [name, value] : m_headers) {
+            // "Name;" is libcurl's way to send a header with an empty value.
+            const std::string line = value.empty() ? name + ";" : name + ": " + detail::wireText(value);
+            list = curl_slist_append(list, line.c_str());
+        }
+        if (suppressExpect)
+            list = curl_slist_append(list, "Expect:");
+        return list;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_headers;
+};
+
+void completeHeaderBlock(std::string& block, const std::string& url) {
+    auto contains = [&block](std::string_view what) { return text::find(block, what) != 0; };
+    if (block.empty())
+        block = "Accept: */*";
+    else if (!contains("Accept:"))
+        block += "\r\nAccept: */*";
+    if (!contains("Referer:"))
+        block += "\r\nReferer: " + url;
+    if (!contains("Accept-Language:"))
+        block += "\r\nAccept-Language: zh-cn";
+    if (!contains("User-Agent:"))
+        block += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+    if (!contains("Content-Type:"))
+        block += "\r\nContent-Type: application/x-www-form-urlencoded";
+}
+
+detail::TransferTimeouts timeoutsFor(int timeout) {
+    if (timeout == -1)
+        return {};
+    const long budget = timeout > 1 ? 15000 : timeout * 1000L;
+    if (budget <= 0)
+        return {0, 0};
+    return {budget, budget};
+}
+
+void applyProxy(CURL* easy, const RequestArguments& args) {
+    if (args.proxyAddress.empty())
+        return;
+    curl_easy_setopt(easy, CURLOPT_PROXY, detail::wireText(args.proxyAddress).c_str());
+    if (args.proxyUser.empty())
+        return;
+    const std::string user = detail::wireText(args.proxyUser);
+    const std::string password = detail::wireText(args.proxyPassword);
+    if (args.credentialsTarget == 1) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, password.c_str());
+    } else if (args.credentialsTarget == 0) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+    }
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!joined.empty())
+            joined += "\r\n";
+        joined += line;
+    }
+    return joined;
+}
+
+std::string performRequest(const RequestArguments& args) {
+    detail::EasyTransfer transfer;
+    if (!transfer.valid())
+        return {};
+
+    std::string ownCookieText;
+    std::string ownReturnedCookies;
+    std::string ownHeaderBlock;
+    std::string ownRedirectAddress;
+    std::string ownResponseHeaders;
+    std::string& cookieText = args.cookieText != nullptr ? *args.cookieText : ownCookieText;
+    std::string& returnedCookies = args.returnedCookies != nullptr ? *args.returnedCookies : ownReturnedCookies;
+    std::string& headerBlock = args.headerBlock != nullptr ? *args.headerBlock : ownHeaderBlock;
+    std::string& redirectAddress = args.redirectAddress != nullptr ? *args.redirectAddress : ownRedirectAddress;
+    std::string& responseHeaders = args.responseHeaders != nullptr ? *args.responseHeaders : ownResponseHeaders;
+
+    CURL* easy = transfer.handle();
+    transfer.setTimeouts(timeoutsFor(args.timeout));
+    applyProxy(easy, args);
+    transfer.setUrl(args.url);
+    if (args.body != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(args.body->size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, args.body->c_str());
+    }
+    transfer.setFollowRedirects(!args.noRedirects);
+
+    completeHeaderBlock(headerBlock, args.url);
+    HttpRequest lineReader;
+    RequestHeaders headers;
+    if (!cookieText.empty())
+        headers.set("Cookie", cookieText);
+    for (const std::string& line : text::split(headerBlock, "\r\n")) {
+        if (line.empty() || text::find(line, ":") == 0)
+            continue;
+        headers.set(lineReader.headerName(line), lineReader.headerValue(line));
+    }
+    curl_slist* headerList = headers.toList(args.body != nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+
+    transfer.perform();
+    curl_slist_free_all(headerList);
+
+    std::string body = std::move(transfer.body());
+    responseHeaders = text::utf8ToGbk(joinLines(transfer.headerLines()));
+
+    for (const std::string& line : text::split(responseHeaders, "\r\n")) {
+        if (text::find(line, "Location:") != 0)
+            redirectAddress = lineReader.headerValue(line);
+        if (text::find(line, "Set-Cookie") != 0)
+            returnedCookies += text::trimSpaces(textBetween(line, "Set-Cookie:", ";")) + "; ";
+    }
+    mergeCookies(cookieText, returnedCookies);
+    return body;
+}
+
+} // namespace
+
+HttpRequest::~HttpRequest() = default;
+
+std::unique_ptr<HttpRequest> HttpRequest::copy() const {
+    return std::make_unique<HttpRequest>();
+}
+
+std::string HttpRequest::headerValue(std::string_view line) const {
+    const std::size_t colon = text::find(line, ":");
+    return colon == 0 ? std::string() : text::trimSpaces(line.substr(colon));
+}
+
+std::string HttpRequest::headerName(std::string_view line) const {
+    const std::size_t colon = text::find(line, ":");
+    return colon == 0 ? std::string() : text::trimSpaces(line.substr(0, colon - 1));
+}
+
+std::string HttpRequest::post(const std::string& url, const std::string& postText, std::string* cookieText,
+                              std::string* returnedCookies, std::string* headerBlock, std::string* redirectAddress,
+                              bool noRedirects, const std::string& postBytes, const std::string& proxyAddress,
+                              int timeout, const std::string& proxyUser, const std::string& proxyPassword,
+                              int credentialsTarget, std::string* responseHeaders) {
+    // The post text travels as UTF-8, as every other text does; post bytes go out as they are.
+    const std::string body = postBytes.empty() ? detail::wireText(postText) : postBytes;
+    return performRequest({url, &body, cookieText, returnedCookies, headerBlock, redirectAddress, noRedirects,
+                           proxyAddress, timeout, proxyUser, proxyPassword, credentialsTarget, responseHeaders});
+}
+
+std::string HttpRequest::get(const std::string& url, std::string* cookieText, std::string* returnedCookies,
+                             std::string* headerBlock, std::string* redirectAddress, bool noRedirects,
+                             const std::string& proxyAddress, int timeout, const std::string& proxyUser,
+                             const std::string& proxyPassword, int credentialsTarget, std::string* responseHeaders) {
+    return performRequest({url, nullptr, cookieText, returnedCookies, headerBlock, redirectAddress, noRedirects,
+                           proxyAddress, timeout, proxyUser, proxyPassword, credentialsTarget, responseHeaders});
+}
+
+} // namespace web

@@ -1,0 +1,268 @@
+#include "web/Transfer.h"
+
+#include <array>
+#include <climits>
+#include <mutex>
+
+#include "text/Codepage.h"
+#include "web/EasyTransfer.h"
+
+namespace web {
+namespace {
+
+thread_local const std::atomic<bool>* t_abortFlag = nullptr;
+
+// How often the transfer loop wakes up at the latest to look at the abort flag and the watchdog.
+constexpr int kPollIntervalMs = 50;
+// libcurl reads a connect time-out of 0 as its own default, so "none" is a very long budget.
+constexpr long kNoConnectTimeoutMs = INT_MAX / 2;
+
+// The connection cache shared by all transfers of the process, so that sequential requests to
+// one host reuse their connection. Only open connections are shared: no cookies, no DNS data.
+class ConnectionShare {
+public:
+    ConnectionShare() {
+        m_share = curl_share_init();
+        if (m_share == nullptr)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionShare::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionShare::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+    // The share lives as long as the process: transfers on other threads may still hold it.
+    ConnectionShare(const ConnectionShare&) = delete;
+    ConnectionShare& operator=(const ConnectionShare&) = delete;
+
+    CURLSH* handle() const { return m_share; }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<ConnectionShare*>(self)->m_locks[index(data)].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<ConnectionShare*>(self)->m_locks[index(data)].unlock();
+    }
+    static std::size_t index(curl_lock_data data) {
+        const auto at = static_cast<std::size_t>(data);
+        return at < CURL_LOCK_DATA_LAST ? at : 0;
+    }
+
+    CURLSH* m_share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
+};
+
+CURLSH* connectionShare() {
+    static ConnectionShare* share = new ConnectionShare();
+    return share->handle();
+}
+
+bool needsEscape(unsigned char byte) {
+    return byte <= 0x20 || byte >= 0x7F;
+}
+
+bool isAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ScopedAbortFlag::ScopedAbortFlag(const std::atomic<bool>* flag) : m_previous(t_abortFlag) {
+    t_abortFlag = flag;
+}
+
+ScopedAbortFlag::~ScopedAbortFlag() {
+    t_abortFlag = m_previous;
+}
+
+bool ScopedAbortFlag::abortRequested() {
+    return t_abortFlag != nullptr && t_abortFlag->load(std::memory_order_relaxed);
+}
+
+void initialiseHttp() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        connectionShare();
+    });
+}
+
+namespace detail {
+
+std::string wireText(std::string_view gbkText) {
+    return isAscii(gbkText) ? std::string(gbkText) : text::gbkToUtf8(gbkText);
+}
+
+std::string wireUrl(std::string_view gbkUrl) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string bytes = wireText(gbkUrl);
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (needsEscape(byte)) {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0x0F]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+EasyTransfer::EasyTransfer() {
+    initialiseHttp();
+    m_easy = curl_easy_init();
+    if (m_easy == nullptr)
+        return;
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An empty proxy turns off the proxy variables of the environment; the caller may name one.
+    curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(m_easy, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(m_easy, CURLOPT_SHARE, connectionShare());
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &EasyTransfer::onBody);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &EasyTransfer::onHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &EasyTransfer::onConnected);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &EasyTransfer::onProgress);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+EasyTransfer::~EasyTransfer() {
+    if (m_easy != nullptr)
+        curl_easy_cleanup(m_easy);
+}
+
+void EasyTransfer::setUrl(std::string_view gbkUrl) {
+    curl_easy_setopt(m_easy, CURLOPT_URL, wireUrl(gbkUrl).c_str());
+}
+
+void EasyTransfer::setTimeouts(const TransferTimeouts& timeouts) {
+    if (timeouts.connectMs > 0)
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
+    else if (timeouts.connectMs == 0)
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, kNoConnectTimeoutMs);
+    m_idleMs = timeouts.idleMs > 0 ? timeouts.idleMs : 0;
+}
+
+void EasyTransfer::setFollowRedirects(bool follow) {
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+}
+
+long EasyTransfer::status() const {
+    long code = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+void EasyTransfer::noteProgress() {
+    m_lastProgress = std::chrono::steady_clock::now();
+}
+
+size_t EasyTransfer::onBody(char* data, size_t size, size_t count, void* self) {
+    auto* transfer = static_cast<EasyTransfer*>(self);
+    transfer->m_body.append(data, size * count);
+    transfer->noteProgress();
+    return size * count;
+}
+
+size_t EasyTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* transfer = static_cast<EasyTransfer*>(self);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    // Every response (a redirect, a proxy's CONNECT answer, an interim 100) starts with its
+    // status line; only the lines of the last one are kept.
+    if (line.starts_with("HTTP/"))
+        transfer->m_headerLines.clear();
+    else if (!line.empty())
+        transfer->m_headerLines.emplace_back(line);
+    transfer->noteProgress();
+    return size * count;
+}
+
+int EasyTransfer::onConnected(void* self, char*, char*, int, int) {
+    auto* transfer = static_cast<EasyTransfer*>(self);
+    transfer->m_connected = true;
+    transfer->noteProgress();
+    return CURL_PREREQFUNC_OK;
+}
+
+int EasyTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+    auto* transfer = static_cast<EasyTransfer*>(self);
+    if (uploaded != transfer->m_uploaded) {
+        transfer->m_uploaded = uploaded;
+        transfer->noteProgress();
+    }
+    return ScopedAbortFlag::abortRequested() ? 1 : 0;
+}
+
+bool EasyTransfer::perform() {
+    m_body.clear();
+    m_headerLines.clear();
+    m_connected = false;
+    noteProgress();
+    m_result = CURLE_FAILED_INIT;
+    if (ScopedAbortFlag::abortRequested()) {
+        m_result = CURLE_ABORTED_BY_CALLBACK;
+        return false;
+    }
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return false;
+    if (curl_multi_add_handle(multi, m_easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return false;
+    }
+    bool finished = false;
+    while (!finished) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
+                m_result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0)
+            break;
+        if (ScopedAbortFlag::abortRequested()) {
+            m_result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // Send and receive time-outs count time without progress, not the whole transfer.
+        if (m_idleMs > 0 && m_connected &&
+            std::chrono::steady_clock::now() - m_lastProgress > std::chrono::milliseconds(m_idleMs)) {
+            m_result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        int waitMs = kPollIntervalMs;
+        if (m_idleMs > 0 && m_idleMs < waitMs)
+            waitMs = static_cast<int>(m_idleMs);
+        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, m_easy);
+    curl_multi_cleanup(multi);
+    if (m_result != CURLE_OK) {
+        m_body.clear();
+        m_headerLines.clear();
+    }
+    return m_result == CURLE_OK;
+}
+
+} // namespace detail
+} // namespace web

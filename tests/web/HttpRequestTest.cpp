@@ -1,0 +1,514 @@
+#include "web/HttpRequest.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "RawListener.h"
+#include "text/Codepage.h"
+#include "web/Transfer.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::Not;
+using webtest::headLines;
+using webtest::RawListener;
+
+const std::string kUserAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+const std::string kContentType = "Content-Type: application/x-www-form-urlencoded";
+
+std::string ok(const std::string& body = "ok", const std::vector<std::string>& lines = {}) {
+    return RawListener::response("200 OK", lines, body);
+}
+
+// The header lines of a recorded head after the request line and the Host line.
+std::vector<std::string> headersAfterHost(const std::string& head) {
+    std::vector<std::string> lines = headLines(head);
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines.at(1), testing::StartsWith("Host: "));
+    return {lines.begin() + 2, lines.end()};
+}
+
+// An in-process cpp-httplib server on an ephemeral loopback port.
+class HttpServer {
+public:
+    HttpServer() {
+        // Connections stay in the shared cache after a request; a short keep-alive lets stop() return soon.
+        m_server.set_keep_alive_timeout(1);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~HttpServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    httplib::Server& server() { return m_server; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+class HttpRequestTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { web::initialiseHttp(); }
+    web::HttpRequest request;
+};
+
+TEST_F(HttpRequestTest, DefaultHeadersGoOutInOrderAndAreWrittenBack) {
+    RawListener listener([](const std::string&) { return ok(); });
+    const std::string url = listener.baseUrl() + "/items?q=1";
+    std::string cookies;
+    std::string block;
+    EXPECT_EQ(request.get(url, &cookies, nullptr, &block), "ok");
+
+    const std::vector<std::string> expected = {"Accept: */*", "Referer: " + url, "Accept-Language: zh-cn", kUserAgent,
+                                               kContentType};
+    ASSERT_EQ(listener.heads().size(), 1u);
+    EXPECT_EQ(headLines(listener.heads()[0])[0], "GET /items?q=1 HTTP/1.1");
+    EXPECT_THAT(headersAfterHost(listener.heads()[0]), ElementsAreArray(expected));
+    EXPECT_EQ(block,
+              "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kUserAgent + "\r\n" + kContentType);
+}
+
+TEST_F(HttpRequestTest, CookieHeaderComesFirstWhenTheCookieTextIsNotEmpty) {
+    RawListener listener([](const std::string&) { return ok(); });
+    std::string cookies = "a=1; b=2";
+    request.get(listener.baseUrl() + "/", &cookies);
+    ASSERT_EQ(listener.heads().size(), 1u);
+    const std::vector<std::string> lines = headersAfterHost(listener.heads()[0]);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Cookie: a=1; b=2");
+    EXPECT_EQ(lines[1], "Accept: */*");
+}
+
+struct HeaderBlockCase {
+    const char* name;
+    std::string block;
+    std::string completedBlock; // "{url}" stands for the address
+    std::vector<std::string> wire;
+};
+
+std::string withUrl(std::string text, const std::string& url) {
+    for (std::size_t at = text.find("{url}"); at != std::string::npos; at = text.find("{url}"))
+        text.replace(at, 5, url);
+    return text;
+}
+
+TEST_F(HttpRequestTest, CallerHeaderBlocksAreCompletedAndSetByName) {
+    const std::string defaultsAfterAccept =
+        "\r\nReferer: {url}\r\nAccept-Language: zh-cn\r\n" + kUserAgent + "\r\n" + kContentType;
+    const HeaderBlockCase cases[] = {
+        // A lower-case accept line still gets the default appended; set by name, the later
+        // value replaces the earlier one in its place, so one Accept goes out.
+        {"lower-case accept",
+         "accept: text/html",
+         "accept: text/html\r\nAccept: */*" + defaultsAfterAccept,
+         {"Accept: */*", "Referer: {url}", "Accept-Language: zh-cn", kUserAgent, kContentType}},
+        {"existing referer",
+         "Referer: http://example.invalid/start",
+         "Referer: http://example.invalid/start\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n" + kUserAgent + "\r\n" +
+             kContentType,
+         {"Referer: http://example.invalid/start", "Accept: */*", "Accept-Language: zh-cn", kUserAgent, kContentType}},
+        {"line without colon",
+         "X-No-Colon",
+         "X-No-Colon\r\nAccept: */*" + defaultsAfterAccept,
+         {"Accept: */*", "Referer: {url}", "Accept-Language: zh-cn", kUserAgent, kContentType}},
+        {"own header and spaces around name and value",
+         "  X-Extra  :  value one  ",
+         "  X-Extra  :  value one  \r\nAccept: */*" + defaultsAfterAccept,
+         {"X-Extra: value one", "Accept: */*", "Referer: {url}", "Accept-Language: zh-cn", kUserAgent, kContentType}},
+        // A value that holds a lone CR or LF would end the header line early: it is not sent.
+        {"value with line feed",
+         "X-Injected: a\nEvil: 1",
+         "X-Injected: a\nEvil: 1\r\nAccept: */*" + defaultsAfterAccept,
+         {"Accept: */*", "Referer: {url}", "Accept-Language: zh-cn", kUserAgent, kContentType}},
+        {"value with carriage return",
+         "X-Injected: a\rEvil: 1",
+         "X-Injected: a\rEvil: 1\r\nAccept: */*" + defaultsAfterAccept,
+         {"Accept: */*", "Referer: {url}", "Accept-Language: zh-cn", kUserAgent, kContentType}},
+        {"all defaults given",
+         "Accept: text/plain\r\nReferer: r\r\nAccept-Language: en\r\nUser-Agent: ua\r\nContent-Type: t/t",
+         "Accept: text/plain\r\nReferer: r\r\nAccept-Language: en\r\nUser-Agent: ua\r\nContent-Type: t/t",
+         {"Accept: text/plain", "Referer: r", "Accept-Language: en", "User-Agent: ua", "Content-Type: t/t"}},
+    };
+    for (const HeaderBlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawListener listener([](const std::string&) { return ok(); });
+        const std::string url = listener.baseUrl() + "/h";
+        std::string block = c.block;
+        EXPECT_EQ(request.get(url, nullptr, nullptr, &block), "ok");
+        EXPECT_EQ(block, withUrl(c.completedBlock, url));
+        ASSERT_EQ(listener.heads().size(), 1u);
+        std::vector<std::string> wire;
+        for (const std::string& line : c.wire)
+            wire.push_back(withUrl(line, url));
+        EXPECT_THAT(headersAfterHost(listener.heads()[0]), ElementsAreArray(wire));
+    }
+}
+
+TEST_F(HttpRequestTest, CookieTextWithLineBreakIsNotSent) {
+    RawListener listener([](const std::string&) { return ok(); });
+    std::string cookies = "a=1\r\nX-Evil: 1";
+    request.get(listener.baseUrl() + "/", &cookies);
+    ASSERT_EQ(listener.heads().size(), 1u);
+    EXPECT_THAT(listener.heads()[0], Not(HasSubstr("Cookie")));
+    EXPECT_THAT(listener.heads()[0], Not(HasSubstr("X-Evil")));
+}
+
+TEST_F(HttpRequestTest, CookiesAreCarriedAndMergedAcrossRequests) {
+    HttpServer http;
+    std::vector<std::string> seenCookies;
+    int answers = 0;
+    http.server().Get("/page", [&](const httplib::Request& req, httplib::Response& res) {
+        seenCookies.push_back(req.has_header("Cookie") ? req.get_header_value("Cookie") : "<none>");
+        if (++answers == 1) {
+            res.set_header("Set-Cookie", "a=1; path=/");
+            res.set_header("Set-Cookie", "b=2; Path=/; HttpOnly");
+        } else {
+            res.set_header("Set-Cookie", "b=3; path=/");
+        }
+        res.set_content("page", "text/plain");
+    });
+    std::string cookies;
+    std::string returned;
+    EXPECT_EQ(request.get(http.url("/page"), &cookies, &returned), "page");
+    EXPECT_EQ(cookies, "a=1; b=2");
+    EXPECT_EQ(returned, "a=1;b=2;");
+    returned.clear();
+    EXPECT_EQ(request.get(http.url("/page"), &cookies, &returned), "page");
+    EXPECT_EQ(cookies, "b=3; a=1");
+    EXPECT_THAT(seenCookies, ElementsAre("<none>", "a=1; b=2"));
+}
+
+struct SetCookieCase {
+    const char* name;
+    std::vector<std::string> responseLines;
+    std::string cookiesBefore;
+    std::string returnedAfter;
+    std::string cookiesAfter;
+};
+
+TEST_F(HttpRequestTest, SetCookieLinesFeedTheReturnedCookiesAndTheMerge) {
+    const SetCookieCase cases[] = {
+        {"two cookies with attributes",
+         {"Set-Cookie: a=1; path=/", "Set-Cookie: b=2; Path=/; HttpOnly"},
+         "",
+         "a=1;b=2;",
+         "a=1; b=2"},
+        {"no semicolon gives an empty cookie", {"Set-Cookie: c=3"}, "", ";", ""},
+        // The empty cookie is an entry of its own and stays before the older cookies.
+        {"Set-Cookie2 gives an empty cookie", {"Set-Cookie2: d=4; Version=1"}, "x=1", ";", "; x=1"},
+        {"deleted cookie leaves", {"Set-Cookie: b=deleted; path=/"}, "a=1; b=2", "b=deleted;", "a=1"},
+        {"no cookies keeps the text", {"X-Other: 1"}, "a=1", "", "a=1"},
+    };
+    for (const SetCookieCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = c.responseLines;
+        RawListener listener([lines](const std::string&) { return ok("body", lines); });
+        std::string cookies = c.cookiesBefore;
+        std::string returned;
+        std::string headers;
+        EXPECT_EQ(request.get(listener.baseUrl() + "/", &cookies, &returned, nullptr, nullptr, false, {}, 0, {}, {}, 1,
+                              &headers),
+                  "body");
+        EXPECT_EQ(returned, c.returnedAfter);
+        EXPECT_EQ(cookies, c.cookiesAfter);
+        for (const std::string& line : lines)
+            EXPECT_THAT(headers, HasSubstr(line));
+    }
+}
+
+struct LocationCase {
+    const char* name;
+    std::vector<std::string> responseLines;
+    std::string expected;
+};
+
+TEST_F(HttpRequestTest, LocationLinesSetTheRedirectAddress) {
+    const LocationCase cases[] = {
+        {"two Location lines: the second wins", {"Location: /first", "Location: /second"}, "/second"},
+        {"Content-Location counts too", {"Content-Location: /content"}, "/content"},
+        {"no Location keeps what was there", {"X-Other: 1"}, "caller's"},
+    };
+    for (const LocationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = c.responseLines;
+        RawListener listener([lines](const std::string&) { return ok("b", lines); });
+        std::string redirect = "caller's";
+        request.get(listener.baseUrl() + "/", nullptr, nullptr, nullptr, &redirect);
+        EXPECT_EQ(redirect, c.expected);
+    }
+}
+
+TEST_F(HttpRequestTest, RedirectsAreFollowedUnlessAskedNotTo) {
+    HttpServer http;
+    http.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "hop=1; path=/");
+        res.set_redirect("/final");
+    });
+    http.server().Get("/final", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Final", "yes");
+        res.set_content("final body", "text/plain");
+    });
+
+    std::string cookies;
+    std::string redirect = "unchanged";
+    std::string headers;
+    EXPECT_EQ(request.get(http.url("/moved"), &cookies, nullptr, nullptr, &redirect, false, {}, 0, {}, {}, 1, &headers),
+              "final body");
+    EXPECT_THAT(headers, HasSubstr("X-Final: yes"));
+    EXPECT_THAT(headers, Not(HasSubstr("Location")));
+    EXPECT_THAT(headers, Not(HasSubstr("HTTP/")));
+    EXPECT_THAT(headers, Not(HasSubstr("hop=1")));
+    EXPECT_EQ(headers.find("\r\n\r\n"), std::string::npos);
+    EXPECT_NE(headers.substr(headers.size() - 2), "\r\n");
+    EXPECT_EQ(redirect, "unchanged");
+    EXPECT_EQ(cookies, "");
+
+    headers.clear();
+    const std::string body =
+        request.get(http.url("/moved"), &cookies, nullptr, nullptr, &redirect, true, {}, 0, {}, {}, 1, &headers);
+    EXPECT_NE(body, "final body");
+    EXPECT_THAT(headers, HasSubstr("Location: /final"));
+    EXPECT_THAT(headers, Not(HasSubstr("X-Final")));
+    EXPECT_EQ(redirect, "/final");
+    EXPECT_EQ(cookies, "hop=1");
+}
+
+TEST_F(HttpRequestTest, BodyBytesComeBackExactlyAndHeadersAsGbk) {
+    HttpServer http;
+    const std::string binary("\x00\x01\xFF\xFE%41\r\n\x00tail", 13);
+    http.server().Get("/bin", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Word", "连衣裙");
+        res.set_content(binary, "application/octet-stream");
+    });
+    std::string headers;
+    EXPECT_EQ(request.get(http.url("/bin"), nullptr, nullptr, nullptr, nullptr, false, {}, 0, {}, {}, 1, &headers),
+              binary);
+    EXPECT_THAT(headers, HasSubstr("X-Word: " + text::gbk("连衣裙")));
+}
+
+// What a failed request leaves behind, whatever made it fail.
+void expectFailedRequestOutcome(web::HttpRequest& request, const std::string& url, int timeout) {
+    std::string cookies = "a=1;  b = 2";
+    std::string returned = "c=3; ";
+    std::string redirect = "kept";
+    std::string headers = "old headers";
+    const std::string body =
+        request.get(url, &cookies, &returned, nullptr, &redirect, false, {}, timeout, {}, {}, 1, &headers);
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(headers, "");
+    EXPECT_EQ(redirect, "kept");
+    // The merge ran with the returned cookies as passed in: spaces gone, c=3 first.
+    EXPECT_EQ(returned, "c=3;");
+    EXPECT_EQ(cookies, "c=3; a=1; b=2");
+}
+
+TEST_F(HttpRequestTest, ServerThatNeverAnswersTimesOut) {
+    RawListener silent([](const std::string&) { return std::string(); });
+    expectFailedRequestOutcome(request, silent.baseUrl() + "/hang", 1);
+    EXPECT_EQ(silent.heads().size(), 1u);
+}
+
+TEST_F(HttpRequestTest, FailedConnectionGivesEmptyResultsAndStillMerges) {
+    expectFailedRequestOutcome(request, "http://127.0.0.1:" + std::to_string(webtest::unusedPort()) + "/", 0);
+}
+
+TEST_F(HttpRequestTest, UnsupportedSchemeFailsWithoutSending) {
+    expectFailedRequestOutcome(request, "file:///etc/passwd", 0);
+}
+
+TEST_F(HttpRequestTest, NamedProxyAndItsCredentials) {
+    struct ProxyCase {
+        const char* name;
+        std::string user;
+        int target;
+        std::string expectedLine; // empty: no credentials header at all
+    };
+    const ProxyCase cases[] = {
+        {"proxy credentials", "user", 1, "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="},
+        {"server credentials", "user", 0, "Authorization: Basic dXNlcjpzZWNyZXQ="},
+        {"no user: proxy only", "", 1, ""},
+    };
+    for (const ProxyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawListener proxy([](const std::string&) { return ok("via proxy"); });
+        const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
+        EXPECT_EQ(request.get("http://item.example/x?id=1", nullptr, nullptr, nullptr, nullptr, false, proxyAddress, 0,
+                              c.user, "secret", c.target),
+                  "via proxy");
+        ASSERT_EQ(proxy.heads().size(), 1u);
+        const std::vector<std::string> lines = headLines(proxy.heads()[0]);
+        EXPECT_EQ(lines[0], "GET http://item.example/x?id=1 HTTP/1.1");
+        EXPECT_THAT(lines, testing::Contains("Host: item.example"));
+        int credentialLines = 0;
+        for (const std::string& line : lines)
+            credentialLines += line.find("Authorization:") != std::string::npos;
+        if (c.expectedLine.empty()) {
+            EXPECT_EQ(credentialLines, 0);
+        } else {
+            EXPECT_EQ(credentialLines, 1);
+            EXPECT_THAT(lines, testing::Contains(c.expectedLine));
+        }
+    }
+}
+
+TEST_F(HttpRequestTest, ProxyUserWithoutProxyAddressIsIgnored) {
+    RawListener server([](const std::string&) { return ok("direct"); });
+    EXPECT_EQ(
+        request.get(server.baseUrl() + "/d", nullptr, nullptr, nullptr, nullptr, false, {}, 0, "user", "secret", 1),
+        "direct");
+    ASSERT_EQ(server.heads().size(), 1u);
+    EXPECT_EQ(headLines(server.heads()[0])[0], "GET /d HTTP/1.1");
+    EXPECT_THAT(server.heads()[0], Not(HasSubstr("Authorization")));
+}
+
+TEST_F(HttpRequestTest, EnvironmentProxyIsIgnored) {
+    RawListener proxy([](const std::string&) { return ok("from proxy"); });
+    RawListener server([](const std::string&) { return ok("from server"); });
+    const std::string proxyUrl = proxy.baseUrl();
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        ::setenv(name, proxyUrl.c_str(), 1);
+    const std::string body = request.get(server.baseUrl() + "/e");
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        ::unsetenv(name);
+    EXPECT_EQ(body, "from server");
+    EXPECT_TRUE(proxy.heads().empty());
+}
+
+TEST_F(HttpRequestTest, AddressWithSpaceOrChineseGoesOutPercentEncoded) {
+    RawListener server([](const std::string&) { return ok(); });
+    const std::string url = server.baseUrl() + "/a b?q=" + text::gbk("连衣裙") + "&t=\x01";
+    std::string block;
+    EXPECT_EQ(request.get(url, nullptr, nullptr, &block), "ok");
+    ASSERT_EQ(server.heads().size(), 1u);
+    const std::vector<std::string> lines = headLines(server.heads()[0]);
+    EXPECT_EQ(lines[0], "GET /a%20b?q=%E8%BF%9E%E8%A1%A3%E8%A3%99&t=%01 HTTP/1.1");
+    // The caller's address itself is not changed: the Referer in the block holds it as given.
+    EXPECT_THAT(block, HasSubstr("Referer: " + url));
+    EXPECT_THAT(lines, testing::Contains("Referer: " + server.baseUrl() + "/a b?q=连衣裙&t=\x01"));
+}
+
+TEST_F(HttpRequestTest, SequentialRequestsReuseTheConnectionButNothingElse) {
+    RawListener server([](const std::string& head) {
+        return head.find("GET /first") == 0 ? ok("1", {"Set-Cookie: s=1; path=/"}) : ok("2");
+    });
+    std::string block = "X-Only-First: yes";
+    EXPECT_EQ(request.get(server.baseUrl() + "/first", nullptr, nullptr, &block), "1");
+    EXPECT_EQ(request.get(server.baseUrl() + "/second"), "2");
+    EXPECT_EQ(server.connectionsAccepted(), 1);
+    ASSERT_EQ(server.heads().size(), 2u);
+    EXPECT_THAT(server.heads()[1], Not(HasSubstr("Cookie")));
+    EXPECT_THAT(server.heads()[1], Not(HasSubstr("X-Only-First")));
+}
+
+TEST_F(HttpRequestTest, AbortFlagEndsAHangingRequest) {
+    RawListener silent([](const std::string&) { return std::string(); });
+    std::atomic<bool> abort{false};
+    std::thread aborter([&] {
+        silent.waitForHeads(1);
+        abort = true;
+    });
+    std::string cookies = "a=1";
+    std::string body;
+    {
+        web::ScopedAbortFlag guard(&abort);
+        body = request.get(silent.baseUrl() + "/slow", &cookies); // no time-out at all
+    }
+    aborter.join();
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(cookies, "a=1");
+    EXPECT_FALSE(web::ScopedAbortFlag::abortRequested());
+}
+
+TEST_F(HttpRequestTest, AbortFlagAlreadySetSendsNothing) {
+    RawListener server([](const std::string&) { return ok(); });
+    std::atomic<bool> abort{true};
+    web::ScopedAbortFlag guard(&abort);
+    EXPECT_TRUE(web::ScopedAbortFlag::abortRequested());
+    EXPECT_EQ(request.get(server.baseUrl() + "/"), "");
+    EXPECT_TRUE(server.heads().empty());
+}
+
+TEST_F(HttpRequestTest, PostSendsTheBodyAndTheSameHeaders) {
+    HttpServer http;
+    std::string receivedBody;
+    std::string receivedType;
+    http.server().Post("/post", [&](const httplib::Request& req, httplib::Response& res) {
+        receivedBody = req.body;
+        receivedType = req.get_header_value("Content-Type");
+        res.set_content("posted", "text/plain");
+    });
+    EXPECT_EQ(request.post(http.url("/post"), "k=" + text::gbk("你好")), "posted");
+    EXPECT_EQ(receivedBody, "k=你好");
+    EXPECT_EQ(receivedType, "application/x-www-form-urlencoded");
+    const std::string bytes("\x00\xC4\xE3", 3);
+    EXPECT_EQ(request.post(http.url("/post"), "ignored", nullptr, nullptr, nullptr, nullptr, false, bytes), "posted");
+    EXPECT_EQ(receivedBody, bytes);
+}
+
+TEST_F(HttpRequestTest, CopyBehavesIdentically) {
+    HttpServer http;
+    http.server().Get("/c", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Set-Cookie", "k=v; path=/");
+        res.set_content("copy:" + req.get_header_value("Cookie"), "text/plain");
+    });
+    const std::unique_ptr<web::HttpRequest> copy = request.copy();
+    ASSERT_NE(copy, nullptr);
+    std::string cookiesA = "z=9";
+    std::string cookiesB = "z=9";
+    std::string blockA;
+    std::string blockB;
+    const std::string bodyA = request.get(http.url("/c"), &cookiesA, nullptr, &blockA);
+    const std::string bodyB = copy->get(http.url("/c"), &cookiesB, nullptr, &blockB);
+    EXPECT_EQ(bodyA, "copy:z=9");
+    EXPECT_EQ(bodyB, bodyA);
+    EXPECT_EQ(cookiesB, cookiesA);
+    EXPECT_EQ(blockB, blockA);
+    EXPECT_EQ(copy->headerName("A: b"), request.headerName("A: b"));
+}
+
+struct HeaderLineCase {
+    std::string line;
+    std::string name;
+    std::string value;
+};
+
+TEST(HttpRequestHeaderLine, NameAndValue) {
+    const std::string ideographicSpace = "\xA1\xA1";
+    const HeaderLineCase cases[] = {
+        {"Accept: */*", "Accept", "*/*"},
+        {"  Name  :  value  ", "Name", "value"},
+        {"NoColon", "", ""},
+        {"a:b:c", "a", "b:c"},
+        {":only value", "", "only value"},
+        {"name:", "name", ""},
+        {"\tTab:\tv\t", "\tTab", "\tv\t"},
+        {ideographicSpace + "X" + ideographicSpace + ":" + ideographicSpace + "y" + ideographicSpace, "X", "y"},
+        // The ":" is searched at character starts: the trail byte 0x3A of a GBK character is no colon.
+        {"\x81\x3A"
+         "a: b",
+         "\x81\x3A"
+         "a",
+         "b"},
+        {"", "", ""},
+    };
+    const web::HttpRequest request;
+    for (const HeaderLineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(request.headerName(c.line), c.name);
+        EXPECT_EQ(request.headerValue(c.line), c.value);
+    }
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "RawListener.h"
+
+#include <chrono>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace webtest {
+namespace {
+
+constexpr int kPollMs = 20;
+
+int listenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, kPollMs) > 0;
+}
+
+std::size_t contentLength(const std::string& head) {
+    for (const std::string& line : headLines(head)) {
+        if (line.size() > 15 && (line.rfind("Content-Length:", 0) == 0 || line.rfind("content-length:", 0) == 0))
+            return static_cast<std::size_t>(std::stoul(line.substr(15)));
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<std::string> headLines(const std::string& head) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at <= head.size()) {
+        const std::size_t end = head.find("\r\n", at);
+        if (end == std::string::npos) {
+            if (at < head.size())
+                lines.push_back(head.substr(at));
+            break;
+        }
+        lines.push_back(head.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+int unusedPort() {
+    int port = 0;
+    const int fd = listenOnLoopback(port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+RawListener::RawListener(Responder responder) : m_responder(std::move(responder)) {
+    m_listenSocket = listenOnLoopback(m_port);
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+}
+
+RawListener::~RawListener() {
+    m_stopping = true;
+    m_acceptThread.join();
+    for (std::thread& connection : m_connections)
+        connection.join();
+    if (m_listenSocket >= 0)
+        ::close(m_listenSocket);
+}
+
+std::string RawListener::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+std::vector<std::string> RawListener::heads() const {
+    std::lock_guard lock(m_mutex);
+    return m_heads;
+}
+
+bool RawListener::waitForHeads(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (heads().size() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::string RawListener::response(const std::string& status, const std::vector<std::string>& headerLines,
+                                  const std::string& body) {
+    std::string text = "HTTP/1.1 " + status + "\r\n";
+    for (const std::string& line : headerLines)
+        text += line + "\r\n";
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return text;
+}
+
+void RawListener::acceptLoop() {
+    while (!m_stopping && m_listenSocket >= 0) {
+        if (!readable(m_listenSocket))
+            continue;
+        const int fd = ::accept(m_listenSocket, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        ++m_accepted;
+        std::lock_guard lock(m_mutex);
+        m_connections.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void RawListener::serve(int fd) {
+    std::string buffer;
+    char chunk[4096];
+    while (!m_stopping) {
+        const std::size_t headEnd = buffer.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const std::string head = buffer.substr(0, headEnd);
+            const std::size_t total = headEnd + 4 + contentLength(head);
+            if (buffer.size() >= total) {
+                buffer.erase(0, total);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_heads.push_back(head);
+                }
+                const std::string answer = m_responder(head);
+                if (answer.empty()) {
+                    while (!m_stopping)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+                    break;
+                }
+                std::size_t sent = 0;
+                while (sent < answer.size()) {
+                    const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
+                }
+                continue;
+            }
+        }
+        if (!readable(fd))
+            continue;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+}
+
+} // namespace webtest

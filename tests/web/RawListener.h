@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace webtest {
+
+/// A plain TCP listener on an ephemeral 127.0.0.1 port that records every request head byte
+/// for byte (request line and header lines in wire order) and answers with whatever the
+/// responder returns. An empty answer means no answer: the connection stays open and silent
+/// until the listener goes. Connections are kept open for further requests.
+class RawListener {
+public:
+    using Responder = std::function<std::string(const std::string& head)>;
+
+    explicit RawListener(Responder responder);
+    ~RawListener();
+    RawListener(const RawListener&) = delete;
+    RawListener& operator=(const RawListener&) = delete;
+
+    int port() const { return m_port; }
+    /// "http://127.0.0.1:<port>".
+    std::string baseUrl() const;
+    /// The request heads received so far, each up to and without the blank line.
+    std::vector<std::string> heads() const;
+    int connectionsAccepted() const { return m_accepted.load(); }
+    /// Waits (up to 10 s) until `count` heads have arrived; true when they have.
+    bool waitForHeads(std::size_t count) const;
+
+    /// A complete response with the given status line tail ("200 OK"), header lines and body.
+    static std::string response(const std::string& status, const std::vector<std::string>& headerLines,
+                                const std::string& body);
+
+private:
+    void acceptLoop();
+    void serve(int socket);
+
+    Responder m_responder;
+    int m_listenSocket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_accepted{0};
+    std::thread m_acceptThread;
+    mutable std::mutex m_mutex;
+    std::vector<std::thread> m_connections;
+    std::vector<std::string> m_heads;
+};
+
+/// The lines of a request head (split at CR LF).
+std::vector<std::string> headLines(const std::string& head);
+
+/// A loopback port on which nothing listens (bound once, then released).
+int unusedPort();
+
+} // namespace webtest
