@@ -287,7 +287,7 @@ TEST_F(HttpRequestTest, RedirectsAreFollowedUnlessAskedNotTo) {
 
 TEST_F(HttpRequestTest, BodyBytesComeBackExactlyAndHeadersAsGbk) {
     HttpServer http;
-    const std::string binary("\x00\x01\xFF\xFE%41\r\n\x00tail", 13);
+    const std::string binary("\x00\x01\xFF\xFE%41\r\n\x00tail", 14);
     http.server().Get("/bin", [&](const httplib::Request&, httplib::Response& res) {
         res.set_header("X-Word", "连衣裙");
         res.set_content(binary, "application/octet-stream");

@@ -22,7 +22,7 @@ struct PlainGetCase {
 
 TEST(PlainGet, StatusDecidesSuccessAndTheBodyComesBackWhole) {
     web::initialiseHttp();
-    const std::string list("a|b\r\n\x00c", 8);
+    const std::string list = "a|b\r\n" + std::string(1, '\0') + "c";
     const PlainGetCase cases[] = {
         {"200 with body", RawListener::response("200 OK", {"Content-Type: text/plain"}, list), true, list},
         {"200 with empty body", RawListener::response("200 OK", {}, ""), true, ""},

@@ -49,12 +49,14 @@ protected:
         return m_log;
     }
 
-    sampleplatform::SamplePlatform platform;
-    std::unique_ptr<httplib::Client> client;
-
 private:
+    // Declared before the server: it logs from its threads until it has stopped.
     std::mutex m_logMutex;
     std::vector<std::string> m_log;
+
+protected:
+    sampleplatform::SamplePlatform platform;
+    std::unique_ptr<httplib::Client> client;
 };
 
 TEST_F(SamplePlatformTest, AnswerHasTheShapeTheClientReads) {
