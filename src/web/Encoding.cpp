@@ -89,8 +89,8 @@ std::string urlEncode(std::string_view original, bool keepUnreserved, bool utf8F
     out.reserve(bytes.size() * 3);
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z');
+        const bool unreserved =
+            c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         if (keepUnreserved && unreserved) {
             out.push_back(c);
         } else {
@@ -159,11 +159,10 @@ std::string timestamp(bool tenDigits) {
     const auto milliseconds = duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
     // The local calendar reading of now, counted from the local reading 1970-01-01 08:00:00.
     const std::tm local = localTime(seconds);
-    const long long localSeconds =
-        daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday)) *
-            86400LL +
-        local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    const long long localSeconds = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                                                 static_cast<unsigned>(local.tm_mday)) *
+                                       86400LL +
+                                   local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
     const long long sinceBase = localSeconds - 8 * 3600LL;
     std::string millisecondDigits = std::to_string(milliseconds);
     millisecondDigits.insert(0, 3 - millisecondDigits.size(), '0');

@@ -1,0 +1,113 @@
+// A collection run of 10 keywords x 10 pages x 40 items against the sample platform on
+// loopback, beside the same 100 requests made by a plain sequential libcurl loop that reuses
+// one connection (the transfer floor). Reports both and their ratio.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include "SamplePlatform.h"
+#include "collector/CollectionRun.h"
+#include "collector/SearchQuery.h"
+#include "support/FakeWindow.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+#include "web/Encoding.h"
+#include "web/Transfer.h"
+
+namespace {
+
+const std::vector<std::string> kKeywordsUtf8 = {"男装", "女装", "连衣裙", "T恤", "牛仔裤",
+                                                "运动鞋", "背包", "手表", "口红", "耳机"};
+
+std::string keywordBox() {
+    std::string box;
+    for (const std::string& keyword : kKeywordsUtf8)
+        box += (box.empty() ? "" : "\r\n") + text::gbk(keyword);
+    return box;
+}
+
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+double collectionRunSeconds(const std::string& baseUrl, const std::filesystem::path& directory) {
+    testsupport::FakeWindow window;
+    window.setBoxText(results::Box::SearchKeywords, keywordBox());
+    window.setBoxText(results::Box::PagesPerKeyword, "10");
+    collector::CollectorState state;
+    results::ColumnSnapshot snapshot;
+    collector::CollectionRun run(window, state, snapshot, directory, baseUrl);
+    const auto begin = std::chrono::steady_clock::now();
+    run.start();
+    while (run.running())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+double transferFloorSeconds(const std::string& baseUrl) {
+    CURL* handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    const auto begin = std::chrono::steady_clock::now();
+    for (const std::string& keyword : kKeywordsUtf8) {
+        const collector::SearchCriteria criteria{text::gbk(keyword), "50", "100", "5", "20", "999"};
+        for (int page = 1; page <= 10; ++page) {
+            const std::string url = collector::searchAddress(baseUrl, criteria, std::to_string(page), 0,
+                                                             web::timestamp());
+            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+            curl_easy_perform(handle);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    curl_easy_cleanup(handle);
+    return seconds;
+}
+
+void runVersusFloor(benchmark::State& state, int delayMs) {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 10;
+    options.delayMs = delayMs;
+    const int port = platform.start(options);
+    const std::string baseUrl = "http://127.0.0.1:" + std::to_string(port);
+    testsupport::TempDir directory;
+    double runTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        const double run = collectionRunSeconds(baseUrl, directory.path());
+        const double floor = transferFloorSeconds(baseUrl);
+        runTotal += run;
+        floorTotal += floor;
+        state.SetIterationTime(run);
+    }
+    state.counters["floor_ms"] = benchmark::Counter(floorTotal * 1000 / static_cast<double>(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(runTotal / floorTotal);
+    platform.stop();
+}
+
+// The platform answering at once: the run's own work shows up in full.
+void BM_CollectionRunVersusFloor(benchmark::State& state) {
+    runVersusFloor(state, 0);
+}
+// A platform that takes 20 ms per answer, nearer to a real one across a network.
+void BM_CollectionRunVersusFloorWith20msAnswers(benchmark::State& state) {
+    runVersusFloor(state, 20);
+}
+
+BENCHMARK(BM_CollectionRunVersusFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CollectionRunVersusFloorWith20msAnswers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    web::initialiseHttp();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
