@@ -13,6 +13,9 @@ RecordingServer::RecordingServer(Handler handler) : m_server(std::make_unique<ht
             m_requests.push_back(
                 RecordedRequest{request.target, request.get_header_value("Cookie"), request.has_header("Cookie")});
         }
+        // Closing after each answer lets stop() return at once instead of waiting out the
+        // keep-alive time of connections the client keeps for reuse.
+        response.set_header("Connection", "close");
         handler(request, response);
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
