@@ -24,7 +24,7 @@ constexpr int kRows = 100000;
 struct ShownWindow {
     testsupport::TempDir dir;
     app::AppState state;
-    app::MainWindow window{state, dir.path(), "http://127.0.0.1:9"};
+    app::MainWindow window{state, dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"};
     ShownWindow() {
         window.show();
         QApplication::processEvents();

@@ -87,7 +87,7 @@ QPushButton* addButton(QWidget* parent, const char* name, QRect place, const cha
 } // namespace
 
 MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
-                       QWidget* parent)
+                       std::string searchBaseUrl, QWidget* parent)
     : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)),
       m_keywordBaseUrl(std::move(keywordBaseUrl)), m_proposedFileName(SaveDialog::initialFileName()) {
     setWindowTitle(QStringLiteral("欢迎使用Kestrava"));
@@ -100,7 +100,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
 
     m_port = std::make_unique<MainWindowPort>(*this);
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
-                                                       std::string(KESTRAVA_SEARCH_BASE_URL));
+                                                       std::move(searchBaseUrl));
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);

@@ -50,9 +50,9 @@ public:
     using SaveDialogDriver = std::function<int(QFileDialog& dialog)>;
 
     /// `state` must outlive the window. `programDirectory` holds data/filtration.ini and the
-    /// files a run writes; `keywordBaseUrl` is the keyword server.
+    /// files a run writes; `keywordBaseUrl` is the keyword server, `searchBaseUrl` the item search.
     MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
-               QWidget* parent = nullptr);
+               std::string searchBaseUrl, QWidget* parent = nullptr);
     /// Stops a run or fetch in progress before the widgets go.
     ~MainWindow() override;
 

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
     auto state = std::make_unique<app::AppState>();
     int exitCode = 0;
     {
-        app::MainWindow window(*state, app::toPath(QCoreApplication::applicationDirPath()), KESTRAVA_KEYWORD_BASE_URL);
+        app::MainWindow window(*state, app::toPath(QCoreApplication::applicationDirPath()), KESTRAVA_KEYWORD_BASE_URL,
+                               KESTRAVA_SEARCH_BASE_URL);
         window.startUp();
         exitCode = application.exec();
         // Closing the window stopped any run; the window goes before the values it used.

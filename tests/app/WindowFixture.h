@@ -15,8 +15,9 @@ namespace apptest {
 /// Build it with new/delete or as a local; a worker thread that calls its port must have
 /// been joined before it goes.
 struct TestWindow {
-    explicit TestWindow(std::string keywordBaseUrl = "http://127.0.0.1:9")
-        : window(state, dir.path(), std::move(keywordBaseUrl)) {}
+    explicit TestWindow(std::string keywordBaseUrl = "http://127.0.0.1:9",
+                        std::string searchBaseUrl = "http://127.0.0.1:9")
+        : window(state, dir.path(), std::move(keywordBaseUrl), std::move(searchBaseUrl)) {}
 
     testsupport::TempDir dir;
     app::AppState state;

@@ -1,0 +1,191 @@
+// Collection runs driven through the real window against the sample platform: the start
+// click, the list filling, filters and exports clicked while rows arrive, and the window
+// closed in the middle of a run.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "SamplePlatform.h"
+#include "WindowFixture.h"
+#include "app/CoreText.h"
+#include "app/ResultsModel.h"
+#include "collector/CollectionRun.h"
+#include "platform/WholeFile.h"
+#include "support/FakeWindow.h"
+#include "support/TempDir.h"
+
+using apptest::gbk;
+using apptest::qs;
+
+namespace {
+
+std::string baseUrlOf(const sampleplatform::SamplePlatform& platform) {
+    return "http://127.0.0.1:" + std::to_string(platform.port());
+}
+
+QPushButton* button(apptest::TestWindow& t, const char* name) {
+    return t.window.findChild<QPushButton*>(qs(name));
+}
+
+// The rows the core collects for the same boxes, with no window at all.
+std::vector<results::Row> collectWithoutWindow(const std::string& baseUrl, const std::string& keywords,
+                                               const std::string& pages) {
+    testsupport::TempDir dir;
+    testsupport::FakeWindow window;
+    window.setBoxText(results::Box::SearchKeywords, keywords);
+    window.setBoxText(results::Box::PagesPerKeyword, pages);
+    collector::CollectorState state;
+    results::ColumnSnapshot snapshot;
+    collector::CollectionRun run(window, state, snapshot, dir.path(), baseUrl);
+    run.start();
+    while (run.running())
+        QTest::qWait(5);
+    std::vector<results::Row> rows;
+    for (int row = 0; row < window.rows().rowCount(); ++row)
+        rows.push_back(*window.rows().sharedRow(row));
+    return rows;
+}
+
+} // namespace
+
+class CollectionWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clickFillsTheListAndReportsTheCount();
+    void filtersAndExportsDuringARunKeepListAndSnapshotInStep();
+    void closingTheWindowDuringARunEndsItPromptly();
+};
+
+void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 3;
+    QVERIFY(platform.start(options) > 0);
+    const std::string keywords = gbk("男装\r\n女装");
+
+    apptest::TestWindow t("http://127.0.0.1:9", baseUrlOf(platform));
+    t.window.startUp();
+    auto* keywordBox = t.window.findChild<QPlainTextEdit*>(qs("编辑框_高佣关键词"));
+    QVERIFY(keywordBox);
+    keywordBox->setPlainText(qs("男装\n女装"));
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+
+    const std::vector<results::Row> expected = collectWithoutWindow(baseUrlOf(platform), keywords, "10");
+    app::ResultsModel& model = t.window.resultsModel();
+    QVERIFY(!expected.empty());
+    QCOMPARE(model.rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < results::kColumnCount; ++column)
+            QCOMPARE(model.cellText(row, column),
+                     expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+    // What the view shows is the same text, converted from GBK.
+    QCOMPARE(model.index(0, 1).data().toString(), app::fromCoreText(expected[0][1]));
+
+    QCOMPARE(t.window.statusText(0), qs("全部关键词采集完成！"));
+    QCOMPARE(t.window.statusText(1), qs("共采集到：") + QString::number(model.rowCount()) + qs("件宝贝"));
+    QCOMPARE(t.state.snapshot.size(), model.rowCount());
+    QCOMPARE(platform::readWholeFile(t.dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")).value_or("?"),
+             keywords);
+    // Three pages for each keyword, as the platform reports 3 and the box asks for 10.
+    QCOMPARE(static_cast<int>(platform.requests().size()), 3 + 3 + 3 * 2);
+}
+
+void CollectionWindowTest::filtersAndExportsDuringARunKeepListAndSnapshotInStep() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 8;
+    options.delayMs = 15;
+    QVERIFY(platform.start(options) > 0);
+
+    apptest::TestWindow t("http://127.0.0.1:9", baseUrlOf(platform));
+    t.window.startUp();
+    t.window.setBoxText(results::Box::SearchKeywords, gbk("男装\r\n女装\r\n童装"));
+    t.window.setBoxText(results::Box::CommissionLow, "-1");
+    t.window.setBoxText(results::Box::CommissionHigh, "100000");
+    // Each export goes to a new file, so the dialog never asks about replacing one.
+    int exports = 0;
+    auto exportPath = [&t](int number) { return t.dir.path() / ("links" + std::to_string(number) + ".txt"); };
+    t.window.setSaveDialogDriver([&](QFileDialog& dialog) {
+        dialog.selectFile(app::fromPath(exportPath(++exports)));
+        dialog.open();
+        QMetaObject::invokeMethod(&dialog, "accept");
+        return dialog.result();
+    });
+
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    app::ResultsModel& model = t.window.resultsModel();
+    // Between any two events the window handles, a filter click and now and then an export,
+    // each followed by a look at the list, the snapshot and the file.
+    int checks = 0;
+    QString fault;
+    QTimer clicker;
+    clicker.setInterval(0);
+    connect(&clicker, &QTimer::timeout, [&] {
+        if (!fault.isEmpty())
+            return;
+        QTest::mouseClick(button(t, "按钮_高佣金过滤"), Qt::LeftButton);
+        // Every row passes these bounds: the filter keeps the list as it was, renumbered.
+        if (t.state.snapshot.size() != model.rowCount())
+            fault = QStringLiteral("snapshot and list differ after a filter");
+        for (int row = 0; row < model.rowCount() && fault.isEmpty(); ++row) {
+            if (model.cellText(row, 0) != std::to_string(row + 1) || model.cellText(row, 1).empty())
+                fault = QStringLiteral("row %1 lost its number or title").arg(row);
+        }
+        if (++checks % 25 == 0) {
+            QTest::mouseClick(button(t, "按钮_高佣导出网址"), Qt::LeftButton);
+            const std::string links = platform::readWholeFile(exportPath(exports)).value_or("");
+            if (std::count(links.begin(), links.end(), '\n') != model.rowCount())
+                fault = QStringLiteral("export and list differ");
+        }
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    clicker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 60000);
+    clicker.stop();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(checks > 3);
+    // Filters that keep every row, applied between pages, leave what a run alone collects.
+    const std::vector<results::Row> expected =
+        collectWithoutWindow(baseUrlOf(platform), gbk("男装\r\n女装\r\n童装"), "10");
+    QCOMPARE(model.rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.cellText(row, 9), expected[std::size_t(row)][9]);
+}
+
+void CollectionWindowTest::closingTheWindowDuringARunEndsItPromptly() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.fault = sampleplatform::Fault::Hang;
+    QVERIFY(platform.start(options) > 0);
+
+    auto* t = new apptest::TestWindow("http://127.0.0.1:9", baseUrlOf(platform));
+    t->window.startUp();
+    QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.requests().empty(), 10000);
+
+    QElapsedTimer timer;
+    timer.start();
+    t->window.close();
+    delete t;
+    // The platform would hold the request for a minute; closing must not wait for it.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    platform.stop();
+}
+
+QTEST_MAIN(CollectionWindowTest)
+#include "CollectionWindowTest.moc"
