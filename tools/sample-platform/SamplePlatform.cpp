@@ -53,6 +53,8 @@ int SamplePlatform::bind(const Options& options) {
     m_options = options;
     m_stopping = false;
     m_server = std::make_unique<httplib::Server>();
+    // Answers go out as soon as they are written, not held back for the next segment.
+    m_server->set_tcp_nodelay(true);
     install();
     if (options.port == 0)
         m_port = m_server->bind_to_any_port("127.0.0.1");
