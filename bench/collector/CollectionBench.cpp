@@ -9,19 +9,22 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include "SampleCatalog.h"
 #include "SamplePlatform.h"
+#include "collector/PageReading.h"
 #include "collector/CollectionRun.h"
 #include "collector/SearchQuery.h"
 #include "support/FakeWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "web/Encoding.h"
+#include "web/HttpRequest.h"
 #include "web/Transfer.h"
 
 namespace {
 
-const std::vector<std::string> kKeywordsUtf8 = {"男装", "女装", "连衣裙", "T恤", "牛仔裤",
-                                                "运动鞋", "背包", "手表", "口红", "耳机"};
+const std::vector<std::string> kKeywordsUtf8 = {"男装",   "女装", "连衣裙", "T恤",  "牛仔裤",
+                                                "运动鞋", "背包", "手表",   "口红", "耳机"};
 
 std::string keywordBox() {
     std::string box;
@@ -56,8 +59,8 @@ double transferFloorSeconds(const std::string& baseUrl) {
     for (const std::string& keyword : kKeywordsUtf8) {
         const collector::SearchCriteria criteria{text::gbk(keyword), "50", "100", "5", "20", "999"};
         for (int page = 1; page <= 10; ++page) {
-            const std::string url = collector::searchAddress(baseUrl, criteria, std::to_string(page), 0,
-                                                             web::timestamp());
+            const std::string url =
+                collector::searchAddress(baseUrl, criteria, std::to_string(page), 0, web::timestamp());
             curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
             curl_easy_perform(handle);
         }
@@ -65,6 +68,21 @@ double transferFloorSeconds(const std::string& baseUrl) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     curl_easy_cleanup(handle);
     return seconds;
+}
+
+// The same 100 requests through the request object, with the search cookies, nothing read.
+double requestObjectSeconds(const std::string& baseUrl) {
+    web::HttpRequest http;
+    std::string cookies;
+    const auto begin = std::chrono::steady_clock::now();
+    for (const std::string& keyword : kKeywordsUtf8) {
+        const collector::SearchCriteria criteria{text::gbk(keyword), "50", "100", "5", "20", "999"};
+        for (int page = 1; page <= 10; ++page)
+            benchmark::DoNotOptimize(
+                http.get(collector::searchAddress(baseUrl, criteria, std::to_string(page), 0, web::timestamp()),
+                         &cookies, nullptr, nullptr, nullptr, false, {}, collector::kSearchTimeoutSeconds));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
 void runVersusFloor(benchmark::State& state, int delayMs) {
@@ -78,14 +96,18 @@ void runVersusFloor(benchmark::State& state, int delayMs) {
     testsupport::TempDir directory;
     double runTotal = 0;
     double floorTotal = 0;
+    double requestsTotal = 0;
     for (auto _ : state) {
         const double run = collectionRunSeconds(baseUrl, directory.path());
         const double floor = transferFloorSeconds(baseUrl);
+        requestsTotal += requestObjectSeconds(baseUrl);
         runTotal += run;
         floorTotal += floor;
         state.SetIterationTime(run);
     }
-    state.counters["floor_ms"] = benchmark::Counter(floorTotal * 1000 / static_cast<double>(state.iterations()));
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = benchmark::Counter(floorTotal * 1000 / iterations);
+    state.counters["requests_ms"] = benchmark::Counter(requestsTotal * 1000 / iterations);
     state.counters["ratio"] = benchmark::Counter(runTotal / floorTotal);
     platform.stop();
 }
@@ -99,6 +121,42 @@ void BM_CollectionRunVersusFloorWith20msAnswers(benchmark::State& state) {
     runVersusFloor(state, 20);
 }
 
+// The client's own work on one full answer page: decoding, reading, adding the rows.
+std::string samplePageAnswer() {
+    const auto query = sampleplatform::makeQuery("男装", "2", "40", {"0", "1"}, "50", "100", "5", "20", "999");
+    return sampleplatform::searchAnswer(query, 10);
+}
+
+void BM_DecodeAnswer(benchmark::State& state) {
+    const std::string answer = samplePageAnswer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(web::percentDecode(answer, true));
+}
+
+void BM_ParsePage(benchmark::State& state) {
+    const std::string decoded = web::percentDecode(samplePageAnswer(), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(collector::parsePage(decoded));
+}
+
+void BM_AppendPageItems(benchmark::State& state) {
+    const collector::ParsedPage page = collector::parsePage(web::percentDecode(samplePageAnswer(), true));
+    testsupport::FakeWindow window;
+    window.setBoxText(results::Box::FilterKeywords, text::gbk("仿品|二手|高仿|假货|山寨|清仓"));
+    collector::CollectorState collectorState;
+    results::ColumnSnapshot snapshot;
+    for (auto _ : state) {
+        collectorState.seenTitles.clear();
+        window.withList([&](results::ResultsList& list) {
+            list.deleteAllRows();
+            collector::appendPageItems(page, list, window, collectorState, snapshot);
+        });
+    }
+}
+
+BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParsePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendPageItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CollectionRunVersusFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CollectionRunVersusFloorWith20msAnswers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -43,13 +43,17 @@ std::string searchAddress(const std::string& baseUrl, const SearchCriteria& crit
     return address;
 }
 
-void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot) {
+std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
+                        int shopType, CollectorState& state) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
     const std::string body =
         state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, {}, kSearchTimeoutSeconds);
-    const std::string answer = web::percentDecode(text::cutAtNul(body), true);
-    readPage(answer, window, state, snapshot);
+    return web::percentDecode(text::cutAtNul(body), true);
+}
+
+void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
+               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot) {
+    readPage(fetchAnswer(baseUrl, criteria, page, shopType, state), window, state, snapshot);
 }
 
 } // namespace collector

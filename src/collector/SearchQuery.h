@@ -30,6 +30,11 @@ std::string userTypePart(int shopType);
 std::string searchAddress(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
                           int shopType, const std::string& timestamp);
 
+/// Requests one page with the search cookies and answers it decoded (cut at NUL,
+/// percent-decoded, UTF-8 to GBK); the empty text when the request failed.
+std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
+                        int shopType, CollectorState& state);
+
 /// The page fetch: requests one page with the search cookies, decodes the answer (cut at
 /// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading. A failed request
 /// gives an empty answer: no rows and an empty reported page count.

@@ -224,22 +224,41 @@ std::string utf16ToGbk(std::u16string_view utf16) {
     return out;
 }
 
+// Answers are mostly ASCII: copy ASCII as it is and convert only the stretches between.
 std::string gbkToUtf8(std::string_view gbk) {
-    bool ascii = true;
-    for (char c : gbk)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return std::string(gbk);
-    return utf16ToUtf8(gbkToUtf16(gbk));
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    std::size_t at = 0;
+    while (at < gbk.size()) {
+        if (!isLeadByte(gbk[at])) {
+            out.push_back(gbk[at++]);
+            continue;
+        }
+        // A GBK trail byte may be ASCII, so the stretch is walked character by character.
+        const std::size_t begin = at;
+        while (at < gbk.size() && isLeadByte(gbk[at]))
+            at += charLength(gbk, at);
+        out += utf16ToUtf8(gbkToUtf16(gbk.substr(begin, at - begin)));
+    }
+    return out;
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
-    bool ascii = true;
-    for (char c : utf8)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return std::string(utf8);
-    return utf16ToGbk(utf8ToUtf16(utf8));
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        if (!isLeadByte(utf8[at])) {
+            out.push_back(utf8[at++]);
+            continue;
+        }
+        // ASCII bytes never occur inside a UTF-8 sequence, so a stretch ends at the next one.
+        const std::size_t begin = at;
+        while (at < utf8.size() && isLeadByte(utf8[at]))
+            ++at;
+        out += utf16ToGbk(utf8ToUtf16(utf8.substr(begin, at - begin)));
+    }
+    return out;
 }
 
 } // namespace text
