@@ -12,6 +12,9 @@
 int main(int argc, char* argv[]) {
     // Before any thread starts.
     web::initialiseHttp();
+    // Qt names its hidden helper windows after the application; a name apart from the main
+    // window's title keeps a search for that title (as desktop automation does) on the window.
+    QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
     QApplication application(argc, argv);
 
     auto state = std::make_unique<app::AppState>();

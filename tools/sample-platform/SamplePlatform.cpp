@@ -55,6 +55,12 @@ int SamplePlatform::bind(const Options& options) {
     m_server = std::make_unique<httplib::Server>();
     // Answers go out as soon as they are written, not held back for the next segment.
     m_server->set_tcp_nodelay(true);
+    // A restarted server binds at once even while connections of the last run linger in
+    // TIME_WAIT; without SO_REUSEPORT, so a second server on a busy port still fails.
+    m_server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
+    });
     install();
     if (options.port == 0)
         m_port = m_server->bind_to_any_port("127.0.0.1");
