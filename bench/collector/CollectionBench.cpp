@@ -12,6 +12,7 @@
 #include "SampleCatalog.h"
 #include "SamplePlatform.h"
 #include "collector/PageReading.h"
+#include "results/RowStore.h"
 #include "collector/CollectionRun.h"
 #include "collector/SearchQuery.h"
 #include "support/FakeWindow.h"
@@ -154,6 +155,26 @@ void BM_AppendPageItems(benchmark::State& state) {
     }
 }
 
+// All the snapshot refreshes of a run that grows to 20,000 rows, 40 rows a page.
+void BM_SnapshotRefreshesUpTo20000Rows(benchmark::State& state) {
+    for (auto _ : state) {
+        results::RowStore list;
+        results::ColumnSnapshot snapshot;
+        std::chrono::steady_clock::duration refreshing{};
+        for (int page = 0; page < 500; ++page) {
+            for (int item = 0; item < 40; ++item)
+                list.appendFilledRow(results::Row{
+                    std::to_string(list.rowCount() + 1), "title of the item", "12", "340", "56.78", "30", "29.9",
+                    "8.97", "30.5", "http://item.example/item.htm?id=" + std::to_string(page * 40 + item)});
+            const auto begin = std::chrono::steady_clock::now();
+            snapshot.refresh(list);
+            refreshing += std::chrono::steady_clock::now() - begin;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(refreshing).count());
+    }
+}
+
+BENCHMARK(BM_SnapshotRefreshesUpTo20000Rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendPageItems)->Unit(benchmark::kMicrosecond);
