@@ -9,6 +9,8 @@
 
 #include "json/JsonSyntax.h"
 
+#include "text/Codepage.h"
+
 namespace json::detail {
 namespace {
 
@@ -188,24 +190,6 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& out, char32_t c) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-
     // After the opening quote is m_at; the text's bytes are taken as they are.
     bool readString(std::string& text) {
         ++m_at;
@@ -263,7 +247,7 @@ private:
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     return false;
                 }
-                appendUtf8(text, unit);
+                text::appendUtf8(text, unit);
                 break;
             }
             default:

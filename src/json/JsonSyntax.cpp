@@ -32,69 +32,8 @@ std::string nameToUtf8(std::string_view gbk) {
     return std::string(gbk);
 }
 
-// Decodes one UTF-8 sequence at `at`. Answers its length; an invalid byte gives length 1
-// and `valid` false.
-std::size_t decodeUtf8(std::string_view s, std::size_t at, char32_t& codePoint, bool& valid) {
-    const auto lead = static_cast<unsigned char>(s[at]);
-    valid = true;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    }
-    if (length == 0 || at + length > s.size()) {
-        valid = false;
-        codePoint = kReplacement;
-        return 1;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(s[at + k]);
-        if ((byte & 0xC0) != 0x80) {
-            valid = false;
-            codePoint = kReplacement;
-            return 1;
-        }
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        valid = false;
-        codePoint = kReplacement;
-        return 1;
-    }
-    return length;
-}
-
-void appendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
+using text::appendUtf8;
+using text::decodeUtf8;
 
 // The characters json2.js writes as \u escapes: controls, and format characters that some
 // engines drop or treat as line ends.

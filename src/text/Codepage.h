@@ -26,6 +26,14 @@ std::u16string gbkToUtf16(std::string_view gbk);
 /// UTF-16 to GBK; a character without a GBK form, or an unpaired surrogate, becomes '?'.
 std::string utf16ToGbk(std::u16string_view utf16);
 
+/// Decodes the UTF-8 character at byte offset `at` into `codePoint` and answers its length.
+/// An invalid byte (a stray trail byte, a truncated or overlong sequence, a surrogate) gives
+/// U+FFFD, length 1 and `valid` false.
+std::size_t decodeUtf8(std::string_view utf8, std::size_t at, char32_t& codePoint, bool& valid);
+
+/// Appends the UTF-8 form of `codePoint`.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 /// A GBK text from a UTF-8 literal of the source code, for the program's own fixed texts.
 inline std::string gbk(std::string_view utf8Literal) {
     return utf8ToGbk(utf8Literal);

@@ -37,6 +37,19 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Where a number starts, as the C library reads one: after white space and an optional sign.
+std::size_t skipSpaceAndSign(std::string_view text, bool& negative) {
+    std::size_t at = 0;
+    while (at < text.size() && isCSpace(text[at]))
+        ++at;
+    negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    return at;
+}
+
 } // namespace
 
 std::size_t find(std::string_view haystack, std::string_view needle, std::size_t start, bool ignoreCase) {
@@ -138,14 +151,8 @@ std::string foldFullWidth(std::string_view text) {
 double toNumber(std::string_view original) {
     const std::string folded = foldFullWidth(original);
     std::string_view text = folded;
-    std::size_t at = 0;
-    while (at < text.size() && isCSpace(text[at]))
-        ++at;
     bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
+    std::size_t at = skipSpaceAndSign(text, negative);
     // Measure the longest decimal number here; from_chars reads it locale-independently.
     const std::size_t numberStart = at;
     std::size_t digits = 0;
@@ -181,14 +188,8 @@ double toNumber(std::string_view original) {
 int toInteger(std::string_view original) {
     const std::string folded = foldFullWidth(original);
     std::string_view text = folded;
-    std::size_t at = 0;
-    while (at < text.size() && isCSpace(text[at]))
-        ++at;
     bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
+    std::size_t at = skipSpaceAndSign(text, negative);
     long long value = 0;
     while (at < text.size() && isDigit(text[at])) {
         if (value <= static_cast<long long>(INT_MAX) + 1)
