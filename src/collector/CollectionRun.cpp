@@ -38,6 +38,9 @@ CollectionRun::~CollectionRun() {
 }
 
 void CollectionRun::start() {
+    // One run at a time; the disabled button should make this unreachable.
+    if (m_running)
+        return;
     m_window.setStartButtonEnabled(false);
     m_state.seenTitles.clear();
     // The keyword file is a record of the last search; a failed write does not stop the run.
