@@ -307,6 +307,13 @@ int kindOf(const Json* value) {
 }
 
 // Runs an operation, turning any exception of the library into the empty result.
+PathStep indexStep(std::int32_t index) {
+    PathStep step;
+    step.isIndex = true;
+    step.index = index;
+    return step;
+}
+
 template <typename Result, typename Operation> Result guarded(Operation&& operation) noexcept {
     try {
         return operation();
@@ -435,12 +442,9 @@ std::string JsonDocument::GetMemberText(std::string_view path, bool asJson) cons
     });
 }
 
-std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view path) const {
+std::unique_ptr<JsonDocument> JsonDocument::documentAt(const Steps& steps) const {
     auto document = std::make_unique<JsonDocument>();
     guarded<bool>([&] {
-        Steps steps;
-        if (!m_holder || !detail::parsePath(path, PathRule::Member, steps))
-            return false;
         Json made;
         const Json* value = find(*m_holder->value, steps, made);
         if (value == nullptr)
@@ -457,6 +461,13 @@ std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view p
         return true;
     });
     return document;
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view path) const {
+    Steps steps;
+    if (!m_holder || !guarded<bool>([&] { return detail::parsePath(path, PathRule::Member, steps); }))
+        return std::make_unique<JsonDocument>();
+    return documentAt(steps);
 }
 
 int JsonDocument::GetArrayLength(std::string_view path) const {
@@ -500,31 +511,14 @@ void JsonDocument::AppendToArray(std::string_view value, std::string_view path, 
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetArrayItemDocument(std::int32_t index, std::string_view path) const {
-    auto document = std::make_unique<JsonDocument>();
-    guarded<bool>([&] {
-        Steps steps;
-        if (!m_holder || !detail::parsePath(path, PathRule::Target, steps))
-            return false;
-        PathStep item;
-        item.isIndex = true;
-        item.index = index;
-        steps.push_back(std::move(item));
-        Json made;
-        const Json* value = find(*m_holder->value, steps, made);
-        if (value == nullptr)
-            return false;
-        auto holder = std::make_shared<Holder>();
-        if (value == &made) {
-            holder->tree = std::make_shared<Json>(std::move(made));
-            holder->value = holder->tree.get();
-        } else {
-            holder->tree = m_holder->tree;
-            holder->value = const_cast<Json*>(value); // changed only after a copy of its own
-        }
-        document->m_holder = std::move(holder);
-        return true;
-    });
-    return document;
+    Steps steps;
+    const bool found = m_holder && guarded<bool>([&] {
+                           if (!detail::parsePath(path, PathRule::Target, steps))
+                               return false;
+                           steps.push_back(indexStep(index));
+                           return true;
+                       });
+    return found ? documentAt(steps) : std::make_unique<JsonDocument>();
 }
 
 std::string JsonDocument::GetArrayItemText(std::int32_t index, std::string_view path, bool asJson) const {
@@ -532,10 +526,7 @@ std::string JsonDocument::GetArrayItemText(std::int32_t index, std::string_view 
         Steps steps;
         if (!m_holder || !detail::parsePath(path, PathRule::Target, steps))
             return {};
-        PathStep item;
-        item.isIndex = true;
-        item.index = index;
-        steps.push_back(std::move(item));
+        steps.push_back(indexStep(index));
         Json made;
         const Json* value = find(*m_holder->value, steps, made);
         if (value == nullptr)

@@ -8,6 +8,10 @@
 
 namespace json {
 
+namespace detail {
+struct PathStep;
+}
+
 /// Kind codes answered by JsonDocument::GetMemberKind and taken by JsonDocument::Reset.
 inline constexpr int kindNone = 0;   ///< missing or null (GetMemberKind); an empty object (Reset)
 inline constexpr int kindNumber = 2; ///< a number
@@ -123,6 +127,9 @@ public:
 
 private:
     struct Holder;
+
+    /// A new document sharing (copy on write) the value the steps lead to; no value when none.
+    std::unique_ptr<JsonDocument> documentAt(const std::vector<detail::PathStep>& steps) const;
 
     std::shared_ptr<Holder> m_holder;
     std::string m_name;

@@ -10,6 +10,7 @@
 #include "json/JsonSyntax.h"
 
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 
 namespace json::detail {
 namespace {
@@ -167,22 +168,12 @@ private:
         return true;
     }
 
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     bool readHex4(char32_t& unit) {
         if (m_end - m_at < 4)
             return false;
         unit = 0;
         for (int k = 0; k < 4; ++k) {
-            const int digit = hexValue(*m_at++);
+            const int digit = text::hexDigitValue(*m_at++);
             if (digit < 0)
                 return false;
             unit = (unit << 4) | static_cast<char32_t>(digit);

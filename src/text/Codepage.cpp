@@ -1,5 +1,6 @@
 #include "text/Codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -140,64 +141,15 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-std::u16string gbkToUtf16(std::string_view gbk) {
-    std::u16string out;
-    if (gbk.empty())
-        return out;
-    iconv_t cd = converters().gbkToUtf16();
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        // No converter: keep ASCII, replace the rest.
-        for (std::size_t i = 0; i < gbk.size(); i += charLength(gbk, i))
-            out.push_back(static_cast<unsigned char>(gbk[i]) < 0x80 ? static_cast<char16_t>(gbk[i]) : u'?');
-        return out;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::vector<char> buffer(gbk.size() * 2 + 16);
-    char* in = const_cast<char*>(gbk.data());
-    std::size_t inLeft = gbk.size();
-    auto flush = [&](char* end) {
-        for (char* p = buffer.data(); p + 1 < end; p += 2)
-            out.push_back(
-                static_cast<char16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
-    };
-    while (inLeft > 0) {
-        char* outPtr = buffer.data();
-        std::size_t outLeft = buffer.size();
-        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        flush(outPtr);
-        if (result != static_cast<std::size_t>(-1))
-            break;
-        if (errno == E2BIG)
-            continue;
-        // Invalid or unmapped sequence: one '?' for the character, then go on after it.
-        out.push_back(u'?');
-        const bool pair = static_cast<unsigned char>(*in) >= 0x81 && inLeft >= 2;
-        const std::size_t skip = (errno == EINVAL) ? inLeft : (pair ? 2 : 1);
-        in += skip;
-        inLeft -= skip;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    return out;
-}
+namespace {
 
-std::string utf16ToGbk(std::u16string_view utf16) {
+// Runs `input` through an iconv descriptor. Where a sequence cannot be converted, it writes
+// `replacement` and goes on after the bytes that skipLength(rest, incomplete) names.
+template <typename SkipLength>
+std::string convertBytes(iconv_t cd, std::string input, std::string_view replacement, SkipLength skipLength) {
     std::string out;
-    if (utf16.empty())
-        return out;
-    iconv_t cd = converters().utf16ToGbk();
-    std::string input;
-    input.reserve(utf16.size() * 2);
-    for (char16_t unit : utf16) {
-        input.push_back(static_cast<char>(unit & 0xFF));
-        input.push_back(static_cast<char>(unit >> 8));
-    }
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        for (char16_t unit : utf16)
-            out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-        return out;
-    }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::vector<char> buffer(input.size() + 16);
+    std::vector<char> buffer(input.size() * 2 + 16);
     char* in = input.data();
     std::size_t inLeft = input.size();
     while (inLeft > 0) {
@@ -209,23 +161,67 @@ std::string utf16ToGbk(std::u16string_view utf16) {
             break;
         if (errno == E2BIG)
             continue;
-        out.push_back('?');
-        std::size_t skip = 2;
-        if (inLeft >= 4) {
-            const char16_t first =
-                static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
-            const char16_t second =
-                static_cast<char16_t>(static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8));
-            if (isHighSurrogate(first) && isLowSurrogate(second))
-                skip = 4;
-        }
-        if (skip > inLeft)
-            skip = inLeft;
+        out += replacement;
+        const std::size_t skip = std::min(inLeft, skipLength(std::string_view(in, inLeft), errno == EINVAL));
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return out;
+}
+
+char16_t unitAt(std::string_view utf16le, std::size_t at) {
+    return static_cast<char16_t>(static_cast<unsigned char>(utf16le[at]) |
+                                 (static_cast<unsigned char>(utf16le[at + 1]) << 8));
+}
+
+} // namespace
+
+std::u16string gbkToUtf16(std::string_view gbk) {
+    std::u16string out;
+    if (gbk.empty())
+        return out;
+    iconv_t cd = converters().gbkToUtf16();
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // No converter: keep ASCII, replace the rest.
+        for (std::size_t i = 0; i < gbk.size(); i += charLength(gbk, i))
+            out.push_back(static_cast<unsigned char>(gbk[i]) < 0x80 ? static_cast<char16_t>(gbk[i]) : u'?');
+        return out;
+    }
+    // An invalid or unmapped character is one '?'; an incomplete one at the end ends the text.
+    const std::string utf16le = convertBytes(
+        cd, std::string(gbk), std::string_view("?\0", 2), [](std::string_view rest, bool incomplete) -> std::size_t {
+            if (incomplete)
+                return rest.size();
+            return static_cast<unsigned char>(rest[0]) >= 0x81 && rest.size() >= 2 ? 2 : 1;
+        });
+    out.reserve(utf16le.size() / 2);
+    for (std::size_t at = 0; at + 1 < utf16le.size(); at += 2)
+        out.push_back(unitAt(utf16le, at));
+    return out;
+}
+
+std::string utf16ToGbk(std::u16string_view utf16) {
+    std::string out;
+    if (utf16.empty())
+        return out;
+    iconv_t cd = converters().utf16ToGbk();
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (char16_t unit : utf16)
+            out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        return out;
+    }
+    std::string input;
+    input.reserve(utf16.size() * 2);
+    for (char16_t unit : utf16) {
+        input.push_back(static_cast<char>(unit & 0xFF));
+        input.push_back(static_cast<char>(unit >> 8));
+    }
+    // A character without a GBK form is one '?', a surrogate pair included.
+    return convertBytes(cd, std::move(input), "?", [](std::string_view rest, bool) -> std::size_t {
+        const bool pair = rest.size() >= 4 && isHighSurrogate(unitAt(rest, 0)) && isLowSurrogate(unitAt(rest, 2));
+        return pair ? 4 : 2;
+    });
 }
 
 // Answers are mostly ASCII: copy ASCII as it is and convert only the stretches between.

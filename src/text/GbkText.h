@@ -61,6 +61,17 @@ inline bool isBelow(double value, double bound) {
     return value - bound < -kBoundTolerance;
 }
 
+/// The value of a hexadecimal digit ('0'-'9', 'A'-'F', 'a'-'f'); -1 for any other byte.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 /// The bytes up to (not including) the first NUL, or all of them when there is none.
 std::string cutAtNul(std::string_view bytes);
 

@@ -24,16 +24,6 @@ std::string replacePlaceholder(std::string_view marker) {
     return out;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::u16string toUtf16(std::string_view text, int codePage) {
     return codePage == kCodePageUtf8 ? text::utf8ToUtf16(text) : text::gbkToUtf16(text);
 }
@@ -107,8 +97,10 @@ std::string percentDecode(std::string_view original, bool convertFromUtf8) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            const char byte = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && text::hexDigitValue(text[i + 1]) >= 0 &&
+            text::hexDigitValue(text[i + 2]) >= 0) {
+            const char byte =
+                static_cast<char>(text::hexDigitValue(text[i + 1]) * 16 + text::hexDigitValue(text[i + 2]));
             if (byte != '\0')
                 out.push_back(byte);
             i += 2;
