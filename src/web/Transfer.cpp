@@ -61,14 +61,6 @@ bool needsEscape(unsigned char byte) {
     return byte <= 0x20 || byte >= 0x7F;
 }
 
-bool isAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 ScopedAbortFlag::ScopedAbortFlag(const std::atomic<bool>* flag) : m_previous(t_abortFlag) {
@@ -94,7 +86,7 @@ void initialiseHttp() {
 namespace detail {
 
 std::string wireText(std::string_view gbkText) {
-    return isAscii(gbkText) ? std::string(gbkText) : text::gbkToUtf8(gbkText);
+    return text::gbkToUtf8(gbkText); // ASCII passes through unchanged
 }
 
 std::string wireUrl(std::string_view gbkUrl) {
