@@ -95,6 +95,7 @@ TEST(ProgramDirectory, NoUsableUserFolderFallsBackToTheExecutableDirectory) {
     EXPECT_EQ(read(install.root.path() / "blocked"), "file");
 }
 
+#ifndef _WIN32
 // Sets environment variables for one test and puts the old values back.
 class Environment {
 public:
@@ -144,5 +145,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserProgramDirectory,
                                          UserFolderCase{"relative/dir", "/home/ann", "/home/ann/.local/share/kestrava"},
                                          UserFolderCase{nullptr, "relative", ""},
                                          UserFolderCase{nullptr, nullptr, ""}));
+#endif
 
 } // namespace
