@@ -11,6 +11,7 @@ namespace web {
 namespace {
 
 thread_local const std::atomic<bool>* t_abortFlag = nullptr;
+thread_local TransferOutcome t_lastOutcome;
 
 // How often the transfer loop wakes up at the latest to look at the abort flag and the watchdog.
 constexpr int kPollIntervalMs = 50;
@@ -57,6 +58,26 @@ CURLSH* connectionShare() {
     return share->handle();
 }
 
+TransferOutcome::Kind failureKind(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        return TransferOutcome::Kind::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferOutcome::Kind::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ScopedAbortFlag::abortRequested() ? TransferOutcome::Kind::Aborted : TransferOutcome::Kind::Failed;
+    default:
+        return TransferOutcome::Kind::Failed;
+    }
+}
+
 bool needsEscape(unsigned char byte) {
     return byte <= 0x20 || byte >= 0x7F;
 }
@@ -73,6 +94,10 @@ ScopedAbortFlag::~ScopedAbortFlag() {
 
 bool ScopedAbortFlag::abortRequested() {
     return t_abortFlag != nullptr && t_abortFlag->load(std::memory_order_relaxed);
+}
+
+TransferOutcome lastTransferOutcome() {
+    return t_lastOutcome;
 }
 
 void initialiseHttp() {
@@ -108,6 +133,8 @@ std::string wireUrl(std::string_view gbkUrl) {
 }
 
 EasyTransfer::EasyTransfer() {
+    // A transfer that never runs (no handle) must not leave an earlier outcome behind.
+    t_lastOutcome = {};
     initialiseHttp();
     m_easy = curl_easy_init();
     if (m_easy == nullptr)
@@ -209,6 +236,7 @@ bool EasyTransfer::perform() {
     m_result = CURLE_FAILED_INIT;
     if (ScopedAbortFlag::abortRequested()) {
         m_result = CURLE_ABORTED_BY_CALLBACK;
+        t_lastOutcome = {TransferOutcome::Kind::Aborted, 0};
         return false;
     }
     CURLM* multi = curl_multi_init();
@@ -252,6 +280,9 @@ bool EasyTransfer::perform() {
     if (m_result != CURLE_OK) {
         m_body.clear();
         m_headerLines.clear();
+        t_lastOutcome = {failureKind(m_result), 0};
+    } else {
+        t_lastOutcome = {TransferOutcome::Kind::Completed, status()};
     }
     return m_result == CURLE_OK;
 }

@@ -21,6 +21,23 @@ private:
     const std::atomic<bool>* m_previous;
 };
 
+/// How a transfer ended, for callers that tell the causes of a failed request apart.
+struct TransferOutcome {
+    enum class Kind {
+        Completed,    // an answer came; `status` holds its HTTP status
+        NoConnection, // the host could not be resolved or reached, or the connection broke
+        TimedOut,     // no progress within the time-out
+        Aborted,      // the thread's abort flag ended it
+        Failed,       // any other failure (a malformed address, no transfer handle)
+    };
+    Kind kind = Kind::Failed;
+    /// HTTP status of the final response; 0 when no answer came.
+    long status = 0;
+};
+
+/// The outcome of the last transfer made on the calling thread; Failed before the first.
+TransferOutcome lastTransferOutcome();
+
 /// Initialises the HTTP library for the process. Call once in main before any thread starts;
 /// later calls do nothing.
 void initialiseHttp();
