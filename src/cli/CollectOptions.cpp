@@ -107,13 +107,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     auto* commission =
         app.add_option("--commission", commissions, "Keep rows whose 佣金 lies strictly between LO and HI")
             ->option_text("LO:HI")
-            ->expected(1)
+            ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->group(after);
     auto* expenditure =
         app.add_option("--expenditure", expenditures, "Keep rows whose 月支出佣金 lies strictly between LO and HI")
             ->option_text("LO:HI")
-            ->expected(1)
+            ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->group(after);
 
