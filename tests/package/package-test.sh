@@ -3,6 +3,8 @@
 # collects rows from the sample platform with the packaged kestrava-collect, and checks where
 # the program kept its files.
 #
+#   package-test.sh install BUILD_DIR   cmake --install into a temporary prefix; the program keeps
+#                                       its files in the user's folder ($XDG_DATA_HOME here)
 #   package-test.sh tarball BUILD_DIR   unpack the .tar.gz; the unpacked folder is the program
 #                                       directory (data/ beside the programs)
 #   package-test.sh deb BUILD_DIR       apt-get install the .deb, collect, apt-get remove, and
@@ -61,12 +63,14 @@ for _ in $(seq 100); do
 done
 [ -n "$base" ] || fail "sample-platform announced no address"
 
-generator=TGZ
-[ "$kind" = deb ] && generator=DEB
-(cd "$build" && cpack -G "$generator" -B "$work/package" >"$work/cpack.log" 2>&1) || {
-    cat "$work/cpack.log"
-    fail "cpack -G $generator"
-}
+if [ "$kind" != install ]; then
+    generator=TGZ
+    [ "$kind" = deb ] && generator=DEB
+    (cd "$build" && cpack -G "$generator" -B "$work/package" >"$work/cpack.log" 2>&1) || {
+        cat "$work/cpack.log"
+        fail "cpack -G $generator"
+    }
+fi
 
 # Collects two keywords, two pages each, with the filter keyword list fetched first (stored in
 # the program directory's data/filtration.ini); checks the CSV holds rows.
@@ -85,6 +89,23 @@ collect() {
 }
 
 case "$kind" in
+install)
+    prefix="$work/prefix"
+    cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+        cat "$work/install.log"
+        fail "cmake --install"
+    }
+    for f in bin/kestrava bin/kestrava-collect share/kestrava/data share/applications/kestrava.desktop \
+        share/icons/hicolor/scalable/apps/kestrava.svg; do
+        [ -e "$prefix/$f" ] || fail "$f was not installed"
+    done
+    export HOME="$work/home" XDG_DATA_HOME="$work/data-home"
+    mkdir "$HOME"
+    collect "$prefix/bin/kestrava-collect"
+    [ -s "$XDG_DATA_HOME/kestrava/data/filtration.ini" ] || fail "the filter keyword list was not stored in \$XDG_DATA_HOME"
+    [ -z "$(ls -A "$prefix/share/kestrava/data")" ] || fail "the program wrote into the installed data folder"
+    [ ! -e "$prefix/bin/data" ] && [ ! -e "$HOME/.local" ] || fail "the program kept files elsewhere"
+    ;;
 tarball)
     tarball=$(ls "$work"/package/kestrava-*.tar.gz)
     mkdir "$work/unpacked"
