@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 namespace web {
 
@@ -37,6 +38,11 @@ struct TransferOutcome {
 
 /// The outcome of the last transfer made on the calling thread; Failed before the first.
 TransferOutcome lastTransferOutcome();
+
+/// Makes later transfers verify servers against the certificates in `pemFile` instead of the
+/// system's store; an empty name returns to the system's store. Verification itself always
+/// stays on. For tests that run their own https server.
+void trustCertificatesOnlyFrom(const std::string& pemFile);
 
 /// Initialises the HTTP library for the process. Call once in main before any thread starts;
 /// later calls do nothing.
