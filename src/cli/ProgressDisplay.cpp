@@ -29,7 +29,9 @@ std::string ProgressDisplay::barText() const {
     for (int i = 0; i < kWidth; ++i)
         bar += i < filled ? '#' : '-';
     bar += "] keyword " + std::to_string(m_state.keywordNumber) + "/" + std::to_string(m_state.keywordCount);
-    bar += "  page " + std::to_string(m_state.page) + "/" +
+    // The page in flight: one past the pages done, until the keyword's last page is in.
+    const int shownPage = (m_state.lastPage == 0 || m_state.page < m_state.lastPage) ? m_state.page + 1 : m_state.page;
+    bar += "  page " + std::to_string(shownPage) + "/" +
            (m_state.lastPage > 0 ? std::to_string(m_state.lastPage) : std::string("?"));
     bar += "  " + std::to_string(m_state.rows) + " rows  " + elapsed();
     return bar;
