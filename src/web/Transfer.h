@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 namespace web {
 
@@ -20,6 +21,28 @@ public:
 private:
     const std::atomic<bool>* m_previous;
 };
+
+/// The bounds a transfer is held to, whatever the server does. A body, or the header lines of
+/// the answers on the way, growing past `maxAnswerBytes` end the transfer as soon as the limit
+/// is passed, so memory stays bounded. A transfer still unfinished `maxRequestMs` after it began ends too, even while
+/// bytes keep trickling in; only a caller that asked for no time-out at all is spared this one.
+/// Either way the request has failed: no body, no header lines.
+struct TransferLimits {
+    /// A result page is about 30 KB; 32 MiB leaves room for any real answer.
+    static constexpr std::size_t kDefaultMaxAnswerBytes = 32u * 1024 * 1024;
+    /// Four times the 15-second silence budget of a search request.
+    static constexpr long kDefaultMaxRequestMs = 60000;
+
+    std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+    long maxRequestMs = kDefaultMaxRequestMs;
+};
+
+/// The limits in force for the process; transfers read them when they start.
+TransferLimits transferLimits();
+
+/// Replaces the limits for every later transfer of the process, on any thread. For tests,
+/// which cannot wait a minute; the program keeps the defaults.
+void setTransferLimits(const TransferLimits& limits);
 
 /// Initialises the HTTP library for the process. Call once in main before any thread starts;
 /// later calls do nothing.
