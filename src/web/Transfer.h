@@ -28,8 +28,11 @@ private:
 /// bytes keep trickling in; only a caller that asked for no time-out at all is spared this one.
 /// Either way the request has failed: no body, no header lines.
 struct TransferLimits {
-    /// A result page is about 30 KB; 32 MiB leaves room for any real answer.
-    static constexpr std::size_t kDefaultMaxAnswerBytes = 32u * 1024 * 1024;
+    /// A result page is about 30 KB, so 4 MiB is over a hundred pages' worth. The bound is
+    /// also what keeps the page reading's memory in check: dense JSON (a long array of small
+    /// numbers) grows about tenfold when read into a document, so 4 MiB of it costs some 45 MB
+    /// at the peak, where 32 MiB would cost about 400 MB.
+    static constexpr std::size_t kDefaultMaxAnswerBytes = 4u * 1024 * 1024;
     /// Four times the 15-second silence budget of a search request.
     static constexpr long kDefaultMaxRequestMs = 60000;
 

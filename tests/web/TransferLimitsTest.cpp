@@ -2,6 +2,7 @@
 // request, for the search requests (the request object) and the filter keyword fetch (plain GET).
 #include "web/Transfer.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -65,7 +66,7 @@ std::string chunked(const std::string& body) {
 
 TEST(TransferLimits, DefaultsAreTheDocumentedFigures) {
     const web::TransferLimits limits = web::transferLimits();
-    EXPECT_EQ(limits.maxAnswerBytes, 32u * 1024 * 1024);
+    EXPECT_EQ(limits.maxAnswerBytes, 4u * 1024 * 1024);
     EXPECT_EQ(limits.maxRequestMs, 60000);
 }
 
@@ -112,8 +113,8 @@ TEST(TransferLimits, HeaderFloodFails) {
     }
 }
 
-// A 200 MB answer is dropped soon after the limit: the server gets to write little more than
-// the limit before the connection is gone.
+// A 200 MB answer is dropped soon after the limit: the server gets to write the limit and what
+// the loopback socket buffers hold (a few MB), not more, before the connection is gone.
 TEST(TransferLimits, HugeAnswerIsStoppedNearTheLimit) {
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.name);
@@ -128,7 +129,7 @@ TEST(TransferLimits, HugeAnswerIsStoppedNearTheLimit) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.body, "");
         EXPECT_GT(platform.streamedBytes(), web::transferLimits().maxAnswerBytes);
-        EXPECT_LT(platform.streamedBytes(), 2 * web::transferLimits().maxAnswerBytes);
+        EXPECT_LT(platform.streamedBytes(), web::transferLimits().maxAnswerBytes + 16u * 1024 * 1024);
     }
 }
 
