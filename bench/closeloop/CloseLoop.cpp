@@ -1,9 +1,9 @@
-// Closes the program's window at 50 moments of its life: before the first answer, between and
-// in the middle of page steps, right after a filter click, while the export's save dialog is
-// open and right after an export. Each time the window runs in a process of its own, set up
-// as the program's entry sets it up, against a sample platform on a loopback port, in a fresh
-// program directory. A moment passes when that process exits with code 0 within one second of
-// the close and the program directory holds only whole files.
+// Closes the program's window at 50 moments of its life: before the first answer, as rows come
+// in and at set times of a run (the worker anywhere in a page step), right after a filter click, while the export's
+// save dialog is open and right after an export. Each time the window runs in a process of its own, set up as the
+// program's entry sets it up, against a sample platform on a loopback port, in a fresh program directory. A moment
+// passes when that process exits with code 0 within one second of the close and the program directory holds only whole
+// files.
 //
 //   build/bench/close_loop            # prints one line per moment, then "N passed, N failed"
 //
@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,7 +68,7 @@ const char* kindName(Kind kind) {
     case Kind::Waiting:
         return "before the first answer";
     case Kind::Rows:
-        return "at a row count";
+        return "once rows are listed";
     case Kind::Timed:
         return "after a time";
     case Kind::Filter:
@@ -125,18 +126,14 @@ int runWindow(int argc, char** argv, Moment moment, const std::string& baseUrl, 
         port.setBoxText(results::Box::CommissionLow, "-1");
         port.setBoxText(results::Box::CommissionHigh, "100000");
         auto button = [&window](const char* name) { return window.findChild<QPushButton*>(QString::fromUtf8(name)); };
+        // The close as a window manager's close request ends in it; the moment and the rows
+        // then in the list go to the loop first.
         auto close = [&window] {
-            std::printf("closing %lld\n", monotonicNs());
+            std::printf("closing %lld %d\n", monotonicNs(), window.resultsModel().rowCount());
             std::fflush(stdout);
             window.close();
         };
-        auto queueClose = [&window] {
-            QTimer::singleShot(0, &window, [&window] {
-                std::printf("closing %lld\n", monotonicNs());
-                std::fflush(stdout);
-                window.close();
-            });
-        };
+        auto queueClose = [&window, close] { QTimer::singleShot(0, &window, close); };
         const int rows = moment.value;
         auto listHolds = [&window, rows] { return window.resultsModel().rowCount() >= rows; };
         auto runOver = [&] { return button("按钮_高佣开始采集")->isEnabled(); };
@@ -193,7 +190,7 @@ int runWindow(int argc, char** argv, Moment moment, const std::string& baseUrl, 
                     whenDialogShows([&](QFileDialog& dialog) {
                         dialog.selectFile(app::fromPath(dir / "links.txt"));
                         queueClose();
-                        dialog.accept();
+                        QMetaObject::invokeMethod(&dialog, "accept");
                     });
                     QTimer::singleShot(0, &window, [&] { button("按钮_高佣导出网址")->click(); });
                 }
@@ -295,9 +292,11 @@ Verdict runMoment(const char* self, std::size_t number, const std::string& baseU
     std::string printed = platform::readWholeFile(output).value_or("");
     std::filesystem::remove(output);
     long long closedAt = 0;
+    int rowsAtClose = 0;
     const std::size_t at = printed.find("closing ");
     if (at != std::string::npos)
-        closedAt = std::atoll(printed.c_str() + at + 8);
+        std::sscanf(printed.c_str() + at, "closing %lld %d", &closedAt, &rowsAtClose);
+    const std::string exported = platform::readWholeFile(dir.path() / "links.txt").value_or("");
 
     Verdict verdict;
     std::ostringstream detail;
@@ -307,10 +306,13 @@ Verdict runMoment(const char* self, std::size_t number, const std::string& baseU
         detail << "killed by signal " << WTERMSIG(status);
     const double exitMs = closedAt > 0 ? static_cast<double>(exitedAt - closedAt) / 1e6 : -1;
     if (closedAt > 0)
-        detail << ", exited " << static_cast<long long>(exitMs) << " ms after the close";
+        detail << ", exited " << static_cast<long long>(exitMs) << " ms after the close with " << rowsAtClose
+               << " rows";
     else
         detail << ", never closed";
     const std::string files = unwholeFiles(dir.path());
+    if (!exported.empty())
+        detail << ", " << std::count(exported.begin(), exported.end(), '\n') << " links exported";
     detail << (files.empty() ? ", files whole" : "," + files);
     verdict.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && closedAt > 0 && exitMs < 1000 && files.empty();
     verdict.detail = detail.str();
