@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 namespace web {
 
@@ -24,9 +25,10 @@ private:
 
 /// The bounds a transfer is held to, whatever the server does. A body, or the header lines of
 /// the answers on the way, growing past `maxAnswerBytes` end the transfer as soon as the limit
-/// is passed, so memory stays bounded. A transfer still unfinished `maxRequestMs` after it began ends too, even while
-/// bytes keep trickling in; only a caller that asked for no time-out at all is spared this one.
-/// Either way the request has failed: no body, no header lines.
+/// is passed, so memory stays bounded. A transfer still unfinished `maxRequestMs` after it
+/// began ends too, even while bytes keep trickling in; only a caller that asked for no
+/// time-out at all is spared this one. Either way the request has failed: no body, no header
+/// lines.
 struct TransferLimits {
     /// A result page is about 30 KB, so 4 MiB is over a hundred pages' worth. The bound is
     /// also what keeps the page reading's memory in check: dense JSON (a long array of small
@@ -46,6 +48,11 @@ TransferLimits transferLimits();
 /// Replaces the limits for every later transfer of the process, on any thread. For tests,
 /// which cannot wait a minute; the program keeps the defaults.
 void setTransferLimits(const TransferLimits& limits);
+
+/// Makes later transfers verify servers against the certificates in `pemFile` instead of the
+/// system's store; an empty name returns to the system's store. Verification itself always
+/// stays on. For tests that run their own https server.
+void trustCertificatesOnlyFrom(const std::string& pemFile);
 
 /// Initialises the HTTP library for the process. Call once in main before any thread starts;
 /// later calls do nothing.
