@@ -206,10 +206,13 @@ void FaultRunWindowTest::runOverFaultyKeywordsKeepsEveryGoodRow() {
         QVERIFY2(count == plan.requests, plan.keyword);
     }
 
-    // The 200 MB answer was not held, nor anything like it.
+    // The 200 MB answer was not held, nor anything like it. The address sanitizer keeps freed
+    // memory in quarantine and shadows all of it, so its builds say nothing about this bound.
     const long peakKb = peakMemoryKb();
     QVERIFY(peakKb > 0);
+#if !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(peakKb < 200 * 1024, qPrintable(QString::number(peakKb) + QStringLiteral(" kB")));
+#endif
 }
 
 QTEST_MAIN(FaultRunWindowTest)
