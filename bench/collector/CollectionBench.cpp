@@ -18,6 +18,7 @@
 #include "support/FakeWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 #include "web/Encoding.h"
 #include "web/HttpRequest.h"
 #include "web/Transfer.h"
@@ -148,20 +149,25 @@ void BM_AppendPageItems(benchmark::State& state) {
     results::ColumnSnapshot snapshot;
     for (auto _ : state) {
         collectorState.seenTitles.clear();
+        std::vector<results::Row> rows =
+            collector::keptRows(page, collectorState, window.boxText(results::Box::FilterKeywords),
+                                text::toNumber(window.boxText(results::Box::DaysLeft)));
         window.withList([&](results::ResultsList& list) {
             list.deleteAllRows();
-            collector::appendPageItems(page, list, window, collectorState, snapshot);
+            collector::appendRows(std::move(rows), list, snapshot);
         });
     }
 }
 
-// All the snapshot refreshes of a run that grows to 20,000 rows, 40 rows a page.
-void BM_SnapshotRefreshesUpTo20000Rows(benchmark::State& state) {
+// All the snapshot refreshes of a run of state.range(0) pages of 40 rows each: 500 pages grow
+// the list to 20,000 rows, 2,000 pages to 80,000. Only the refreshes are timed.
+void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
     for (auto _ : state) {
         results::RowStore list;
         results::ColumnSnapshot snapshot;
         std::chrono::steady_clock::duration refreshing{};
-        for (int page = 0; page < 500; ++page) {
+        for (int page = 0; page < pages; ++page) {
             for (int item = 0; item < 40; ++item)
                 list.appendFilledRow(results::Row{
                     std::to_string(list.rowCount() + 1), "title of the item", "12", "340", "56.78", "30", "29.9",
@@ -174,7 +180,7 @@ void BM_SnapshotRefreshesUpTo20000Rows(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SnapshotRefreshesUpTo20000Rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotRefreshesOfARun)->Arg(500)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendPageItems)->Unit(benchmark::kMicrosecond);

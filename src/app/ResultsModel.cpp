@@ -77,6 +77,10 @@ results::SharedRow ResultsModel::sharedRow(int row) const {
     return m_rows.sharedRow(row);
 }
 
+std::uint64_t ResultsModel::revision() const {
+    return m_rows.revision();
+}
+
 void ResultsModel::beginStep() {
     ++m_stepDepth;
 }

@@ -28,6 +28,7 @@ public:
     void deleteAllRows() override;
     int appendFilledRow(results::Row row) override;
     results::SharedRow sharedRow(int row) const override;
+    std::uint64_t revision() const override;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent) const override;

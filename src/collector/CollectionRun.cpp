@@ -75,59 +75,60 @@ bool CollectionRun::running() const {
 void CollectionRun::work() {
     web::ScopedAbortFlag abortGuard(&m_abort);
     auto stopping = [this] { return m_abort.load() || m_window.stopRequested(); };
-    auto showRowCount = [this] {
-        int rows = 0;
-        if (m_window.withList([&rows](results::ResultsList& list) { rows = list.rowCount(); }))
-            m_window.setStatusText(1, text::gbk("共采集到：") + text::decimal(rows) + text::gbk("件宝贝"));
+    // Everything the run changes in the window travels as list steps, in order, without the
+    // worker waiting for the window to carry them out; the count is taken inside the step, so
+    // it is the list's own count at that point even when a filter ran in between.
+    const AfterRows showRowCount = [this](results::ResultsList& list) {
+        m_window.setStatusText(1, text::gbk("共采集到：") + text::decimal(list.rowCount()) + text::gbk("件宝贝"));
+    };
+    auto showStatus = [this](int part, std::string status) {
+        m_window.postListStep(
+            [this, part, status = std::move(status)](results::ResultsList&) { m_window.setStatusText(part, status); });
     };
 
     // The list and the snapshot are emptied together, so a filter never sees them apart.
-    m_window.withList([this](results::ResultsList& list) {
+    m_window.postListStep([this](results::ResultsList& list) {
         list.deleteAllRows();
         m_snapshot.refresh(list);
     });
     const int shopType = shopTypeFromSelection(m_window.shopTypeSelection());
     const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
 
-    auto fetch = [&](const std::string& keyword, const std::string& page) {
+    auto fetch = [&](const std::string& keyword, const std::string& page, AfterRows afterRows) {
         const SearchCriteria criteria{keyword,
                                       m_window.boxText(Box::RateLow),
                                       m_window.boxText(Box::RateHigh),
                                       m_window.boxText(Box::MonthlySales),
                                       m_window.boxText(Box::PriceLow),
                                       m_window.boxText(Box::PriceHigh)};
-        fetchPage(m_searchBaseUrl, criteria, page, shopType, m_window, m_state, m_snapshot);
+        fetchPage(m_searchBaseUrl, criteria, page, shopType, m_window, m_state, m_snapshot, std::move(afterRows));
     };
 
     for (std::size_t i = 0; i < keywords.size() && !stopping(); ++i) {
         const std::string& keyword = keywords[i];
-        m_window.setStatusText(0, keywordStatusText(i + 1, keyword));
+        showStatus(0, keywordStatusText(i + 1, keyword));
         if (m_window.boxText(Box::PagesPerKeyword).empty()) {
-            fetch(keyword, "1");
+            fetch(keyword, "1", {});
         } else {
-            fetch(keyword, "1");
-            showRowCount();
+            fetch(keyword, "1", showRowCount);
             const int reported = text::toInteger(m_state.reportedPageCount);
             const int wanted = text::toInteger(m_window.boxText(Box::PagesPerKeyword));
             const int last = std::min(reported, wanted);
-            for (int page = 2; page <= last && !stopping(); ++page) {
-                fetch(keyword, text::decimal(page));
-                showRowCount();
-            }
+            for (int page = 2; page <= last && !stopping(); ++page)
+                fetch(keyword, text::decimal(page), showRowCount);
         }
-        showRowCount();
+        m_window.postListStep(showRowCount);
     }
-    if (stopping()) {
-        m_running = false;
-        return;
-    }
-    // Both in one step on the window's side: once the button is enabled again, this worker
-    // makes no further call and a new start click can wait for it to end.
-    m_window.withList([this](results::ResultsList&) {
+    // The run ends in its last step: it enables the button, shows the end text and marks the
+    // run as ended, all at once as the window's thread sees it. So an enabled button always
+    // starts a run, and by the time it can be clicked every step of this run has been made.
+    const bool ending = !stopping() && m_window.postListStep([this](results::ResultsList&) {
         m_window.setStartButtonEnabled(true);
         m_window.setStatusText(0, text::gbk("全部关键词采集完成！"));
+        m_running = false;
     });
-    m_running = false;
+    if (!ending)
+        m_running = false;
 }
 
 } // namespace collector

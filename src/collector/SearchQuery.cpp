@@ -1,6 +1,5 @@
 #include "collector/SearchQuery.h"
 
-#include "collector/PageReading.h"
 #include "text/GbkText.h"
 #include "web/Encoding.h"
 
@@ -51,9 +50,11 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
     return web::percentDecode(text::cutAtNul(body), true);
 }
 
-void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot) {
-    readPage(fetchAnswer(baseUrl, criteria, page, shopType, state), window, state, snapshot);
+bool fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
+               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
+               AfterRows afterRows) {
+    return readPage(fetchAnswer(baseUrl, criteria, page, shopType, state), window, state, snapshot,
+                    std::move(afterRows));
 }
 
 } // namespace collector

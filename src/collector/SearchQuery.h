@@ -3,6 +3,7 @@
 #include <string>
 
 #include "collector/CollectorState.h"
+#include "collector/PageReading.h"
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
 
@@ -36,9 +37,11 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
                         int shopType, CollectorState& state);
 
 /// The page fetch: requests one page with the search cookies, decodes the answer (cut at
-/// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading. A failed request
-/// gives an empty answer: no rows and an empty reported page count.
-void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot);
+/// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading, which passes
+/// `afterRows` on to the page's list step. A failed request gives an empty answer: no rows
+/// and an empty reported page count. Answers false when the window is closing.
+bool fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
+               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
+               AfterRows afterRows = {});
 
 } // namespace collector
