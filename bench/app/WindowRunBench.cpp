@@ -11,7 +11,9 @@
 //   span_ratio                     the same two spans as the platform saw them, from the first
 //                                  request it received to the last;
 //   late_ms                        (2,000 pages) the most a 10 ms timer of the window's event
-//                                  loop fired late while the run was active;
+//                                  loop fired late while the run was active, leaving out the
+//                                  time the clicked filter and export took themselves
+//                                  (filter_ms, export_ms: the user's own work);
 //   filter_wait_ms / filter_steps  a filter click posted in the middle of the run: how long it
 //                                  waited to be handled, and how many page steps reached the
 //                                  list before it; export_wait_ms / export_steps the same for
@@ -180,6 +182,7 @@ struct RunFigures {
     int filterSteps = -1;
     double filterMs = -1;
     double exportWaitMs = -1;
+    double exportMs = -1;
     int exportSteps = -1;
     bool exportMatched = true;
 };
@@ -222,9 +225,11 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
         figures.filterWaitMs = milliseconds(filterPressed - filterPosted);
         figures.filterSteps = steps - stepsAtFilter;
     });
-    // Connected after the window's own handler, so this runs when the filter is done.
-    QMetaObject::Connection filtered = QObject::connect(
-        filter, &QPushButton::clicked, [&] { figures.filterMs = milliseconds(Clock::now() - filterPressed); });
+    // Connected after the window's own handlers, so these run when the filter or export is done.
+    QMetaObject::Connection filtered = QObject::connect(filter, &QPushButton::clicked, [&] {
+        lastTick = Clock::now();
+        figures.filterMs = milliseconds(lastTick - filterPressed);
+    });
     shown.window.setSaveDialogDriver([&](QFileDialog& dialog) {
         figures.exportWaitMs = milliseconds(Clock::now() - exportPosted);
         figures.exportSteps = steps - stepsAtExport;
@@ -250,8 +255,14 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
         }
     });
     // The export reads the list right after its dialog closes; remember how many rows it saw.
-    QMetaObject::Connection exported =
-        QObject::connect(exporter, &QPushButton::clicked, [&] { rowsAtExport = model.rowCount(); });
+    Clock::time_point exportPressed;
+    QMetaObject::Connection exportPress =
+        QObject::connect(exporter, &QPushButton::pressed, [&] { exportPressed = Clock::now(); });
+    QMetaObject::Connection exported = QObject::connect(exporter, &QPushButton::clicked, [&] {
+        rowsAtExport = model.rowCount();
+        lastTick = Clock::now();
+        figures.exportMs = milliseconds(lastTick - exportPressed);
+    });
 
     platform.span.reset();
     QEventLoop loop;
@@ -277,14 +288,17 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     QObject::disconnect(pressed);
     QObject::disconnect(filtered);
     QObject::disconnect(exported);
+    QObject::disconnect(exportPress);
     shown.window.setSaveDialogDriver({});
     return figures;
 }
 
-void runVersusFloor(benchmark::State& state, int pagesPerKeyword, int delayMs, bool probe) {
+void runVersusFloor(benchmark::State& state, int pagesPerKeyword, int delayMs, bool probe,
+                    const char* leastDaysLeft = "7") {
     Platform platform(pagesPerKeyword, delayMs);
     ShownWindow shown(platform.baseUrl);
     shown.window.setBoxText(results::Box::PagesPerKeyword, std::to_string(pagesPerKeyword));
+    shown.window.setBoxText(results::Box::DaysLeft, leastDaysLeft);
     // One run first, so both sides meet a warm platform and a window that has painted rows.
     const int expectedRows = runInWindow(shown, platform, false, 0).rows;
 
@@ -313,6 +327,7 @@ void runVersusFloor(benchmark::State& state, int pagesPerKeyword, int delayMs, b
         state.counters["filter_ms"] = figures.filterMs;
         state.counters["export_wait_ms"] = figures.exportWaitMs;
         state.counters["export_steps"] = figures.exportSteps;
+        state.counters["export_ms"] = figures.exportMs;
     }
 }
 
@@ -322,10 +337,10 @@ void BM_WindowRunPace20msAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRunPace20msAnswers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 20 keywords x 100 pages at loopback speed (about 73,000 rows), with the event loop's
-// lateness recorded and a filter and an export clicked in the middle.
+// 20 keywords x 100 pages at loopback speed, every item with days left kept (about 75,000
+// rows), with the event loop's lateness recorded and a filter and an export clicked midway.
 void BM_WindowRun2000PagesLoopback(benchmark::State& state) {
-    runVersusFloor(state, 100, 0, true);
+    runVersusFloor(state, 100, 0, true, "0");
 }
 BENCHMARK(BM_WindowRun2000PagesLoopback)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

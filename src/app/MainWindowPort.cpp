@@ -156,7 +156,8 @@ void MainWindowPort::runQueuedSteps() {
         model.beginStep();
         for (auto& step : steps)
             step(model);
-        model.endStep();
+        // A run's pages come faster than a screen needs them; the view catches up at its pace.
+        model.endStep(ResultsModel::Appends::MayWait);
     }
     {
         std::lock_guard lock(m_mutex);

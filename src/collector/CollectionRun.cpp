@@ -122,7 +122,8 @@ void CollectionRun::work() {
     // The run ends in its last step: it enables the button, shows the end text and marks the
     // run as ended, all at once as the window's thread sees it. So an enabled button always
     // starts a run, and by the time it can be clicked every step of this run has been made.
-    const bool ending = !stopping() && m_window.postListStep([this](results::ResultsList&) {
+    // The worker waits for this one, so the view is up to date when the run is over.
+    const bool ending = !stopping() && m_window.withList([this](results::ResultsList&) {
         m_window.setStartButtonEnabled(true);
         m_window.setStatusText(0, text::gbk("全部关键词采集完成！"));
         m_running = false;

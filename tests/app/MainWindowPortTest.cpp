@@ -443,7 +443,8 @@ void MainWindowPortTest::postedStepsRunInOrderWithALimitOnTheWay() {
     QCOMPARE(ran, (std::vector<int>{0, 1, 2}));
     QCOMPARE(window().statusText(1), qs("after the steps"));
     QCOMPARE(window().resultsModel().rowCount(), 3);
-    QCOMPARE(view()->model()->rowCount(), 3);
+    // The view learns of rows appended by posted steps within a short pause.
+    QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), 3, 5000);
     QCOMPARE(view()->model()->index(2, 0).data().toString(), qs("3"));
 }
 
