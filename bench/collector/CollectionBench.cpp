@@ -159,12 +159,28 @@ void BM_AppendPageItems(benchmark::State& state) {
     }
 }
 
+// A list that keeps no revision stamp, so that every refresh reads it whole: the cost of the
+// refreshes as they were before the snapshot took only the new rows.
+class WholeRefreshList : public results::ResultsList {
+public:
+    int appendRow() override { return m_rows.appendRow(); }
+    int rowCount() const override { return m_rows.rowCount(); }
+    void setCellText(int row, int column, const std::string& text) override { m_rows.setCellText(row, column, text); }
+    std::string cellText(int row, int column) const override { return m_rows.cellText(row, column); }
+    void deleteAllRows() override { m_rows.deleteAllRows(); }
+    int appendFilledRow(results::Row row) override { return m_rows.appendFilledRow(std::move(row)); }
+    results::SharedRow sharedRow(int row) const override { return m_rows.sharedRow(row); }
+
+private:
+    results::RowStore m_rows;
+};
+
 // All the snapshot refreshes of a run of state.range(0) pages of 40 rows each: 500 pages grow
 // the list to 20,000 rows, 2,000 pages to 80,000. Only the refreshes are timed.
-void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
+template <class List> void snapshotRefreshesOfARun(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        results::RowStore list;
+        List list;
         results::ColumnSnapshot snapshot;
         std::chrono::steady_clock::duration refreshing{};
         for (int page = 0; page < pages; ++page) {
@@ -179,8 +195,20 @@ void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(refreshing).count());
     }
 }
+void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
+    snapshotRefreshesOfARun<results::RowStore>(state);
+}
+void BM_SnapshotRefreshesOfARunReadingWholeList(benchmark::State& state) {
+    snapshotRefreshesOfARun<WholeRefreshList>(state);
+}
 
 BENCHMARK(BM_SnapshotRefreshesOfARun)->Arg(500)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotRefreshesOfARunReadingWholeList)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendPageItems)->Unit(benchmark::kMicrosecond);

@@ -119,16 +119,21 @@ void CollectionRun::work() {
         }
         m_window.postListStep(showRowCount);
     }
-    // The run ends in its last step: it enables the button, shows the end text and marks the
-    // run as ended, all at once as the window's thread sees it. So an enabled button always
-    // starts a run, and by the time it can be clicked every step of this run has been made.
-    // The worker waits for this one, so the view is up to date when the run is over.
-    const bool ending = !stopping() && m_window.withList([this](results::ResultsList&) {
+    if (stopping()) {
+        m_running = false;
+        return;
+    }
+    // The run ends in the same window step that enables the button: a start click handled on
+    // the window's side sees either a disabled button or an ended run, never an enabled button
+    // with a run still counted as active. Every earlier step of the run comes before it, and
+    // the worker waits for this one, so the view is up to date when the run is over; after it
+    // the worker makes no further call, so the next start click can wait for it to end.
+    const bool ended = m_window.withList([this](results::ResultsList&) {
+        m_running = false;
         m_window.setStartButtonEnabled(true);
         m_window.setStatusText(0, text::gbk("全部关键词采集完成！"));
-        m_running = false;
     });
-    if (!ending)
+    if (!ended)
         m_running = false;
 }
 
