@@ -2,6 +2,7 @@
 // loopback, beside the same 100 requests made by a plain sequential libcurl loop that reuses
 // one connection (the transfer floor). Reports both and their ratio.
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +160,12 @@ void BM_AppendPageItems(benchmark::State& state) {
     }
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // A list that keeps no revision stamp, so that every refresh reads it whole: the cost of the
 // refreshes as they were before the snapshot took only the new rows.
 class WholeRefreshList : public results::ResultsList {
@@ -183,16 +190,21 @@ template <class List> void snapshotRefreshesOfARun(benchmark::State& state) {
         List list;
         results::ColumnSnapshot snapshot;
         std::chrono::steady_clock::duration refreshing{};
+        double refreshingCpu = 0;
         for (int page = 0; page < pages; ++page) {
             for (int item = 0; item < 40; ++item)
                 list.appendFilledRow(results::Row{
                     std::to_string(list.rowCount() + 1), "title of the item", "12", "340", "56.78", "30", "29.9",
                     "8.97", "30.5", "http://item.example/item.htm?id=" + std::to_string(page * 40 + item)});
+            const double beginCpu = threadCpuSeconds();
             const auto begin = std::chrono::steady_clock::now();
             snapshot.refresh(list);
             refreshing += std::chrono::steady_clock::now() - begin;
+            refreshingCpu += threadCpuSeconds() - beginCpu;
         }
         state.SetIterationTime(std::chrono::duration<double>(refreshing).count());
+        // On a shared machine the wall time also holds the time others had the processor.
+        state.counters["cpu_ms"] = refreshingCpu * 1000;
     }
 }
 void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
