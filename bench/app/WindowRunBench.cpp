@@ -14,9 +14,10 @@
 //                                  loop fired late while the run was active, leaving out the
 //                                  time the clicked filter and export took themselves
 //                                  (filter_ms, export_ms: the user's own work);
-//   filter_wait_ms / filter_steps  a filter click posted in the middle of the run: how long it
-//                                  waited to be handled, and how many page steps reached the
-//                                  list before it; export_wait_ms / export_steps the same for
+//   filter_wait_ms / filter_rows   a filter click posted in the middle of the run: how long it
+//                                  waited to be handled, and how many rows reached the list
+//                                  meanwhile (a page step brings at most 40); export_wait_ms /
+//                                  export_rows the same for
 //                                  an export; filter_ms how long the filter itself took.
 #include <algorithm>
 #include <atomic>
@@ -179,11 +180,11 @@ struct RunFigures {
     int rows = 0;
     double lateMs = 0;
     double filterWaitMs = -1;
-    int filterSteps = -1;
+    int filterRows = -1;
     double filterMs = -1;
     double exportWaitMs = -1;
     double exportMs = -1;
-    int exportSteps = -1;
+    int exportRows = -1;
     bool exportMatched = true;
 };
 
@@ -194,11 +195,6 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     RunFigures figures;
     app::ResultsModel& model = shown.window.resultsModel();
     QPushButton* start = shown.button("按钮_高佣开始采集");
-
-    // Page steps that reach the view: every insertion of rows is one.
-    int steps = 0;
-    QMetaObject::Connection inserted =
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&steps] { ++steps; });
 
     QTimer lateness;
     lateness.setTimerType(Qt::PreciseTimer);
@@ -218,12 +214,12 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     const std::filesystem::path exportFile = shown.dir.path() / "links.txt";
     std::filesystem::remove(exportFile);
     Clock::time_point filterPosted, exportPosted, filterPressed;
-    int stepsAtFilter = 0, stepsAtExport = 0;
+    int rowsAtFilter = 0, rowsAtExport = 0;
     bool filterClicked = false, exportClicked = false;
     QMetaObject::Connection pressed = QObject::connect(filter, &QPushButton::pressed, [&] {
         filterPressed = Clock::now();
         figures.filterWaitMs = milliseconds(filterPressed - filterPosted);
-        figures.filterSteps = steps - stepsAtFilter;
+        figures.filterRows = model.rowCount() - rowsAtFilter;
     });
     // Connected after the window's own handlers, so these run when the filter or export is done.
     QMetaObject::Connection filtered = QObject::connect(filter, &QPushButton::clicked, [&] {
@@ -232,7 +228,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     });
     shown.window.setSaveDialogDriver([&](QFileDialog& dialog) {
         figures.exportWaitMs = milliseconds(Clock::now() - exportPosted);
-        figures.exportSteps = steps - stepsAtExport;
+        figures.exportRows = model.rowCount() - rowsAtExport;
         dialog.selectFile(app::fromPath(exportFile));
         dialog.open();
         QMetaObject::invokeMethod(&dialog, "accept");
@@ -244,12 +240,12 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
             return;
         if (!filterClicked && model.rowCount() >= expectedRows / 2) {
             filterClicked = true;
-            stepsAtFilter = steps;
+            rowsAtFilter = model.rowCount();
             filterPosted = Clock::now();
             postClick(filter);
         } else if (filterClicked && !exportClicked && model.rowCount() >= expectedRows * 3 / 4) {
             exportClicked = true;
-            stepsAtExport = steps;
+            rowsAtExport = model.rowCount();
             exportPosted = Clock::now();
             postClick(exporter);
         }
@@ -283,7 +279,6 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
         const std::string links = platform::readWholeFile(exportFile).value_or("");
         figures.exportMatched = std::count(links.begin(), links.end(), '\n') == rowsAtExport;
     }
-    QObject::disconnect(inserted);
     QObject::disconnect(watcher);
     QObject::disconnect(pressed);
     QObject::disconnect(filtered);
@@ -323,10 +318,10 @@ void runVersusFloor(benchmark::State& state, int pagesPerKeyword, int delayMs, b
     if (probe) {
         state.counters["late_ms"] = figures.lateMs;
         state.counters["filter_wait_ms"] = figures.filterWaitMs;
-        state.counters["filter_steps"] = figures.filterSteps;
+        state.counters["filter_rows"] = figures.filterRows;
         state.counters["filter_ms"] = figures.filterMs;
         state.counters["export_wait_ms"] = figures.exportWaitMs;
-        state.counters["export_steps"] = figures.exportSteps;
+        state.counters["export_rows"] = figures.exportRows;
         state.counters["export_ms"] = figures.exportMs;
     }
 }
