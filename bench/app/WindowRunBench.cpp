@@ -234,7 +234,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
         QMetaObject::invokeMethod(&dialog, "accept");
         return dialog.result();
     });
-    int rowsAtExport = -1;
+    int rowsExported = -1;
     QMetaObject::Connection watcher = QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
         if (!probe)
             return;
@@ -255,7 +255,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     QMetaObject::Connection exportPress =
         QObject::connect(exporter, &QPushButton::pressed, [&] { exportPressed = Clock::now(); });
     QMetaObject::Connection exported = QObject::connect(exporter, &QPushButton::clicked, [&] {
-        rowsAtExport = model.rowCount();
+        rowsExported = model.rowCount();
         lastTick = Clock::now();
         figures.exportMs = milliseconds(lastTick - exportPressed);
     });
@@ -277,7 +277,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
 
     if (exportClicked) {
         const std::string links = platform::readWholeFile(exportFile).value_or("");
-        figures.exportMatched = std::count(links.begin(), links.end(), '\n') == rowsAtExport;
+        figures.exportMatched = std::count(links.begin(), links.end(), '\n') == rowsExported;
     }
     QObject::disconnect(watcher);
     QObject::disconnect(pressed);
