@@ -2,6 +2,7 @@
 // loopback, beside the same 100 requests made by a plain sequential libcurl loop that reuses
 // one connection (the transfer floor). Reports both and their ratio.
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/FakeWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 #include "web/Encoding.h"
 #include "web/HttpRequest.h"
 #include "web/Transfer.h"
@@ -148,33 +150,77 @@ void BM_AppendPageItems(benchmark::State& state) {
     results::ColumnSnapshot snapshot;
     for (auto _ : state) {
         collectorState.seenTitles.clear();
+        std::vector<results::Row> rows =
+            collector::keptRows(page, collectorState, window.boxText(results::Box::FilterKeywords),
+                                text::toNumber(window.boxText(results::Box::DaysLeft)));
         window.withList([&](results::ResultsList& list) {
             list.deleteAllRows();
-            collector::appendPageItems(page, list, window, collectorState, snapshot);
+            collector::appendRows(std::move(rows), list, snapshot);
         });
     }
 }
 
-// All the snapshot refreshes of a run that grows to 20,000 rows, 40 rows a page.
-void BM_SnapshotRefreshesUpTo20000Rows(benchmark::State& state) {
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A list that keeps no revision stamp, so that every refresh reads it whole: the cost of the
+// refreshes as they were before the snapshot took only the new rows.
+class WholeRefreshList : public results::ResultsList {
+public:
+    int appendRow() override { return m_rows.appendRow(); }
+    int rowCount() const override { return m_rows.rowCount(); }
+    void setCellText(int row, int column, const std::string& text) override { m_rows.setCellText(row, column, text); }
+    std::string cellText(int row, int column) const override { return m_rows.cellText(row, column); }
+    void deleteAllRows() override { m_rows.deleteAllRows(); }
+    int appendFilledRow(results::Row row) override { return m_rows.appendFilledRow(std::move(row)); }
+    results::SharedRow sharedRow(int row) const override { return m_rows.sharedRow(row); }
+
+private:
+    results::RowStore m_rows;
+};
+
+// All the snapshot refreshes of a run of state.range(0) pages of 40 rows each: 500 pages grow
+// the list to 20,000 rows, 2,000 pages to 80,000. Only the refreshes are timed.
+template <class List> void snapshotRefreshesOfARun(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        results::RowStore list;
+        List list;
         results::ColumnSnapshot snapshot;
         std::chrono::steady_clock::duration refreshing{};
-        for (int page = 0; page < 500; ++page) {
+        double refreshingCpu = 0;
+        for (int page = 0; page < pages; ++page) {
             for (int item = 0; item < 40; ++item)
                 list.appendFilledRow(results::Row{
                     std::to_string(list.rowCount() + 1), "title of the item", "12", "340", "56.78", "30", "29.9",
                     "8.97", "30.5", "http://item.example/item.htm?id=" + std::to_string(page * 40 + item)});
+            const double beginCpu = threadCpuSeconds();
             const auto begin = std::chrono::steady_clock::now();
             snapshot.refresh(list);
             refreshing += std::chrono::steady_clock::now() - begin;
+            refreshingCpu += threadCpuSeconds() - beginCpu;
         }
         state.SetIterationTime(std::chrono::duration<double>(refreshing).count());
+        // On a shared machine the wall time also holds the time others had the processor.
+        state.counters["cpu_ms"] = refreshingCpu * 1000;
     }
 }
+void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
+    snapshotRefreshesOfARun<results::RowStore>(state);
+}
+void BM_SnapshotRefreshesOfARunReadingWholeList(benchmark::State& state) {
+    snapshotRefreshesOfARun<WholeRefreshList>(state);
+}
 
-BENCHMARK(BM_SnapshotRefreshesUpTo20000Rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotRefreshesOfARun)->Arg(500)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotRefreshesOfARunReadingWholeList)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendPageItems)->Unit(benchmark::kMicrosecond);

@@ -100,6 +100,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     buildLayout();
 
     m_port = std::make_unique<MainWindowPort>(*this);
+    watchBoxes();
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
                                                        std::move(searchBaseUrl));
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
@@ -218,6 +219,21 @@ void MainWindow::buildLayout() {
     m_statusBar = new StatusBar(this);
     m_statusBar->setObjectName(utf8("状态条1"));
     m_statusBar->setGeometry(0, kHeight - StatusBar::kHeight, kWidth, StatusBar::kHeight);
+}
+
+void MainWindow::watchBoxes() {
+    for (std::size_t index = 0; index < m_boxes.size(); ++index) {
+        const auto box = static_cast<Box>(index);
+        auto remember = [this, box] { m_port->rememberBox(box, boxText(box)); };
+        if (auto* line = qobject_cast<QLineEdit*>(m_boxes[index]))
+            connect(line, &QLineEdit::textChanged, this, remember);
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(m_boxes[index]))
+            connect(lines, &QPlainTextEdit::textChanged, this, remember);
+        remember();
+    }
+    auto rememberSelection = [this] { m_port->rememberShopTypeSelection(m_shopTypeCombo->currentIndex()); };
+    connect(m_shopTypeCombo, &QComboBox::currentIndexChanged, this, rememberSelection);
+    rememberSelection();
 }
 
 void MainWindow::startUp() {

@@ -91,6 +91,8 @@ private slots:
 
 private:
     void buildLayout();
+    /// Keeps the port's copies of the boxes and the shop type in step with the controls.
+    void watchBoxes();
     void shutDown();
     QWidget* boxWidget(results::Box box) const;
 

@@ -22,6 +22,17 @@ void MainWindowPort::beginShutdown() {
         m_shutdown = true;
     }
     m_jobDone.notify_all();
+    m_stepDone.notify_all();
+}
+
+void MainWindowPort::rememberBox(results::Box box, std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_boxCopies[box] = std::move(text);
+}
+
+void MainWindowPort::rememberShopTypeSelection(int index) {
+    std::lock_guard lock(m_mutex);
+    m_shopTypeCopy = index;
 }
 
 bool MainWindowPort::stopRequested() const {
@@ -68,10 +79,15 @@ bool MainWindowPort::runOnWindowThread(std::function<void()> job) {
 }
 
 std::string MainWindowPort::boxText(results::Box box) {
-    auto result = std::make_shared<std::string>();
-    if (!runOnWindowThread([this, box, result] { *result = m_window.boxText(box); }))
+    if (onWindowThread())
+        return m_shutdown ? std::string() : m_window.boxText(box);
+    // The copy changes on the window's thread together with the box, so it is what the user
+    // sees now; reading it never waits for the window to paint.
+    std::lock_guard lock(m_mutex);
+    if (m_shutdown)
         return {};
-    return std::move(*result);
+    const auto copy = m_boxCopies.find(box);
+    return copy != m_boxCopies.end() ? copy->second : std::string();
 }
 
 void MainWindowPort::setBoxText(results::Box box, const std::string& text) {
@@ -79,10 +95,10 @@ void MainWindowPort::setBoxText(results::Box box, const std::string& text) {
 }
 
 int MainWindowPort::shopTypeSelection() {
-    auto result = std::make_shared<int>(-1);
-    if (!runOnWindowThread([this, result] { *result = m_window.shopTypeSelection(); }))
-        return -1;
-    return *result;
+    if (onWindowThread())
+        return m_shutdown ? -1 : m_window.shopTypeSelection();
+    std::lock_guard lock(m_mutex);
+    return m_shutdown ? -1 : m_shopTypeCopy;
 }
 
 void MainWindowPort::setStartButtonEnabled(bool enabled) {
@@ -104,6 +120,50 @@ bool MainWindowPort::withList(const std::function<void(results::ResultsList&)>& 
         } step(model);
         work(model);
     });
+}
+
+bool MainWindowPort::postListStep(std::function<void(results::ResultsList&)> work) {
+    if (onWindowThread())
+        return withList(work);
+    bool postRunner = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_stepDone.wait(lock, [this] { return m_stepsInFlight < kMaxStepsInFlight || m_shutdown; });
+        if (m_shutdown)
+            return false;
+        m_queuedSteps.push_back(std::move(work));
+        ++m_stepsInFlight;
+        postRunner = !m_stepRunnerPosted;
+        m_stepRunnerPosted = true;
+    }
+    // One runner for all steps queued until it runs. It is posted behind every earlier call of
+    // this thread, and a later call is posted behind it, so steps and calls keep their order.
+    if (postRunner)
+        QMetaObject::invokeMethod(
+            &m_context, [this] { runQueuedSteps(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void MainWindowPort::runQueuedSteps() {
+    std::vector<std::function<void(results::ResultsList&)>> steps;
+    {
+        std::lock_guard lock(m_mutex);
+        steps.swap(m_queuedSteps);
+        m_stepRunnerPosted = false;
+    }
+    if (!m_shutdown) {
+        ResultsModel& model = m_window.resultsModel();
+        model.beginStep();
+        for (auto& step : steps)
+            step(model);
+        // A run's pages come faster than a screen needs them; the view catches up at its pace.
+        model.endStep(ResultsModel::Appends::MayWait);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stepsInFlight -= static_cast<int>(steps.size());
+    }
+    m_stepDone.notify_all();
 }
 
 bool MainWindowPort::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {

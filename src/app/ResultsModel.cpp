@@ -27,7 +27,10 @@ bool validColumn(int column) {
 
 } // namespace
 
-ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), m_pendingInsertion(new QTimer(this)) {
+    m_pendingInsertion->setSingleShot(true);
+    connect(m_pendingInsertion, &QTimer::timeout, this, [this] { announce(); });
+}
 
 int ResultsModel::columnWidth(int column) {
     return validColumn(column) ? kColumns[column].width : 0;
@@ -77,17 +80,21 @@ results::SharedRow ResultsModel::sharedRow(int row) const {
     return m_rows.sharedRow(row);
 }
 
+std::uint64_t ResultsModel::revision() const {
+    return m_rows.revision();
+}
+
 void ResultsModel::beginStep() {
     ++m_stepDepth;
 }
 
-void ResultsModel::endStep() {
+void ResultsModel::endStep(Appends appends) {
     if (m_stepDepth > 0)
         --m_stepDepth;
-    announce();
+    announce(appends);
 }
 
-void ResultsModel::announce() {
+void ResultsModel::announce(Appends appends) {
     if (m_stepDepth > 0)
         return;
     const int count = m_rows.rowCount();
@@ -107,9 +114,16 @@ void ResultsModel::announce() {
         emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1), {Qt::DisplayRole});
     }
     if (count > m_shownRows) {
+        if (appends == Appends::MayWait && m_sinceInsertion.isValid() && m_sinceInsertion.elapsed() < kAppendPauseMs) {
+            if (!m_pendingInsertion->isActive())
+                m_pendingInsertion->start(static_cast<int>(kAppendPauseMs - m_sinceInsertion.elapsed()));
+            return;
+        }
+        m_pendingInsertion->stop();
         beginInsertRows(QModelIndex(), m_shownRows, count - 1);
         m_shownRows = count;
         endInsertRows();
+        m_sinceInsertion.start();
     }
 }
 

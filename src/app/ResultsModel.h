@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "results/ResultsList.h"
 #include "results/RowStore.h"
@@ -13,6 +15,10 @@ namespace app {
 /// Changes are announced to views in batches: between beginStep() and endStep() the list may
 /// change freely, and endStep() tells the views once (one insertion for every appended row, or
 /// one reset when rows were deleted). Outside a step every change is announced at once.
+/// A step that only appends may let the announcement wait (endStep(AppendsMayWait)): views
+/// then learn of new rows at most every kAppendPauseMs, because every insertion makes a view
+/// lay out and repaint, and a run appends a page at a time far more often than a screen
+/// needs. Any other announcement, and the next step that does not wait, include them.
 /// Used on the UI thread only.
 class ResultsModel : public QAbstractTableModel, public results::ResultsList {
     Q_OBJECT
@@ -28,6 +34,7 @@ public:
     void deleteAllRows() override;
     int appendFilledRow(results::Row row) override;
     results::SharedRow sharedRow(int row) const override;
+    std::uint64_t revision() const override;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent) const override;
@@ -36,15 +43,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    /// How the outermost endStep() announces rows appended in its step.
+    enum class Appends { AnnounceNow, MayWait };
+    /// Shortest time between two announcements of appended rows that may wait.
+    static constexpr int kAppendPauseMs = 100;
+
     /// Starts a batch of changes; steps may nest, the outermost endStep() announces them.
     void beginStep();
-    void endStep();
+    void endStep(Appends appends = Appends::AnnounceNow);
 
     /// Column widths of the list in pixels.
     static int columnWidth(int column);
 
 private:
-    void announce();
+    void announce(Appends appends = Appends::AnnounceNow);
 
     results::RowStore m_rows;
     int m_stepDepth = 0;
@@ -52,6 +64,8 @@ private:
     bool m_deleted = false;  // rows were deleted since the last announcement
     int m_firstChanged = -1; // range of known rows whose cells changed, -1 for none
     int m_lastChanged = -1;
+    QElapsedTimer m_sinceInsertion; // since the last announcement of appended rows
+    QTimer* m_pendingInsertion = nullptr;
 };
 
 } // namespace app

@@ -79,28 +79,34 @@ void CollectionRun::setObserver(RunObserver* observer) {
 void CollectionRun::work() {
     web::ScopedAbortFlag abortGuard(&m_abort);
     auto stopping = [this] { return m_abort.load() || m_window.stopRequested(); };
-    auto showRowCount = [this] {
-        int rows = 0;
-        if (m_window.withList([&rows](results::ResultsList& list) { rows = list.rowCount(); }))
-            m_window.setStatusText(1, text::gbk("共采集到：") + text::decimal(rows) + text::gbk("件宝贝"));
+    // Everything the run changes in the window travels as list steps, in order, without the
+    // worker waiting for the window to carry them out; the count is taken inside the step, so
+    // it is the list's own count at that point even when a filter ran in between.
+    const AfterRows showRowCount = [this](results::ResultsList& list) {
+        m_window.setStatusText(1, text::gbk("共采集到：") + text::decimal(list.rowCount()) + text::gbk("件宝贝"));
+    };
+    auto showStatus = [this](int part, std::string status) {
+        m_window.postListStep(
+            [this, part, status = std::move(status)](results::ResultsList&) { m_window.setStatusText(part, status); });
     };
 
     // The list and the snapshot are emptied together, so a filter never sees them apart.
-    m_window.withList([this](results::ResultsList& list) {
+    m_window.postListStep([this](results::ResultsList& list) {
         list.deleteAllRows();
         m_snapshot.refresh(list);
     });
     const int shopType = shopTypeFromSelection(m_window.shopTypeSelection());
     const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
 
-    auto fetch = [&](const std::string& keyword, int page) {
+    auto fetch = [&](const std::string& keyword, int page, AfterRows afterRows) {
         const SearchCriteria criteria{keyword,
                                       m_window.boxText(Box::RateLow),
                                       m_window.boxText(Box::RateHigh),
                                       m_window.boxText(Box::MonthlySales),
                                       m_window.boxText(Box::PriceLow),
                                       m_window.boxText(Box::PriceHigh)};
-        return fetchPage(m_searchBaseUrl, criteria, text::decimal(page), shopType, m_window, m_state, m_snapshot);
+        return fetchPage(m_searchBaseUrl, criteria, text::decimal(page), shopType, m_window, m_state, m_snapshot,
+                         std::move(afterRows));
     };
     auto pageFinished = [this](int page, int lastPage, const PageOutcome& outcome) {
         if (m_observer != nullptr)
@@ -111,22 +117,19 @@ void CollectionRun::work() {
         const std::string& keyword = keywords[i];
         if (m_observer != nullptr)
             m_observer->keywordStarted(i + 1, keywords.size(), keyword);
-        m_window.setStatusText(0, keywordStatusText(i + 1, keyword));
+        showStatus(0, keywordStatusText(i + 1, keyword));
         if (m_window.boxText(Box::PagesPerKeyword).empty()) {
-            pageFinished(1, 1, fetch(keyword, 1));
+            pageFinished(1, 1, fetch(keyword, 1, {}));
         } else {
-            const PageOutcome first = fetch(keyword, 1);
-            showRowCount();
+            const PageOutcome first = fetch(keyword, 1, showRowCount);
             const int reported = text::toInteger(m_state.reportedPageCount);
             const int wanted = text::toInteger(m_window.boxText(Box::PagesPerKeyword));
             const int last = std::min(reported, wanted);
             pageFinished(1, std::max(last, 1), first);
-            for (int page = 2; page <= last && !stopping(); ++page) {
-                pageFinished(page, last, fetch(keyword, page));
-                showRowCount();
-            }
+            for (int page = 2; page <= last && !stopping(); ++page)
+                pageFinished(page, last, fetch(keyword, page, showRowCount));
         }
-        showRowCount();
+        m_window.postListStep(showRowCount);
     }
     if (stopping()) {
         m_running = false;
@@ -134,8 +137,9 @@ void CollectionRun::work() {
     }
     // The run ends in the same window step that enables the button: a start click handled on
     // the window's side sees either a disabled button or an ended run, never an enabled button
-    // with a run still counted as active. After this step the worker makes no further call, so
-    // the next start click can wait for it to end.
+    // with a run still counted as active. Every earlier step of the run comes before it, and
+    // the worker waits for this one, so the view is up to date when the run is over; after it
+    // the worker makes no further call, so the next start click can wait for it to end.
     const bool ended = m_window.withList([this](results::ResultsList&) {
         m_running = false;
         m_window.setStartButtonEnabled(true);

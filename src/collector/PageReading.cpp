@@ -58,47 +58,59 @@ ParsedPage parsePage(std::string_view answer) {
     return page;
 }
 
-ItemCounts appendPageItems(const ParsedPage& page, results::ResultsList& list, results::WindowPort& window,
-                           CollectorState& state, results::ColumnSnapshot& snapshot) {
-    ItemCounts counts;
-    // Both boxes are read once for the page: the step runs where the window lives, so
-    // nobody can change them while it runs.
-    const std::string filterKeywords = window.boxText(results::Box::FilterKeywords);
-    const double leastDaysLeft = text::toNumber(window.boxText(results::Box::DaysLeft));
-
+std::vector<results::Row> keptRows(const ParsedPage& page, CollectorState& state, const std::string& filterKeywords,
+                                   double leastDaysLeft, ItemCounts* counts) {
+    ItemCounts ownCounts;
+    ItemCounts& tally = counts != nullptr ? *counts : ownCounts;
+    std::vector<results::Row> rows;
+    rows.reserve(page.items.size());
     for (const PageItem& item : page.items) {
         // A title counts as seen even when a later test drops the item.
         if (!state.seenTitles.insert(item.title).second) {
-            ++counts.duplicates;
+            ++tally.duplicates;
             continue;
         }
         if (listtools::matchesFilterKeyword(item.title, filterKeywords)) {
-            ++counts.filterKeyword;
+            ++tally.filterKeyword;
             continue;
         }
         if (!text::isAbove(text::toNumber(item.dayLeft), leastDaysLeft)) {
-            ++counts.daysLeft;
+            ++tally.daysLeft;
             continue;
         }
-        ++counts.kept;
-        const int number = list.rowCount() + 1;
-        list.appendFilledRow(results::Row{text::decimal(number), item.title, item.totalNum, item.biz30day,
-                                          item.totalFee, item.dayLeft, item.zkPrice, item.tkCommFee, item.eventRate,
-                                          item.auctionUrl});
+        ++tally.kept;
+        rows.push_back(results::Row{std::string(), item.title, item.totalNum, item.biz30day, item.totalFee,
+                                    item.dayLeft, item.zkPrice, item.tkCommFee, item.eventRate, item.auctionUrl});
+    }
+    return rows;
+}
+
+void appendRows(std::vector<results::Row> rows, results::ResultsList& list, results::ColumnSnapshot& snapshot) {
+    for (results::Row& row : rows) {
+        // The number is the row's position at its append, which a filter between two pages
+        // may have changed: it is taken here, inside the step, not when the page was read.
+        row[results::kNumberColumn] = text::decimal(list.rowCount() + 1);
+        list.appendFilledRow(std::move(row));
     }
     snapshot.refresh(list);
-    return counts;
 }
 
 PageReport readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
-                    results::ColumnSnapshot& snapshot) {
-    // Parsing happens here on the worker; only the list changes need the exclusive step.
-    const ParsedPage page = parsePage(answer);
-    state.reportedPageCount = page.reportedPages;
+                    results::ColumnSnapshot& snapshot, AfterRows afterRows) {
+    ParsedPage page = parsePage(answer);
+    state.reportedPageCount = std::move(page.reportedPages);
     PageReport report;
     report.resultPage = page.resultPage;
-    window.withList(
-        [&](results::ResultsList& list) { report.items = appendPageItems(page, list, window, state, snapshot); });
+    // Both boxes once for the page, as the user sees them now; the tests run here on the
+    // worker, so the window's thread only appends.
+    std::vector<results::Row> rows = keptRows(page, state, window.boxText(results::Box::FilterKeywords),
+                                              text::toNumber(window.boxText(results::Box::DaysLeft)), &report.items);
+    window.postListStep(
+        [rows = std::move(rows), &snapshot, afterRows = std::move(afterRows)](results::ResultsList& list) mutable {
+            appendRows(std::move(rows), list, snapshot);
+            if (afterRows)
+                afterRows(list);
+        });
     return report;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,17 +55,27 @@ std::string cleanTitle(std::string_view title);
 /// expected JSON gives no items and an empty page count.
 ParsedPage parsePage(std::string_view answer);
 
-/// Appends the page's items that pass the duplicate, filter keyword and days-left tests to
-/// the list, numbered by their position, then refreshes the snapshot. Runs inside one
-/// exclusive step on the list; reads the filter keyword and days-left boxes from `window`.
-/// Answers how many items were kept and left out by each test.
-ItemCounts appendPageItems(const ParsedPage& page, results::ResultsList& list, results::WindowPort& window,
-                           CollectorState& state, results::ColumnSnapshot& snapshot);
+/// The rows the page adds, in page order, column 0 left empty for the number: the items that
+/// are not duplicates (every title is recorded as seen, kept or not), whose title holds none
+/// of `filterKeywords` (the filter keyword box's text) and whose days left are above
+/// `leastDaysLeft`. `counts`, when given, receives how many items were kept and left out by
+/// each test.
+std::vector<results::Row> keptRows(const ParsedPage& page, CollectorState& state, const std::string& filterKeywords,
+                                   double leastDaysLeft, ItemCounts* counts = nullptr);
 
-/// The page reading: parses the answer, records the reported page count, and adds the
-/// page's items to the list in one exclusive step together with the snapshot refresh.
-/// Answers whether the answer was a result page and what became of its items.
+/// Appends `rows` to the list, column 0 set to each row's position right after its append,
+/// then refreshes the snapshot. Runs inside one exclusive step on the list.
+void appendRows(std::vector<results::Row> rows, results::ResultsList& list, results::ColumnSnapshot& snapshot);
+
+/// Work done in the same list step as a page's rows, right after them (a status text).
+using AfterRows = std::function<void(results::ResultsList&)>;
+
+/// The page reading: parses the answer, records the reported page count, picks the rows the
+/// page adds with the filter keyword and days-left boxes as they read now, and hands them to
+/// the window as one list step together with the snapshot refresh and `afterRows`. The step
+/// may still be on its way when this returns (see WindowPort::postListStep). Answers whether
+/// the answer was a result page and what became of its items.
 PageReport readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
-                    results::ColumnSnapshot& snapshot);
+                    results::ColumnSnapshot& snapshot, AfterRows afterRows = {});
 
 } // namespace collector

@@ -1,6 +1,5 @@
 #include "collector/SearchQuery.h"
 
-#include "collector/PageReading.h"
 #include "text/GbkText.h"
 #include "web/Encoding.h"
 #include "web/Transfer.h"
@@ -78,10 +77,11 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
 }
 
 PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot) {
+                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
+                      AfterRows afterRows) {
     PageOutcome outcome;
     const std::string answer = fetchAnswer(baseUrl, criteria, page, shopType, state, &outcome);
-    const PageReport report = readPage(answer, window, state, snapshot);
+    const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows));
     outcome.items = report.items;
     // A bad status outranks the shape of its body; a 200 answer must be a result page.
     if (outcome.failure == PageFailure::None && !report.resultPage)

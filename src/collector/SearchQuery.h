@@ -58,10 +58,12 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
                         int shopType, CollectorState& state, PageOutcome* outcome = nullptr);
 
 /// The page fetch: requests one page with the search cookies, decodes the answer (cut at
-/// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading. A failed request
-/// gives an empty answer: no rows and an empty reported page count. Answers what the fetch
-/// came to; the rows it adds do not depend on it.
+/// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading, which passes
+/// `afterRows` on to the page's list step. A failed request gives an empty answer: no rows
+/// and an empty reported page count. Answers what the fetch came to; the rows it adds do not
+/// depend on it.
 PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot);
+                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
+                      AfterRows afterRows = {});
 
 } // namespace collector

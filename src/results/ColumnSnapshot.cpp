@@ -7,11 +7,19 @@ const std::string kEmptyText;
 }
 
 void ColumnSnapshot::refresh(const ResultsList& list) {
-    m_rows.clear();
     const int count = list.rowCount();
-    m_rows.reserve(static_cast<std::size_t>(count));
-    for (int row = 0; row < count; ++row)
+    const std::uint64_t revision = list.revision();
+    // A run refreshes after every page of a growing list: when nothing before the end has
+    // changed since the last refresh, the entries held are still right and only the new rows
+    // are taken, so a refresh costs the rows of one page rather than the whole list.
+    const bool grownOnly = revision != 0 && revision == m_revision && count >= size();
+    if (!grownOnly) {
+        m_rows.clear();
+        m_rows.reserve(static_cast<std::size_t>(count));
+    }
+    for (int row = size(); row < count; ++row)
         m_rows.push_back(list.sharedRow(row));
+    m_revision = revision;
 }
 
 int ColumnSnapshot::size() const {
@@ -27,6 +35,7 @@ const std::string& ColumnSnapshot::entry(int column, int index) const {
 
 void ColumnSnapshot::clear() {
     m_rows.clear();
+    m_revision = 0;
 }
 
 } // namespace results

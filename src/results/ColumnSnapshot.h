@@ -8,8 +8,9 @@
 namespace results {
 
 /// A copy of the texts of results-list columns 1 to 9, one entry per row in list order, as of
-/// the last refresh. Rows are shared with the list, so a refresh costs one pointer per row.
-/// Not thread-safe: used only inside exclusive access to the list.
+/// the last refresh. Rows are shared with the list, so a refresh costs one pointer per row,
+/// and only per row added since the last refresh when the list's revision says the rows
+/// before are unchanged. Not thread-safe: used only inside exclusive access to the list.
 class ColumnSnapshot {
 public:
     /// Empties the snapshot and refills it from every row of the list, from the top.
@@ -25,6 +26,7 @@ public:
 
 private:
     std::vector<SharedRow> m_rows;
+    std::uint64_t m_revision = 0; // the list's revision at the last refresh
 };
 
 } // namespace results

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,16 @@ public:
 
     /// The row's texts, shared rather than copied; null for a row out of range.
     virtual SharedRow sharedRow(int row) const = 0;
+
+    /// A stamp that stays the same while the list only grows at its end, and changes to a
+    /// value no list has had before whenever a row already in it is changed or deleted. So
+    /// two equal non-zero stamps mean the same rows in front, byte for byte. 0 promises
+    /// nothing: readers must treat every row as possibly changed.
+    virtual std::uint64_t revision() const { return 0; }
+
+protected:
+    /// A stamp never handed out before, for revision().
+    static std::uint64_t newRevision();
 };
 
 } // namespace results

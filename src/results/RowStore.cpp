@@ -31,6 +31,7 @@ void RowStore::setCellText(int row, int column, const std::string& text) {
     if (stored.use_count() > 1)
         stored = std::make_shared<Row>(*stored);
     (*stored)[static_cast<std::size_t>(column)] = text;
+    m_revision = newRevision();
 }
 
 std::string RowStore::cellText(int row, int column) const {
@@ -45,6 +46,11 @@ const std::string& RowStore::cellRef(int row, int column) const {
 
 void RowStore::deleteAllRows() {
     m_rows.clear();
+    m_revision = newRevision();
+}
+
+std::uint64_t RowStore::revision() const {
+    return m_revision;
 }
 
 SharedRow RowStore::sharedRow(int row) const {

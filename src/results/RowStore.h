@@ -10,6 +10,11 @@ namespace results {
 /// so a snapshot of the whole list costs one pointer per row.
 class RowStore : public ResultsList {
 public:
+    RowStore() = default;
+    // A copy would share the revision stamp while its rows go their own way.
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
     int appendRow() override;
     int rowCount() const override;
     void setCellText(int row, int column, const std::string& text) override;
@@ -17,6 +22,7 @@ public:
     void deleteAllRows() override;
     int appendFilledRow(Row row) override;
     SharedRow sharedRow(int row) const override;
+    std::uint64_t revision() const override;
 
     /// Direct read access for views: the cell's text, or an empty text out of range.
     const std::string& cellRef(int row, int column) const;
@@ -24,6 +30,7 @@ public:
 private:
     bool contains(int row, int column) const;
     std::vector<std::shared_ptr<Row>> m_rows;
+    std::uint64_t m_revision = newRevision();
 };
 
 } // namespace results

@@ -50,6 +50,13 @@ public:
     /// it returns. Answers false, without running `work`, once the window is closing.
     virtual bool withList(const std::function<void(ResultsList&)>& work) = 0;
 
+    /// Hands `work` over like withList, but need not wait for it to run: the collection worker
+    /// goes on with its next request meanwhile. Steps handed over run in the order given, and
+    /// each before anything this caller asks of the window afterwards. A window that does so
+    /// may also let the caller wait while too many steps are on their way. Answers false once
+    /// the window is closing (the step is dropped). The default runs the step at once.
+    virtual bool postListStep(std::function<void(ResultsList&)> work) { return withList(work); }
+
     /// True once the window is closing: a collection run should stop at once.
     virtual bool stopRequested() const = 0;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "support/FakeWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
+#include "text/GbkText.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -94,6 +96,8 @@ private slots:
     void filtersAndExportsDuringARunKeepListAndSnapshotInStep();
     void closingTheWindowDuringARunEndsItPromptly();
     void closingTheWindowStopsTheWorkerAndNothingIsSentAfterIt();
+    void enabledStartButtonFindsTheRunDoneAndStartsAnother();
+    void criteriaTypedDuringARunReachTheNextRequest();
 };
 
 void CollectionWindowTest::clickFillsTheListWithTheRowsWorkedOutByHand() {
@@ -273,6 +277,116 @@ void CollectionWindowTest::closingTheWindowDuringARunEndsItPromptly() {
     // The platform would hold the request for a minute; closing must not wait for it.
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     platform.stop();
+}
+
+void CollectionWindowTest::enabledStartButtonFindsTheRunDoneAndStartsAnother() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 4;
+    QVERIFY(platform.start(options) > 0);
+    const std::string keywords = gbk("男装\r\n女装\r\n童装");
+    const std::vector<results::Row> expected = collectWithoutWindow(baseUrlOf(platform), keywords, "10");
+    QVERIFY(!expected.empty());
+
+    apptest::TestWindow t("http://127.0.0.1:9", baseUrlOf(platform));
+    t.window.startUp();
+    t.window.setBoxText(results::Box::SearchKeywords, keywords);
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    app::ResultsModel& model = t.window.resultsModel();
+    // Looks between any two events the window handles; the first time the button is enabled,
+    // the run must be complete, and a click on it must start the next run.
+    struct Seen {
+        int rows = -1;
+        int shownRows = -1;
+        int snapshotRows = -1;
+        QString status0, status1;
+        bool secondRunStarted = false;
+    } seen;
+    int runsEnded = 0;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, [&] {
+        if (!start->isEnabled() || runsEnded > 0)
+            return;
+        ++runsEnded;
+        seen.rows = model.rowCount();
+        seen.shownRows = model.rowCount(QModelIndex());
+        seen.snapshotRows = t.state.snapshot.size();
+        seen.status0 = t.window.statusText(0);
+        seen.status1 = t.window.statusText(1);
+        QTest::mouseClick(start, Qt::LeftButton);
+        seen.secondRunStarted = !start->isEnabled();
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!start->isEnabled());
+    watcher.start();
+    QTRY_VERIFY_WITH_TIMEOUT(runsEnded == 1, 30000);
+    QCOMPARE(seen.rows, static_cast<int>(expected.size()));
+    QCOMPARE(seen.shownRows, seen.rows);
+    QCOMPARE(seen.snapshotRows, seen.rows);
+    QCOMPARE(seen.status0, qs("全部关键词采集完成！"));
+    QCOMPARE(seen.status1, qs("共采集到：") + QString::number(seen.rows) + qs("件宝贝"));
+    QVERIFY(seen.secondRunStarted);
+    // The second run asks for the same pages again and ends with the same rows.
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+    watcher.stop();
+    QCOMPARE(model.rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < results::kColumnCount; ++column)
+            QCOMPARE(model.cellText(row, column),
+                     expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+    // Two runs in the window and the one without it.
+    QCOMPARE(static_cast<int>(platform.requests().size()), 3 * 3 * 4);
+}
+
+void CollectionWindowTest::criteriaTypedDuringARunReachTheNextRequest() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 3;
+    options.delayMs = 300; // time enough to type while the first page is on its way
+    QVERIFY(platform.start(options) > 0);
+
+    apptest::TestWindow t("http://127.0.0.1:9", baseUrlOf(platform));
+    t.window.startUp();
+    t.window.setBoxText(results::Box::SearchKeywords, gbk("男装"));
+    auto* rateLow = t.window.findChild<QLineEdit*>(qs("编辑框_佣金比例低"));
+    auto* daysLeft = t.window.findChild<QLineEdit*>(qs("编辑框_高佣金过滤5"));
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(platform.requests().size() == 1, 10000);
+    // Typed while page 1 is on its way: pages 2 and 3 are asked with the new rate.
+    QTest::keyClick(rateLow, Qt::Key_End);
+    QTest::keyClick(rateLow, Qt::Key_Backspace);
+    QTest::keyClick(rateLow, Qt::Key_Backspace);
+    QTest::keyClicks(rateLow, qs("33"));
+    // Once page 1's rows are shown, a days-left bound no item passes: pages 2 and 3 add none.
+    app::ResultsModel& model = t.window.resultsModel();
+    QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, 10000);
+    QVERIFY(platform.requests().size() <= 2); // page 2 is still on its way
+    daysLeft->setText(qs("1000"));
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+
+    const std::vector<sampleplatform::RecordedRequest> requests = platform.requests();
+    QCOMPARE(static_cast<int>(requests.size()), 3);
+    QVERIFY2(requests[0].target.find("&startTkRate=50&") != std::string::npos, requests[0].target.c_str());
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        QVERIFY2(requests[i].target.find("&startTkRate=33&") != std::string::npos, requests[i].target.c_str());
+    // No item has more than 1000 days left: the rows are page 1's alone.
+    for (int row = 0; row < model.rowCount(); ++row)
+        QVERIFY(text::toNumber(model.cellText(row, 5)) > 7);
+    const std::string firstPageOnly = [&] {
+        sampleplatform::SamplePlatform single;
+        sampleplatform::Options one = options;
+        one.pages = 1;
+        one.delayMs = 0;
+        single.start(one);
+        const std::vector<results::Row> rows = collectWithoutWindow(baseUrlOf(single), gbk("男装"), "10");
+        single.stop();
+        return std::to_string(rows.size());
+    }();
+    QCOMPARE(std::to_string(model.rowCount()), firstPageOnly);
 }
 
 QTEST_MAIN(CollectionWindowTest)

@@ -2,8 +2,12 @@
 // thread and from a worker thread, the batching of list changes, and shutdown with a worker
 // blocked in a call.
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +65,9 @@ private slots:
     void closingReleasesAWorkerBlockedInACall();
     void closingDuringACollectionRunExits();
     void destroyingTheWindowReleasesAPendingCall();
+    void workerReadsBoxesWithoutWaitingForTheWindow();
+    void postedStepsRunInOrderWithALimitOnTheWay();
+    void closingDropsQueuedStepsAndReleasesAWaitingWorker();
 
 private:
     app::MainWindow& window() { return m_window->window; }
@@ -371,6 +378,98 @@ void MainWindowPortTest::destroyingTheWindowReleasesAPendingCall() {
     m_window = nullptr;
     QCoreApplication::processEvents(); // a dropped job must not touch the destroyed window
     m_window = new apptest::TestWindow;
+}
+
+void MainWindowPortTest::workerReadsBoxesWithoutWaitingForTheWindow() {
+    auto* rateLow = window().findChild<QLineEdit*>(qs("编辑框_佣金比例低"));
+    auto* keywords = window().findChild<QPlainTextEdit*>(qs("编辑框_高佣关键词"));
+    auto* shopType = window().findChild<QComboBox*>(qs("组合框1"));
+    // Changed as the user changes them, right before the worker reads them.
+    rateLow->setText(qs("12"));
+    keywords->setPlainText(qs("男装\n童装"));
+    shopType->setCurrentIndex(2);
+    std::string rate = "unset";
+    std::string search = "unset";
+    int selection = -1;
+    std::atomic<bool> done{false};
+    // This thread does not run its event loop meanwhile: reads that needed it would hang.
+    std::thread worker([&] {
+        rate = port().boxText(Box::RateLow);
+        search = port().boxText(Box::SearchKeywords);
+        selection = port().shopTypeSelection();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done)
+        static_cast<app::MainWindowPort&>(port()).beginShutdown(); // releases a blocked read
+    worker.join();
+    QVERIFY2(done, "a worker's read waited for the window's thread");
+    QCOMPARE(rate, std::string("12"));
+    QCOMPARE(search, gbk("男装\r\n童装"));
+    QCOMPARE(selection, 2);
+}
+
+void MainWindowPortTest::postedStepsRunInOrderWithALimitOnTheWay() {
+    QCOMPARE(app::MainWindowPort::kMaxStepsInFlight, 1);
+    std::vector<int> ran;
+    std::atomic<int> posted{0};
+    std::atomic<bool> allPosted{false};
+    std::thread worker([&] {
+        for (int step = 0; step < 3; ++step) {
+            port().postListStep([&ran, step](ResultsList& list) {
+                ran.push_back(step);
+                list.appendFilledRow(results::Row{std::to_string(list.rowCount() + 1)});
+            });
+            ++posted;
+        }
+        // A call that waits is carried out after every step posted before it.
+        port().setStatusText(1, "after the steps");
+        allPosted = true;
+    });
+    // The first step returns at once; the second waits for room, as the window's thread has
+    // not run the first one yet.
+    QElapsedTimer waited;
+    waited.start();
+    while (posted < 1 && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QCOMPARE(posted.load(), 1);
+    QVERIFY(ran.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(allPosted.load(), 10000);
+    worker.join();
+    QCOMPARE(ran, (std::vector<int>{0, 1, 2}));
+    QCOMPARE(window().statusText(1), qs("after the steps"));
+    QCOMPARE(window().resultsModel().rowCount(), 3);
+    // The view learns of rows appended by posted steps within a short pause.
+    QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), 3, 5000);
+    QCOMPARE(view()->model()->index(2, 0).data().toString(), qs("3"));
+}
+
+void MainWindowPortTest::closingDropsQueuedStepsAndReleasesAWaitingWorker() {
+    std::atomic<bool> stepRan{false};
+    std::atomic<int> answers{0};
+    bool secondAnswer = true;
+    std::thread worker([&] {
+        port().postListStep([&](ResultsList&) { stepRan = true; });
+        ++answers;
+        // No room: this waits until the close releases it, and the step is dropped.
+        secondAnswer = port().postListStep([&](ResultsList&) { stepRan = true; });
+        ++answers;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (answers < 1 && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    window().close();
+    worker.join();
+    QCOMPARE(answers.load(), 2);
+    QVERIFY(!secondAnswer);
+    QCoreApplication::processEvents();
+    QVERIFY(!stepRan);
+    QCOMPARE(window().resultsModel().rowCount(), 0);
 }
 
 QTEST_MAIN(MainWindowPortTest)

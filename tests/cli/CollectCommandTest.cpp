@@ -63,8 +63,8 @@ private:
 };
 
 // The list the core collects for the same boxes, with no front end at all.
-results::RowStore collectInProcess(const std::string& base, const std::string& keywordsGbk,
-                                   const std::string& filterKeywords = {}) {
+void collectInProcess(results::RowStore& rows, const std::string& base, const std::string& keywordsGbk,
+                      const std::string& filterKeywords = {}) {
     testsupport::TempDir dir;
     testsupport::FakeWindow window;
     window.setBoxText(Box::SearchKeywords, keywordsGbk);
@@ -77,10 +77,8 @@ results::RowStore collectInProcess(const std::string& base, const std::string& k
         while (run.running())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    results::RowStore rows;
     for (int row = 0; row < window.rows().rowCount(); ++row)
         rows.appendFilledRow(*window.rows().sharedRow(row));
-    return rows;
 }
 
 std::string fileText(const fs::path& path) {
@@ -108,7 +106,8 @@ TEST(CollectCommand, OutputsHoldExactlyTheRowsTheCoreCollects) {
                                         "--csv", csv.string(), "--json", json.string()});
     const ProgramResult gbkResult = runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装",
                                                                     "--csv", gbkCsv.string(), "--encoding", "gbk"});
-    const results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装\r\n女装"));
+    results::RowStore expected;
+    collectInProcess(expected, platform.base(), text::gbk("男装\r\n女装"));
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_EQ(gbkResult.exitCode, 0) << gbkResult.err;
@@ -129,7 +128,8 @@ TEST(CollectCommand, WithoutOutputFilesTheTableGoesToStandardOutput) {
     ASSERT_TRUE(platform.up());
     ProgramCopy program;
     const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "男装"});
-    const results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装"));
+    results::RowStore expected;
+    collectInProcess(expected, platform.base(), text::gbk("男装"));
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> lines;
@@ -301,7 +301,8 @@ TEST(CollectCommand, LeftOutItemsAreCountedByCause) {
     const ProgramResult result =
         runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装", "男装", "--json",
                                         (program.directory / "rows.json").string()});
-    const results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装\r\n女装\r\n男装"), filterList);
+    results::RowStore expected;
+    collectInProcess(expected, platform.base(), text::gbk("男装\r\n女装\r\n男装"), filterList);
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fileText(program.directory / "rows.json"), listtools::tableJson(expected));
@@ -324,7 +325,8 @@ TEST(CollectCommand, ListFiltersApplyInTheOrderGiven) {
         runProgram(program.executable, {"--search-base", platform.base(), "男装", "--expenditure", "1000:500000",
                                         "--commission", "100:400", "--json", json.string(), "--no-filter-keywords"});
 
-    results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装"));
+    results::RowStore expected;
+    collectInProcess(expected, platform.base(), text::gbk("男装"));
     results::ColumnSnapshot snapshot;
     snapshot.refresh(expected);
     listtools::filterRows(expected, snapshot, results::kExpenditureColumn, 1000, 500000);
@@ -355,8 +357,9 @@ TEST(CollectCommand, FetchedFilterKeywordsAreStoredAndUsed) {
     EXPECT_NE(list, "old");
     EXPECT_EQ(list, text::utf8ToGbk(sampleplatform::filterKeywordsUtf8()));
     EXPECT_NE(result.err.find("获取过滤关键词完成！"), std::string::npos);
-    EXPECT_EQ(summaryNumber(result.err, "rows kept:"),
-              collectInProcess(platform.base(), text::gbk("男装"), list).rowCount());
+    results::RowStore expected;
+    collectInProcess(expected, platform.base(), text::gbk("男装"), list);
+    EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
 }
 
 TEST(CollectCommand, InterruptAbortsTheRequestInFlightAndStillWritesTheRows) {
