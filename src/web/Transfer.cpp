@@ -55,6 +55,9 @@ private:
     std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
 };
 
+std::atomic<std::size_t> g_maxAnswerBytes{TransferLimits::kDefaultMaxAnswerBytes};
+std::atomic<long> g_maxRequestMs{TransferLimits::kDefaultMaxRequestMs};
+
 CURLSH* connectionShare() {
     static ConnectionShare* share = new ConnectionShare();
     return share->handle();
@@ -108,6 +111,15 @@ bool ScopedAbortFlag::abortRequested() {
 
 TransferOutcome lastTransferOutcome() {
     return t_lastOutcome;
+}
+
+TransferLimits transferLimits() {
+    return {g_maxAnswerBytes.load(), g_maxRequestMs.load()};
+}
+
+void setTransferLimits(const TransferLimits& limits) {
+    g_maxAnswerBytes = limits.maxAnswerBytes;
+    g_maxRequestMs = limits.maxRequestMs;
 }
 
 void trustCertificatesOnlyFrom(const std::string& pemFile) {
@@ -198,6 +210,7 @@ void EasyTransfer::setTimeouts(const TransferTimeouts& timeouts) {
     else if (timeouts.connectMs == 0)
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, kNoConnectTimeoutMs);
     m_idleMs = timeouts.idleMs > 0 ? timeouts.idleMs : 0;
+    m_bounded = timeouts.connectMs != 0 || timeouts.idleMs != 0;
 }
 
 void EasyTransfer::setFollowRedirects(bool follow) {
@@ -214,8 +227,18 @@ void EasyTransfer::noteProgress() {
     m_lastProgress = std::chrono::steady_clock::now();
 }
 
+bool EasyTransfer::admit(std::size_t& received, std::size_t bytes) const {
+    if (bytes > m_maxAnswerBytes - received)
+        return false;
+    received += bytes;
+    return true;
+}
+
 size_t EasyTransfer::onBody(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<EasyTransfer*>(self);
+    // Returning less than was handed over makes libcurl end the transfer with a write error.
+    if (!transfer->admit(transfer->m_bodyBytes, size * count))
+        return 0;
     transfer->m_body.append(data, size * count);
     transfer->noteProgress();
     return size * count;
@@ -223,6 +246,10 @@ size_t EasyTransfer::onBody(char* data, size_t size, size_t count, void* self) {
 
 size_t EasyTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<EasyTransfer*>(self);
+    // The header lines of every response on the way (redirects too) share one budget of the
+    // same size as the body's.
+    if (!transfer->admit(transfer->m_headerBytes, size * count))
+        return 0;
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -256,6 +283,11 @@ bool EasyTransfer::perform() {
     m_body.clear();
     m_headerLines.clear();
     m_connected = false;
+    const TransferLimits limits = transferLimits();
+    m_maxAnswerBytes = limits.maxAnswerBytes;
+    m_bodyBytes = 0;
+    m_headerBytes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.maxRequestMs);
     noteProgress();
     m_result = CURLE_FAILED_INIT;
     if (ScopedAbortFlag::abortRequested()) {
@@ -291,6 +323,11 @@ bool EasyTransfer::perform() {
         // Send and receive time-outs count time without progress, not the whole transfer.
         if (m_idleMs > 0 && m_connected &&
             std::chrono::steady_clock::now() - m_lastProgress > std::chrono::milliseconds(m_idleMs)) {
+            m_result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        // A server that trickles bytes never trips the idle budget; this bound counts from the start.
+        if (m_bounded && std::chrono::steady_clock::now() >= deadline) {
             m_result = CURLE_OPERATION_TIMEDOUT;
             break;
         }
