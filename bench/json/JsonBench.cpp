@@ -78,6 +78,20 @@ void walkParsedPage(benchmark::State& state) {
 }
 BENCHMARK(walkParsedPage)->Unit(benchmark::kMicrosecond);
 
+// One object of N members: the time per member stays flat when reading is linear in N.
+void parseWideObject(benchmark::State& state) {
+    std::string text = "{";
+    for (int64_t k = 0; k < state.range(0); ++k)
+        text += (k ? ",\"m" : "\"m") + std::to_string(k) + "\":1";
+    text += "}";
+    for (auto _ : state) {
+        json::JsonDocument document;
+        benchmark::DoNotOptimize(document.Parse(text));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(parseWideObject)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -121,13 +121,17 @@ void CollectionRun::work() {
         m_running = false;
         return;
     }
-    // Both in one step on the window's side: once the button is enabled again, this worker
-    // makes no further call and a new start click can wait for it to end.
-    m_window.withList([this](results::ResultsList&) {
+    // The run ends in the same window step that enables the button: a start click handled on
+    // the window's side sees either a disabled button or an ended run, never an enabled button
+    // with a run still counted as active. After this step the worker makes no further call, so
+    // the next start click can wait for it to end.
+    const bool ended = m_window.withList([this](results::ResultsList&) {
+        m_running = false;
         m_window.setStartButtonEnabled(true);
         m_window.setStatusText(0, text::gbk("全部关键词采集完成！"));
     });
-    m_running = false;
+    if (!ended)
+        m_running = false;
 }
 
 } // namespace collector

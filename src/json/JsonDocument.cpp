@@ -172,7 +172,7 @@ void writeJson(std::string& out, const Json& value) {
 std::string jsonTextGbk(const Json& value) {
     std::string utf8;
     writeJson(utf8, value);
-    return text::utf8ToGbk(utf8);
+    return detail::storedToGbk(utf8);
 }
 
 // A value as the engine hands it back as text: a string's characters up to the first NUL, a
@@ -182,8 +182,8 @@ std::string plainTextGbk(const Json& value) {
     case Json::value_t::string: {
         const auto& utf8 = value.get_ref<const std::string&>();
         const std::size_t nul = utf8.find('\0');
-        return text::utf8ToGbk(nul == std::string::npos ? std::string_view(utf8)
-                                                        : std::string_view(utf8).substr(0, nul));
+        return detail::storedToGbk(nul == std::string::npos ? std::string_view(utf8)
+                                                            : std::string_view(utf8).substr(0, nul));
     }
     case Json::value_t::number_unsigned: {
         const auto number = value.get<std::uint64_t>();
@@ -267,6 +267,25 @@ Json* findNode(Json& root, const Steps& steps, std::size_t count) {
     return node;
 }
 
+// Assigning to an array's length cuts the array or lengthens it with nulls, as a script does;
+// a length that is not a whole number from 0 up changes nothing (the script refuses it too).
+bool setArrayLength(Json& array, const Json& length) {
+    double wanted = 0; // null reads as 0
+    if (length.is_number())
+        wanted = length.get<double>();
+    else if (length.is_boolean())
+        wanted = length.get<bool>() ? 1 : 0;
+    else if (length.is_string() && !detail::decimalNumber(length.get_ref<const std::string&>(), wanted))
+        return false;
+    else if (length.is_structured())
+        return false;
+    if (!(wanted >= 0) || wanted != std::floor(wanted) || wanted > static_cast<double>(array.size()) + kMaxArrayGrowth)
+        return false;
+    auto& elements = array.get_ref<Json::array_t&>();
+    elements.resize(static_cast<std::size_t>(wanted));
+    return true;
+}
+
 // Stores the value at the path as a script assignment would: a member of an object is
 // created or replaced, an element of an array set (the array grows with nulls); anything
 // else (a missing parent, a parent that is no object or array) changes nothing.
@@ -287,6 +306,8 @@ bool assign(Json& root, const Steps& steps, Json value, int valueDepth) {
     }
     if (!parent->is_array())
         return false;
+    if (!last.isIndex && last.name == "length")
+        return setArrayLength(*parent, value);
     const std::int64_t index = last.isIndex ? last.index : detail::indexFromName(last.name);
     if (index < 0 || index > static_cast<std::int64_t>(parent->size()) + kMaxArrayGrowth)
         return false;
@@ -624,7 +645,7 @@ std::vector<std::string> JsonDocument::GetMemberNames(std::string_view path) con
                 joined += ',';
             }
         }
-        return text::split(text::utf8ToGbk(text::cutAtNul(joined)), ",");
+        return text::split(detail::storedToGbk(text::cutAtNul(joined)), ",");
     });
 }
 

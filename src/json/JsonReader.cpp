@@ -1,6 +1,9 @@
 #include "json/JsonReader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,10 +86,38 @@ private:
         return true;
     }
 
+    // Adds a member to the object being read (its members start at `first`); a name that came
+    // before keeps its place and takes the new value. Small objects are searched in place; from
+    // kIndexedMembers members on, `places` indexes the names, so a wide object reads in linear time.
+    void addMember(std::size_t first, std::string name, Json member,
+                   std::unordered_map<std::string, std::size_t>& places) {
+        static constexpr std::size_t kIndexedMembers = 64;
+        if (m_members.size() - first < kIndexedMembers) {
+            for (std::size_t k = first; k < m_members.size(); ++k) {
+                if (m_members[k].first == name) {
+                    m_members[k].second = std::move(member);
+                    return;
+                }
+            }
+        } else {
+            if (places.empty()) {
+                for (std::size_t k = first; k < m_members.size(); ++k)
+                    places.emplace(m_members[k].first, k);
+            }
+            const auto [place, added] = places.try_emplace(name, m_members.size());
+            if (!added) {
+                m_members[place->second].second = std::move(member);
+                return;
+            }
+        }
+        m_members.emplace_back(std::move(name), std::move(member));
+    }
+
     bool readObject(Json& value) {
         if (!enter())
             return false;
         const std::size_t first = m_members.size();
+        std::unordered_map<std::string, std::size_t> places;
         skipBlanks();
         if (m_at != m_end && *m_at == '}') {
             ++m_at;
@@ -105,15 +136,7 @@ private:
                 Json member;
                 if (!readValue(member))
                     return false;
-                bool known = false;
-                for (std::size_t k = first; k < m_members.size() && !known; ++k) {
-                    if (m_members[k].first == name) {
-                        m_members[k].second = std::move(member);
-                        known = true;
-                    }
-                }
-                if (!known)
-                    m_members.emplace_back(std::move(name), std::move(member));
+                addMember(first, std::move(name), std::move(member), places);
                 skipBlanks();
                 if (m_at != m_end && *m_at == ',') {
                     ++m_at;
@@ -181,6 +204,20 @@ private:
         return true;
     }
 
+    // True when a "\uDC00".."\uDFFF" escape stands at m_at.
+    bool lowSurrogateFollows() const {
+        if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
+            return false;
+        char32_t low = 0;
+        for (int k = 2; k < 6; ++k) {
+            const int digit = text::hexDigitValue(m_at[k]);
+            if (digit < 0)
+                return false;
+            low = (low << 4) | static_cast<char32_t>(digit);
+        }
+        return low >= 0xDC00 && low <= 0xDFFF;
+    }
+
     // After the opening quote is m_at; the text's bytes are taken as they are.
     bool readString(std::string& text) {
         ++m_at;
@@ -227,17 +264,14 @@ private:
                 char32_t unit = 0;
                 if (!readHex4(unit))
                     return false;
-                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (unit >= 0xD800 && unit <= 0xDBFF && lowSurrogateFollows()) {
                     char32_t low = 0;
-                    if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
-                        return false;
                     m_at += 2;
-                    if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF)
-                        return false;
+                    readHex4(low);
                     unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                    return false;
                 }
+                // A surrogate without its partner is still a character of a JSON string: it is
+                // kept in its three-byte form, which the document reads as one character.
                 text::appendUtf8(text, unit);
                 break;
             }
@@ -269,11 +303,10 @@ private:
                 return false;
             integer = false;
         }
-        bool negativeExponent = false;
         if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
             ++m_at;
             if (m_at != m_end && (*m_at == '+' || *m_at == '-'))
-                negativeExponent = *m_at++ == '-';
+                ++m_at;
             if (!digits())
                 return false;
             integer = false;
@@ -296,14 +329,53 @@ private:
         double number = 0;
         const auto result = std::from_chars(begin, m_at, number);
         if (result.ec == std::errc::result_out_of_range) {
-            if (!negativeExponent)
-                return false; // beyond the largest double
-            number = negative ? -0.0 : 0.0;
+            // Still a JSON number: beyond the largest double it reads as infinity, below the
+            // smallest as zero, as a script engine reads it.
+            const double magnitude = overflows(std::string_view(begin, static_cast<std::size_t>(m_at - begin)))
+                                         ? std::numeric_limits<double>::infinity()
+                                         : 0.0;
+            number = negative ? -magnitude : magnitude;
         } else if (result.ec != std::errc() || result.ptr != m_at) {
             return false;
         }
         value = number;
         return true;
+    }
+
+    // For a number text out of the double range: true when it is too large, false when too
+    // small. Decides by the decimal exponent of its first significant digit.
+    static bool overflows(std::string_view number) {
+        std::size_t at = number.front() == '-' ? 1 : 0;
+        long long integerDigits = 0;   // after leading zeros
+        long long zerosAfterPoint = 0; // before the first significant digit, when the integer part is 0
+        bool fraction = false;
+        bool significant = false;
+        for (; at < number.size() && number[at] != 'e' && number[at] != 'E'; ++at) {
+            const char c = number[at];
+            if (c == '.')
+                fraction = true;
+            else if (c != '0')
+                significant = true;
+            if (c == '.' || (significant && fraction))
+                continue;
+            if (!fraction && (significant || integerDigits > 0))
+                ++integerDigits;
+            else if (fraction)
+                ++zerosAfterPoint;
+        }
+        if (!significant)
+            return false;
+        long long written = 0;
+        bool writtenNegative = false;
+        if (at < number.size()) {
+            ++at;
+            if (number[at] == '+' || number[at] == '-')
+                writtenNegative = number[at++] == '-';
+            for (; at < number.size(); ++at)
+                written = std::min(written * 10 + (number[at] - '0'), 1'000'000'000LL);
+        }
+        const long long leading = integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1);
+        return leading + (writtenNegative ? -written : written) > 0;
     }
 
     const char* m_at;

@@ -248,6 +248,43 @@ bool decimalNumber(std::string_view text, double& value) {
     return true;
 }
 
+namespace {
+
+bool isStoredSurrogate(std::string_view utf8, std::size_t at) {
+    return at + 2 < utf8.size() && static_cast<unsigned char>(utf8[at]) == 0xED &&
+           (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0xA0 &&
+           (static_cast<unsigned char>(utf8[at + 2]) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::size_t decodeStored(std::string_view utf8, std::size_t at, char32_t& codePoint) {
+    if (isStoredSurrogate(utf8, at)) {
+        codePoint = ((static_cast<unsigned char>(utf8[at]) & 0x0Fu) << 12) |
+                    ((static_cast<unsigned char>(utf8[at + 1]) & 0x3Fu) << 6) |
+                    (static_cast<unsigned char>(utf8[at + 2]) & 0x3Fu);
+        return 3;
+    }
+    bool valid = true;
+    return decodeUtf8(utf8, at, codePoint, valid);
+}
+
+std::string storedToGbk(std::string_view utf8) {
+    if (utf8.find('\xED') == std::string_view::npos)
+        return text::utf8ToGbk(utf8);
+    std::string plain;
+    plain.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (isStoredSurrogate(utf8, at)) {
+            plain.push_back('?');
+            at += 3;
+        } else {
+            plain.push_back(utf8[at++]);
+        }
+    }
+    return text::utf8ToGbk(plain);
+}
+
 void appendQuoted(std::string& out, std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
@@ -261,8 +298,7 @@ void appendQuoted(std::string& out, std::string_view utf8) {
             continue;
         }
         char32_t codePoint = 0;
-        bool valid = true;
-        const std::size_t length = decodeUtf8(utf8, at, codePoint, valid);
+        const std::size_t length = decodeStored(utf8, at, codePoint);
         switch (codePoint) {
         case '"':
             out += "\\\"";
@@ -303,8 +339,7 @@ std::size_t utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t codePoint = 0;
-        bool valid = true;
-        at += decodeUtf8(utf8, at, codePoint, valid);
+        at += decodeStored(utf8, at, codePoint);
         units += codePoint >= 0x10000 ? 2 : 1;
     }
     return units;
@@ -314,12 +349,12 @@ bool utf16UnitAt(std::string_view utf8, std::size_t index, std::string& unit) {
     std::size_t units = 0;
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t codePoint = 0;
-        bool valid = true;
-        at += decodeUtf8(utf8, at, codePoint, valid);
+        at += decodeStored(utf8, at, codePoint);
         const std::size_t width = codePoint >= 0x10000 ? 2 : 1;
         if (index < units + width) {
             unit.clear();
-            appendUtf8(unit, width == 2 ? kReplacement : codePoint);
+            const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+            appendUtf8(unit, width == 2 || surrogate ? kReplacement : codePoint);
             return true;
         }
         units += width;

@@ -47,8 +47,20 @@ double roundToSignificant(double value, int digits);
 /// it is ignored, the empty text is 0. False when the text is not a decimal number.
 bool decimalNumber(std::string_view text, double& value);
 
+/// Stored strings are UTF-8, except that a surrogate without its partner (which a JSON string
+/// may hold as an escape) is kept in the three-byte form UTF-8 would give it, so that it stays
+/// one character. The functions below read stored strings that way.
+
+/// Decodes the stored character at `at` into `codePoint` (a lone surrogate as itself) and
+/// answers its length; an invalid byte gives U+FFFD and length 1.
+std::size_t decodeStored(std::string_view utf8, std::size_t at, char32_t& codePoint);
+
+/// A stored string in GBK: every character without a GBK form, a lone surrogate among them,
+/// becomes "?".
+std::string storedToGbk(std::string_view utf8);
+
 /// Appends the UTF-8 text as a quoted JSON string, escaped as json2.js escapes it. A byte that
-/// is not valid UTF-8 is written as U+FFFD.
+/// is not valid UTF-8 is written as U+FFFD; a lone surrogate is written as it is stored.
 void appendQuoted(std::string& out, std::string_view utf8);
 
 /// Number of UTF-16 code units of the UTF-8 text (an invalid byte counts as one).

@@ -66,9 +66,10 @@ private:
     std::vector<std::string> m_headerLines;
 };
 
-/// The form of a GBK address that can travel in a request line: non-ASCII bytes are sent as
-/// UTF-8, and every byte that cannot stand in a request line (space, control characters,
-/// non-ASCII) is percent-encoded. Everything else is kept as it is.
+/// The form of a GBK address that can travel in a request line (and in a header line): the
+/// address up to its first NUL, non-ASCII bytes as UTF-8, and every byte that cannot stand
+/// literally in a URI's path or query (space, controls, non-ASCII, '#', '"', '<', '>', '\\',
+/// '^', '`', '{', '|', '}') percent-encoded. Everything else, '%' included, is kept as it is.
 std::string wireUrl(std::string_view gbkUrl);
 
 /// GBK text as UTF-8 for the wire (ASCII unchanged).

@@ -144,8 +144,11 @@ std::string utf16Encode(std::string_view utf16le, int codePage) {
 }
 
 std::string timestamp(bool tenDigits) {
+    return timestampAt(std::chrono::system_clock::now(), tenDigits);
+}
+
+std::string timestampAt(std::chrono::system_clock::time_point now, bool tenDigits) {
     using namespace std::chrono;
-    const auto now = system_clock::now();
     const auto sinceEpoch = now.time_since_epoch();
     const std::time_t seconds = static_cast<std::time_t>(duration_cast<std::chrono::seconds>(sinceEpoch).count());
     const auto milliseconds = duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,8 @@ std::string utf16Encode(std::string_view utf16le, int codePage = kCodePageDefaul
 /// Seconds since the local date-time 1970-01-01 08:00:00 followed by the current
 /// milliseconds as three digits (13 digits today); with `tenDigits`, its first 10 characters.
 std::string timestamp(bool tenDigits = false);
+
+/// The timestamp of the instant `now` (see timestamp).
+std::string timestampAt(std::chrono::system_clock::time_point now, bool tenDigits = false);
 
 } // namespace web

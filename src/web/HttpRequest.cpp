@@ -95,8 +95,9 @@ void completeHeaderBlock(std::string& block, const std::string& url) {
         block = "Accept: */*";
     else if (!contains("Accept:"))
         block += "\r\nAccept: */*";
+    // The address in its wire form, as in the request line: no byte of it can end the line.
     if (!contains("Referer:"))
-        block += "\r\nReferer: " + url;
+        block += "\r\nReferer: " + detail::wireUrl(url);
     if (!contains("Accept-Language:"))
         block += "\r\nAccept-Language: zh-cn";
     if (!contains("User-Agent:"))
@@ -122,12 +123,16 @@ void applyProxy(CURL* easy, const RequestArguments& args) {
         return;
     const std::string user = detail::wireText(args.proxyUser);
     const std::string password = detail::wireText(args.proxyPassword);
+    // The credentials answer the method the proxy or server asks for in its challenge; nothing
+    // is sent before it asks.
     if (args.credentialsTarget == 1) {
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, user.c_str());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, password.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
     } else if (args.credentialsTarget == 0) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <climits>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "text/Codepage.h"
 #include "web/EasyTransfer.h"
@@ -57,9 +59,17 @@ CURLSH* connectionShare() {
     return share->handle();
 }
 
+// Bytes that cannot stand literally in a request target: space, controls, non-ASCII, and the
+// ASCII characters outside a URI's path and query ('#' would start a fragment and cut the rest
+// off). '%' stays, since an address may already hold escapes.
 bool needsEscape(unsigned char byte) {
-    return byte <= 0x20 || byte >= 0x7F;
+    static constexpr std::string_view kOutsideUri = "#\"<>\\^`{|}";
+    return byte <= 0x20 || byte >= 0x7F || kOutsideUri.find(static_cast<char>(byte)) != std::string_view::npos;
 }
+
+// Certificates the tests trust instead of the system's store; empty: the system's store.
+std::mutex g_certificateMutex;
+std::string g_certificateAuthorityFile;
 
 } // namespace
 
@@ -73,6 +83,11 @@ ScopedAbortFlag::~ScopedAbortFlag() {
 
 bool ScopedAbortFlag::abortRequested() {
     return t_abortFlag != nullptr && t_abortFlag->load(std::memory_order_relaxed);
+}
+
+void trustCertificatesOnlyFrom(const std::string& pemFile) {
+    std::lock_guard lock(g_certificateMutex);
+    g_certificateAuthorityFile = pemFile;
 }
 
 void initialiseHttp() {
@@ -91,7 +106,8 @@ std::string wireText(std::string_view gbkText) {
 
 std::string wireUrl(std::string_view gbkUrl) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::string bytes = wireText(gbkUrl);
+    // Like every text of the system, an address ends at its first NUL.
+    const std::string bytes = wireText(gbkUrl.substr(0, gbkUrl.find('\0')));
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
@@ -120,6 +136,14 @@ EasyTransfer::EasyTransfer() {
     curl_easy_setopt(m_easy, CURLOPT_NOPROXY, "");
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 10L);
+    // HTTP/1.1 on every scheme: over HTTP/2 header names arrive in lower case, and the header
+    // scans of the callers look for them as HTTP/1.1 writes them.
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    {
+        std::lock_guard lock(g_certificateMutex);
+        if (!g_certificateAuthorityFile.empty())
+            curl_easy_setopt(m_easy, CURLOPT_CAINFO, g_certificateAuthorityFile.c_str());
+    }
     curl_easy_setopt(m_easy, CURLOPT_SHARE, connectionShare());
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &EasyTransfer::onBody);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);

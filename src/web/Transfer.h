@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 namespace web {
 
@@ -20,6 +21,11 @@ public:
 private:
     const std::atomic<bool>* m_previous;
 };
+
+/// Makes later transfers verify servers against the certificates in `pemFile` instead of the
+/// system's store; an empty name returns to the system's store. Verification itself always
+/// stays on. For tests that run their own https server.
+void trustCertificatesOnlyFrom(const std::string& pemFile);
 
 /// Initialises the HTTP library for the process. Call once in main before any thread starts;
 /// later calls do nothing.

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <httplib.h>
+
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
 #include "app/CoreText.h"
@@ -20,6 +22,7 @@
 #include "collector/CollectionRun.h"
 #include "platform/WholeFile.h"
 #include "support/FakeWindow.h"
+#include "support/RecordingServer.h"
 #include "support/TempDir.h"
 
 using apptest::gbk;
@@ -54,16 +57,78 @@ std::vector<results::Row> collectWithoutWindow(const std::string& baseUrl, const
     return rows;
 }
 
+// Answer pages written out by hand, by keyword (UTF-8) and page number.
+std::string handWrittenPage(const std::string& keyword, const std::string& page) {
+    if (keyword == "男装" && page == "1")
+        return R"({"data":{"pageList":[)"
+               R"({"title":"<span class=H>男装</span>外套","totalNum":12,"biz30day":"340","totalFee":"56.78",)"
+               R"("dayLeft":30,"zkPrice":29.9,"tkCommFee":8.97,"eventRate":30.5,"auctionUrl":"http://item.example/a"},)"
+               R"({"title":"短袖%25纯棉","totalNum":1,"biz30day":1,"totalFee":1,"dayLeft":7,"zkPrice":1,)"
+               R"("tkCommFee":1,"eventRate":1,"auctionUrl":"http://item.example/b"},)"
+               R"({"title":"<SPAN class=H>T恤</SPAN>","totalNum":"5","biz30day":"6","totalFee":"7.00",)"
+               R"("dayLeft":"7.5","zkPrice":"19.90","tkCommFee":"1.5","eventRate":"20","auctionUrl":"http://item.example/c"})"
+               R"(],"paginator":{"pages":2}}})";
+    if (keyword == "男装" && page == "2")
+        return R"({"data":{"pageList":[)"
+               R"({"title":"男装外套","dayLeft":99,"auctionUrl":"http://item.example/d"},)"
+               R"({"title":"短袖%25纯棉","dayLeft":9,"auctionUrl":"http://item.example/e"},)"
+               R"({"title":"衬衫","totalNum":2,"auctionUrl":"http://item.example/f"},)"
+               R"({"title":"夹%E5%85%8B","totalNum":3,"biz30day":4,"totalFee":null,"dayLeft":8,"zkPrice":10,)"
+               R"("tkCommFee":1,"eventRate":10,"auctionUrl":"http://item.example/g"})"
+               R"(],"paginator":{"pages":2}}})";
+    if (keyword == "女装" && page == "1")
+        return R"({"data":{"pageList":[)"
+               R"({"title":"连衣裙","totalNum":1,"biz30day":2,"totalFee":3.5,"dayLeft":100,"zkPrice":99,)"
+               R"("tkCommFee":1e2,"eventRate":0.5,"auctionUrl":"http://item.example/h"}]}})";
+    return R"({"data":{"pageList":[],"paginator":{"pages":0}}})";
+}
+
 } // namespace
 
 class CollectionWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void clickFillsTheListWithTheRowsWorkedOutByHand();
     void clickFillsTheListAndReportsTheCount();
     void filtersAndExportsDuringARunKeepListAndSnapshotInStep();
     void closingTheWindowDuringARunEndsItPromptly();
+    void closingTheWindowStopsTheWorkerAndNothingIsSentAfterIt();
 };
+
+void CollectionWindowTest::clickFillsTheListWithTheRowsWorkedOutByHand() {
+    testsupport::RecordingServer platform([](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(handWrittenPage(request.get_param_value("q"), request.get_param_value("toPage")),
+                             "application/json");
+    });
+    apptest::TestWindow t("http://127.0.0.1:9", platform.baseUrl());
+    t.window.startUp();
+    t.window.setBoxText(results::Box::SearchKeywords, gbk("男装\r\n女装"));
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+
+    // Page 1: the title loses its marks; 7 days left is not more than 7; an upper-case tag stays
+    // and texts are shown as sent. Page 2: a cleaned title seen before, a title seen before
+    // (though left out for its days), no days left, a percent-encoded title and a null member.
+    const char* const expected[][results::kColumnCount] = {
+        {"1", "男装外套", "12", "340", "56.78", "30", "29.9", "8.97", "30.5", "http://item.example/a"},
+        {"2", "<SPAN class=H>T恤</SPAN>", "5", "6", "7.00", "7.5", "19.90", "1.5", "20", "http://item.example/c"},
+        {"3", "夹克", "3", "4", "", "8", "10", "1", "10", "http://item.example/g"},
+        {"4", "连衣裙", "1", "2", "3.5", "100", "99", "100", "0.5", "http://item.example/h"},
+    };
+    app::ResultsModel& model = t.window.resultsModel();
+    QCOMPARE(model.rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < results::kColumnCount; ++column)
+            QCOMPARE(QString::fromStdString(text::gbkToUtf8(model.cellText(row, column))), qs(expected[row][column]));
+    QCOMPARE(t.window.statusText(1), qs("共采集到：4件宝贝"));
+    const auto requests = platform.requests();
+    QCOMPARE(static_cast<int>(requests.size()), 3);
+    QVERIFY(requests[0].target.find("q=%E7%94%B7%E8%A3%85&channel=qqhd&toPage=1&") != std::string::npos);
+    QVERIFY(requests[1].target.find("q=%E7%94%B7%E8%A3%85&channel=qqhd&toPage=2&") != std::string::npos);
+    QVERIFY(requests[2].target.find("q=%E5%A5%B3%E8%A3%85&channel=qqhd&toPage=1&") != std::string::npos);
+}
 
 void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
     sampleplatform::SamplePlatform platform;
@@ -164,6 +229,29 @@ void CollectionWindowTest::filtersAndExportsDuringARunKeepListAndSnapshotInStep(
     QCOMPARE(model.rowCount(), static_cast<int>(expected.size()));
     for (int row = 0; row < model.rowCount(); ++row)
         QCOMPARE(model.cellText(row, 9), expected[std::size_t(row)][9]);
+}
+
+void CollectionWindowTest::closingTheWindowStopsTheWorkerAndNothingIsSentAfterIt() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 10;
+    options.delayMs = 300;
+    QVERIFY(platform.start(options) > 0);
+
+    auto* t = new apptest::TestWindow("http://127.0.0.1:9", baseUrlOf(platform));
+    t->window.startUp();
+    t->window.setBoxText(results::Box::SearchKeywords, gbk("男装\r\n女装\r\n童装"));
+    QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
+    // Close while the third request waits for its answer: the next one would follow it at once.
+    QTRY_VERIFY_WITH_TIMEOUT(platform.requests().size() >= 3, 10000);
+    const std::size_t sentBeforeClose = platform.requests().size();
+    t->window.close();
+    delete t; // the worker has ended: the window waits for it
+    // A run that went on would have sent several more requests by now.
+    QTest::qWait(1500);
+    QCOMPARE(platform.requests().size(), sentBeforeClose);
+    platform.stop();
 }
 
 void CollectionWindowTest::closingTheWindowDuringARunEndsItPromptly() {

@@ -1,6 +1,8 @@
 #include "collector/CollectionRun.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <regex>
 #include <string>
@@ -177,6 +179,24 @@ TEST_F(CollectionRunTest, ShopTypeAndTypedCriteriaReachTheWire) {
     EXPECT_NE(platform.requests().back().target.find("&userType=0&userType=1&"), std::string::npos);
 }
 
+TEST_F(CollectionRunTest, BytesOutsideAnAddressInACriteriaBoxArePercentEncodedAndCutNothingOff) {
+    const struct {
+        char byte;
+        const char* escape;
+    } cases[] = {{'#', "%23"}, {'"', "%22"}, {'<', "%3C"}, {'>', "%3E"}, {'\\', "%5C"},
+                 {'^', "%5E"}, {'`', "%60"}, {'{', "%7B"}, {'|', "%7C"}, {'}', "%7D"}};
+    for (const auto& c : cases) {
+        window.setBoxText(Box::PriceLow, std::string("20") + c.byte + "1");
+        window.setBoxText(Box::RateHigh, std::string("1") + c.byte + "%41");
+        run();
+        const std::string target = platform.requests().back().target;
+        const std::regex expected(std::string(R"(.*&startTkRate=50&endTkRate=1)") + c.escape +
+                                  R"(%41&sortType=7&startBiz30day=5&startPrice=20)" + c.escape +
+                                  R"(1&endPrice=999&t=\d{13})");
+        EXPECT_TRUE(std::regex_match(target, expected)) << "byte " << c.byte << ": " << target;
+    }
+}
+
 TEST_F(CollectionRunTest, CookiesSetByTheAnswerTravelWithLaterRequests) {
     platform.setCookie("session=abc; path=/");
     platform.setPage("男装", 1, answerJson({{"t1"}}, "2"));
@@ -342,6 +362,73 @@ TEST_F(CollectionRunTest, ASecondRunStartsWithAnEmptyListAndForgetsSeenTitles) {
     run();
     run();
     EXPECT_EQ(column(1), (std::vector<std::string>{"x", "y"}));
+}
+
+// A window whose click handler runs the moment the worker enables the start button, while the
+// worker still waits inside that window step: the latest a click can come in the real window.
+class ClickOnEnableWindow : public testsupport::FakeWindow {
+public:
+    void setStartButtonEnabled(bool enabled) override {
+        FakeWindow::setStartButtonEnabled(enabled);
+        std::unique_lock lock(m_mutex);
+        if (!enabled) {
+            ++m_disabledCount;
+            m_released = true; // a new run began: the old worker may finish its step
+            m_changed.notify_all();
+        } else if (std::this_thread::get_id() != m_clickThread && m_holdNextEnable) {
+            m_holdNextEnable = false;
+            m_enabledByWorker = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+    }
+
+    void holdNextEnable() {
+        std::lock_guard lock(m_mutex);
+        m_clickThread = std::this_thread::get_id();
+        m_holdNextEnable = true;
+        m_released = false;
+    }
+    void waitUntilEnabledByWorker() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_enabledByWorker; });
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int disabledCount() {
+        std::lock_guard lock(m_mutex);
+        return m_disabledCount;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread::id m_clickThread;
+    bool m_holdNextEnable = false;
+    bool m_enabledByWorker = false;
+    bool m_released = true;
+    int m_disabledCount = 0;
+};
+
+TEST_F(CollectionRunTest, AClickOnTheButtonTheRunEnabledStartsTheNextRun) {
+    ClickOnEnableWindow clickWindow;
+    platform.setPage("男装", 1, answerJson({{"x"}}, "1"));
+    collector::CollectionRun collection(clickWindow, state, snapshot, programDirectory.path(), platform.baseUrl());
+    clickWindow.holdNextEnable();
+    collection.start();
+    clickWindow.waitUntilEnabledByWorker();
+    collection.start(); // the click, handled while the enabling step has not yet returned
+    const bool secondRunStarted = clickWindow.disabledCount() == 2;
+    clickWindow.release();
+    EXPECT_TRUE(secondRunStarted) << "a click on the enabled start button started nothing";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (collection.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(collection.running());
+    EXPECT_EQ(platform.pagesAsked().size(), secondRunStarted ? 2u : 1u);
 }
 
 TEST_F(CollectionRunTest, StopEndsARunWaitingOnAHangingRequestPromptly) {

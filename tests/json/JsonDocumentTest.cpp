@@ -388,7 +388,16 @@ TEST(JsonDocumentTest, ChangesOnAnObjectCreateMembersWhereAnAssignmentWould) {
                     R"({"a":{"b":1},"arr":[1,2,null,"v"],"n":null,"s":"x"})"},
                    {"array far index", [](JsonDocument& d) { d.SetMemberString("arr[2000000000]", "v"); }, start},
                    {"array name", [](JsonDocument& d) { d.SetMemberString("arr.foo", "v"); }, start},
-                   {"array length", [](JsonDocument& d) { d.SetMemberString("arr.length", "0"); }, start},
+                   {"array length as text", [](JsonDocument& d) { d.SetMemberString("arr.length", "0"); },
+                    R"({"a":{"b":1},"arr":[],"n":null,"s":"x"})"},
+                   {"array length cuts", [](JsonDocument& d) { d.SetMemberNumber("arr.length", 1); },
+                    R"({"a":{"b":1},"arr":[1],"n":null,"s":"x"})"},
+                   {"array length grows with nulls", [](JsonDocument& d) { d.SetMemberNumber("arr.length", 4); },
+                    R"({"a":{"b":1},"arr":[1,2,null,null],"n":null,"s":"x"})"},
+                   {"array length fraction", [](JsonDocument& d) { d.SetMemberNumber("arr.length", 1.5); }, start},
+                   {"array length negative", [](JsonDocument& d) { d.SetMemberNumber("arr.length", -1); }, start},
+                   {"array length not a number", [](JsonDocument& d) { d.SetMemberString("arr.length", "x"); }, start},
+                   {"string length stays", [](JsonDocument& d) { d.SetMemberNumber("s.length", 0); }, start},
                    {"object index", [](JsonDocument& d) { d.SetMemberString("a[7]", "v"); },
                     R"({"a":{"b":1,"7":"v"},"arr":[1,2],"n":null,"s":"x"})"},
                    {"empty path", [](JsonDocument& d) { d.SetMemberString("", "v"); }, start},
@@ -603,6 +612,18 @@ TEST(JsonDocumentTest, CharactersWithoutAGbkFormComeBackAsQuestionMarks) {
     EXPECT_EQ(document->GetMemberText("mixed"), gbk("男装") + "?");
     EXPECT_EQ(document->GetMemberJson("mixed"), gbk(R"("男装)") + "?\"");
     EXPECT_EQ(document->GetMemberNames("").back(), "k?");
+}
+
+TEST(JsonDocumentTest, ALoneSurrogateIsOneCharacterWithoutAGbkForm) {
+    const auto document = parsed(R"({"t":"a\ud83dB","u":"\ude00","r":"\ufffd","k\ud83d":[1]})");
+    EXPECT_EQ(document->GetMemberText("t"), "a?B");
+    EXPECT_EQ(document->GetArrayLength("t"), 3);
+    EXPECT_EQ(document->GetMemberText("t[1]"), "?");
+    EXPECT_EQ(document->GetMemberText("t[2]"), "B");
+    EXPECT_EQ(document->GetMemberText("u"), "?");
+    EXPECT_EQ(document->GetMemberNames("").back(), "k?");
+    // Written as json2.js writes it: the surrogate as it is, U+FFFD escaped.
+    EXPECT_EQ(document->ToJson(), R"({"t":"a?B","u":"?","r":"\ufffd","k?":[1]})");
 }
 
 TEST(JsonDocumentTest, TextsHandedBackEndAtTheFirstNul) {

@@ -31,6 +31,28 @@ TEST(JsonReadingTest, AcceptsExactlyTheJsonGrammar) {
         {"-9223372036854775809", true, "-9223372036854776000"},
         {R"("\u00e9\ud83d\ude00\/\b")", true, "\"\xA8\xA6?/\\b\""},
         {R"({"a":1,"a":2,"b":3})", true, R"({"a":2,"b":3})"},
+        // Numbers beyond the double range read as a script reads them; infinity writes as null.
+        {"1e400", true, "null"},
+        {"[1e400,-1E+999,0.5e309,"
+         "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000]",
+         true, "[null,null,null,null]"},
+        {"1e308", true, "1e+308"},
+        {"4.9e-324", true, "5e-324"},
+        {"-1e-400", true, "0"},
+        {"[0."
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "1,1e-99999999999]",
+         true, "[0,0]"},
+        // A surrogate without its partner is a character too; it has no GBK form.
+        {R"("\ud83d")", true, "\"?\""},
+        {R"("\ude00")", true, "\"?\""},
+        {R"("a\ud83d\u0041")", true, "\"a?A\""},
+        {R"("\ude00\ud83d")", true, "\"??\""},
+        {R"("\ud83d\ud83d\ude00")", true, "\"??\""},
         {R"([[],{},[{}],""])", true, R"([[],{},[{}],""])"},
         {" \t\r\n[ 1 , 2 ]\n", true, "[1,2]"},
         {"01", false, ""},
@@ -43,7 +65,6 @@ TEST(JsonReadingTest, AcceptsExactlyTheJsonGrammar) {
         {"0x10", false, ""},
         {"NaN", false, ""},
         {"Infinity", false, ""},
-        {"1e400", false, ""},
         {"tru", false, ""},
         {"nul", false, ""},
         {"True", false, ""},
@@ -51,9 +72,6 @@ TEST(JsonReadingTest, AcceptsExactlyTheJsonGrammar) {
         {"\"a\tb\"", false, ""}, // a raw control character inside a string
         {R"("\x41")", false, ""},
         {R"("\u12")", false, ""},
-        {R"("\ud83d")", false, ""},
-        {R"("\ude00")", false, ""},
-        {R"("\ud83d\u0041")", false, ""},
         {"[1,]", false, ""},
         {"[,1]", false, ""},
         {"[1 2]", false, ""},
@@ -110,11 +128,20 @@ TEST(JsonReadingTest, AgreesWithNlohmannOnDamagedAnswers) {
     for (const std::string& seed : seeds) {
         for (int round = 0; round < 3000; ++round) {
             const std::string text = damaged(seed, random);
-            const auto reference = nlohmann::ordered_json::parse(text, nullptr, false);
+            nlohmann::ordered_json reference;
+            bool refused = false;
+            bool beyondDoubleRange = false;
+            try {
+                reference = nlohmann::ordered_json::parse(text);
+            } catch (const nlohmann::json::out_of_range&) {
+                beyondDoubleRange = true; // nlohmann refuses what a script reads as infinity
+            } catch (const nlohmann::json::exception&) {
+                refused = true;
+            }
             JsonDocument document;
             const bool accepted = document.Parse(text);
-            if (reference.is_discarded()) {
-                EXPECT_FALSE(accepted) << text;
+            if (refused || beyondDoubleRange) {
+                EXPECT_EQ(accepted, beyondDoubleRange) << text;
                 continue;
             }
             EXPECT_EQ(accepted, !reference.is_null()) << text;
@@ -129,6 +156,22 @@ TEST(JsonReadingTest, AgreesWithNlohmannOnDamagedAnswers) {
         }
     }
     EXPECT_GT(compared, 100); // the damage leaves enough texts valid to compare values
+}
+
+TEST(JsonReadingTest, AWideObjectKeepsTheFirstPlaceAndTheLastValueOfARepeatedName) {
+    // Wide enough that names are looked up through an index rather than one by one.
+    std::string text = "{";
+    std::string expected = "{";
+    for (int k = 0; k < 300; ++k) {
+        text += "\"m" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+        expected += "\"m" + std::to_string(k) + "\":" + std::to_string(k == 5 ? 1005 : k == 250 ? 1250 : k) + ",";
+    }
+    text += R"("m5":1005,"late":{"m5":1,"m5":2},"m250":1250})";
+    expected += R"("late":{"m5":2}})";
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse(text));
+    EXPECT_EQ(document.ToJson(), expected);
+    EXPECT_EQ(document.GetMemberNames("").size(), 301u);
 }
 
 TEST(JsonReadingTest, ReadsTheAnswerPageToTheSameValueAsNlohmann) {

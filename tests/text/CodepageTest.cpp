@@ -1,10 +1,13 @@
 #include "text/Codepage.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace {
 
@@ -45,21 +48,56 @@ TEST(CodepageTest, EuroSignTakesNoTrailByteFromTheCharacterAfterIt) {
     }
 }
 
-TEST(CodepageTest, EveryDoubleByteGbkCharacterSurvivesARoundTrip) {
-    int checked = 0;
+// What iconv itself makes of one GBK code: its UTF-8 form, or nothing when GBK has no character there.
+std::optional<std::string> referenceUtf8(iconv_t toUtf8, const std::string& code) {
+    char out[8];
+    char* in = const_cast<char*>(code.data());
+    std::size_t inLeft = code.size();
+    char* at = out;
+    std::size_t outLeft = sizeof out;
+    iconv(toUtf8, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toUtf8, &in, &inLeft, &at, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    return std::string(out, static_cast<std::size_t>(at - out));
+}
+
+std::string hexCode(int lead, int trail) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%02X%02X", lead, trail);
+    return name;
+}
+
+TEST(CodepageTest, EveryMappedDoubleByteCodeSurvivesARoundTrip) {
+    iconv_t toUtf8 = iconv_open("UTF-8", "CP936");
+    ASSERT_NE(toUtf8, reinterpret_cast<iconv_t>(-1));
+    std::vector<std::string> lost;    // mapped codes that came back as '?' or as another code
+    std::vector<std::string> misread; // codes whose UTF-8 form differs from iconv's own
+    int mapped = 0;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             if (trail == 0x7F)
                 continue;
-            const std::string original{static_cast<char>(lead), static_cast<char>(trail)};
-            const std::string utf8 = text::gbkToUtf8(original);
-            if (utf8 == "?")
-                continue; // unmapped code
-            ASSERT_EQ(text::utf8ToGbk(utf8), original) << std::hex << lead << ' ' << trail;
-            ++checked;
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::optional<std::string> reference = referenceUtf8(toUtf8, code);
+            const std::string utf8 = text::gbkToUtf8(code);
+            if (!reference) {
+                if (utf8 != "?")
+                    misread.push_back(hexCode(lead, trail));
+                continue;
+            }
+            ++mapped;
+            if (utf8 != *reference)
+                misread.push_back(hexCode(lead, trail));
+            else if (text::utf8ToGbk(utf8) != code)
+                lost.push_back(hexCode(lead, trail));
         }
     }
-    EXPECT_GT(checked, 21000);
+    iconv_close(toUtf8);
+    EXPECT_TRUE(lost.empty()) << "codes that did not come back: " << testing::PrintToString(lost);
+    EXPECT_TRUE(misread.empty()) << "codes read differently from iconv: " << testing::PrintToString(misread);
+    // glibc's GBK maps all but 2,149 of the 23,940 double-byte codes (the user-defined areas and
+    // a few unassigned places).
+    EXPECT_EQ(mapped, 21791);
 }
 
 TEST(CodepageTest, ConvertsOnSeveralThreadsAtOnce) {

@@ -1,5 +1,9 @@
 #include "web/Encoding.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -141,6 +145,53 @@ TEST(Utf16, DecodeAndEncode) {
     }
     // Encoding stops at the first zero unit; the default code page is GBK.
     EXPECT_EQ(web::utf16Encode(std::string("\x60\x4F\0\0x\0", 6)), gbk("你"));
+}
+
+// Sets the local time zone for the life of the object (POSIX TZ rules, no zone files needed).
+class LocalZone {
+public:
+    explicit LocalZone(const char* rule) {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        ::setenv("TZ", rule, 1);
+        ::tzset();
+    }
+    ~LocalZone() {
+        if (m_old)
+            ::setenv("TZ", m_old->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST(Timestamp, CountsFromTheLocalReadingOfTheBaseWithMilliseconds) {
+    using namespace std::chrono;
+    // 2024-06-13 12:34:56 UTC is 1718282096 seconds after the epoch.
+    const auto instant = [](int milliseconds) {
+        return system_clock::time_point(seconds(1718282096) + std::chrono::milliseconds(milliseconds));
+    };
+    const struct {
+        const char* zone;
+        int milliseconds;
+        const char* expected;
+    } cases[] = {
+        // At UTC+8 the base is the epoch itself.
+        {"CST-8", 789, "1718282096789"},
+        // At UTC the local reading 1970-01-01 08:00:00 lies eight hours after the epoch.
+        {"UTC0", 789, "1718253296789"},
+        // At UTC-4 the reading of now is four hours earlier still.
+        {"XYZ+4", 7, "1718238896007"},
+        {"CST-8", 0, "1718282096000"},
+    };
+    for (const auto& c : cases) {
+        LocalZone zone(c.zone);
+        EXPECT_EQ(web::timestampAt(instant(c.milliseconds)), c.expected) << c.zone;
+        EXPECT_EQ(web::timestampAt(instant(c.milliseconds), true), std::string(c.expected, 10)) << c.zone;
+    }
 }
 
 TEST(Timestamp, ShapeAndShortForm) {

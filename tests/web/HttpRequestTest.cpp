@@ -1,10 +1,13 @@
 #include "web/HttpRequest.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <openssl/evp.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -320,6 +323,44 @@ TEST_F(HttpRequestTest, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(silent.heads().size(), 1u);
 }
 
+// How long a request to a server that never answers lasts, for each time-out argument: all of
+// them at once on threads of their own, so the whole test takes about 20 seconds.
+TEST_F(HttpRequestTest, TimeOutArgumentGivesOneSecondFifteenSecondsOrNoLimit) {
+    using Clock = std::chrono::steady_clock;
+    struct TimeoutCase {
+        int timeout;
+        double atLeast; // seconds
+        double below;   // seconds; 0: still waiting when the test gives up on it
+    };
+    const TimeoutCase cases[] = {{1, 0.9, 10}, {2, 14.5, 20}, {30, 14.5, 20}, {0, 21, 0}, {-1, 21, 0}};
+    RawListener silent([](const std::string&) { return std::string(); });
+    std::atomic<bool> giveUp{false};
+    std::vector<double> lasted(std::size(cases));
+    std::vector<std::thread> requests;
+    const auto began = Clock::now();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        requests.emplace_back([&, k] {
+            web::ScopedAbortFlag guard(&giveUp);
+            web::HttpRequest own;
+            own.get(silent.baseUrl() + "/t" + std::to_string(k), nullptr, nullptr, nullptr, nullptr, false, {},
+                    cases[k].timeout);
+            lasted[k] = std::chrono::duration<double>(Clock::now() - began).count();
+        });
+    }
+    std::this_thread::sleep_until(began + std::chrono::seconds(21));
+    giveUp = true;
+    for (std::thread& thread : requests)
+        thread.join();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE("time-out argument " + std::to_string(cases[k].timeout));
+        EXPECT_GE(lasted[k], cases[k].atLeast);
+        if (cases[k].below > 0) {
+            EXPECT_LT(lasted[k], cases[k].below);
+        }
+    }
+    EXPECT_EQ(silent.heads().size(), std::size(cases));
+}
+
 TEST_F(HttpRequestTest, FailedConnectionGivesEmptyResultsAndStillMerges) {
     expectFailedRequestOutcome(request, "http://127.0.0.1:" + std::to_string(webtest::unusedPort()) + "/", 0);
 }
@@ -328,39 +369,107 @@ TEST_F(HttpRequestTest, UnsupportedSchemeFailsWithoutSending) {
     expectFailedRequestOutcome(request, "file:///etc/passwd", 0);
 }
 
-TEST_F(HttpRequestTest, NamedProxyAndItsCredentials) {
-    struct ProxyCase {
+// The value of the first line of `lines` that starts with `prefix`, without the prefix.
+std::string lineValue(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0)
+            return line.substr(prefix.size());
+    }
+    return {};
+}
+
+// The value of key="value" (or key=value) in an authorization header value.
+std::string authField(const std::string& header, const std::string& key) {
+    const std::regex field("(?:^|[ ,])" + key + R"re(=(?:"([^"]*)"|([^, ]*)))re");
+    std::smatch match;
+    if (!std::regex_search(header, match, field))
+        return {};
+    return match[1].matched ? match[1].str() : match[2].str();
+}
+
+std::string md5Hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int k = 0; k < length; ++k) {
+        hex.push_back(kHex[digest[k] >> 4]);
+        hex.push_back(kHex[digest[k] & 0x0F]);
+    }
+    return hex;
+}
+
+// True when a Digest authorization proves the password for the method and its own uri.
+bool digestProvesPassword(const std::string& header, const std::string& user, const std::string& password) {
+    const std::string realm = authField(header, "realm");
+    const std::string nonce = authField(header, "nonce");
+    const std::string uri = authField(header, "uri");
+    const std::string ha1 = md5Hex(user + ":" + realm + ":" + password);
+    const std::string ha2 = md5Hex("GET:" + uri);
+    const std::string expected = md5Hex(ha1 + ":" + nonce + ":" + authField(header, "nc") + ":" +
+                                        authField(header, "cnonce") + ":" + authField(header, "qop") + ":" + ha2);
+    return authField(header, "username") == user && realm == "kestrava" && nonce == "n0nce" &&
+           authField(header, "response") == expected;
+}
+
+TEST_F(HttpRequestTest, CredentialsAnswerTheChallengeOfTheProxyOrServer) {
+    struct ChallengeCase {
         const char* name;
-        std::string user;
-        int target;
-        std::string expectedLine; // empty: no credentials header at all
+        int target;         // 1: the proxy's credentials, 0: the server's
+        const char* scheme; // what the challenge asks for
     };
-    const ProxyCase cases[] = {
-        {"proxy credentials", "user", 1, "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="},
-        {"server credentials", "user", 0, "Authorization: Basic dXNlcjpzZWNyZXQ="},
-        {"no user: proxy only", "", 1, ""},
+    const ChallengeCase cases[] = {
+        {"proxy asks for Digest", 1, "Digest"},
+        {"proxy asks for Basic", 1, "Basic"},
+        {"server asks for Digest", 0, "Digest"},
+        {"server asks for Basic", 0, "Basic"},
     };
-    for (const ProxyCase& c : cases) {
+    for (const ChallengeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RawListener proxy([](const std::string&) { return ok("via proxy"); });
+        const bool proxyAsks = c.target == 1;
+        const std::string answerName = proxyAsks ? "Proxy-Authorization: " : "Authorization: ";
+        const std::string challenge = std::string(proxyAsks ? "Proxy-Authenticate: " : "WWW-Authenticate: ") +
+                                      c.scheme + R"( realm="kestrava")" +
+                                      (std::string(c.scheme) == "Digest" ? R"(, nonce="n0nce", qop="auth")" : "");
+        // The listener stands for the proxy, and behind it for the server.
+        RawListener proxy([&](const std::string& head) {
+            const std::string given = lineValue(headLines(head), answerName);
+            if (given.empty())
+                return RawListener::response(proxyAsks ? "407 Proxy Authentication Required" : "401 Unauthorized",
+                                             {challenge}, "ask");
+            return ok("let in");
+        });
         const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
         EXPECT_EQ(request.get("http://item.example/x?id=1", nullptr, nullptr, nullptr, nullptr, false, proxyAddress, 0,
-                              c.user, "secret", c.target),
-                  "via proxy");
-        ASSERT_EQ(proxy.heads().size(), 1u);
-        const std::vector<std::string> lines = headLines(proxy.heads()[0]);
+                              "user", "secret", c.target),
+                  "let in");
+        const std::vector<std::string> heads = proxy.heads();
+        ASSERT_EQ(heads.size(), 2u);
+        EXPECT_THAT(heads[0], Not(HasSubstr("Authorization"))) << "credentials went out before the challenge";
+        const std::vector<std::string> lines = headLines(heads[1]);
         EXPECT_EQ(lines[0], "GET http://item.example/x?id=1 HTTP/1.1");
-        EXPECT_THAT(lines, testing::Contains("Host: item.example"));
-        int credentialLines = 0;
-        for (const std::string& line : lines)
-            credentialLines += line.find("Authorization:") != std::string::npos;
-        if (c.expectedLine.empty()) {
-            EXPECT_EQ(credentialLines, 0);
+        const std::string answer = lineValue(lines, answerName);
+        if (std::string(c.scheme) == "Basic") {
+            EXPECT_EQ(answer, "Basic dXNlcjpzZWNyZXQ=");
         } else {
-            EXPECT_EQ(credentialLines, 1);
-            EXPECT_THAT(lines, testing::Contains(c.expectedLine));
+            EXPECT_THAT(answer, testing::StartsWith("Digest "));
+            EXPECT_TRUE(digestProvesPassword(answer, "user", "secret")) << answer;
         }
     }
+}
+
+TEST_F(HttpRequestTest, NamedProxyWithoutUserSendsNoCredentials) {
+    RawListener proxy([](const std::string&) { return ok("via proxy"); });
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
+    EXPECT_EQ(request.get("http://item.example/x?id=1", nullptr, nullptr, nullptr, nullptr, false, proxyAddress, 0, "",
+                          "secret", 1),
+              "via proxy");
+    ASSERT_EQ(proxy.heads().size(), 1u);
+    const std::vector<std::string> lines = headLines(proxy.heads()[0]);
+    EXPECT_EQ(lines[0], "GET http://item.example/x?id=1 HTTP/1.1");
+    EXPECT_THAT(lines, testing::Contains("Host: item.example"));
+    EXPECT_THAT(proxy.heads()[0], Not(HasSubstr("Authorization")));
 }
 
 TEST_F(HttpRequestTest, ProxyUserWithoutProxyAddressIsIgnored) {
@@ -394,9 +503,34 @@ TEST_F(HttpRequestTest, AddressWithSpaceOrChineseGoesOutPercentEncoded) {
     ASSERT_EQ(server.heads().size(), 1u);
     const std::vector<std::string> lines = headLines(server.heads()[0]);
     EXPECT_EQ(lines[0], "GET /a%20b?q=%E8%BF%9E%E8%A1%A3%E8%A3%99&t=%01 HTTP/1.1");
-    // The caller's address itself is not changed: the Referer in the block holds it as given.
-    EXPECT_THAT(block, HasSubstr("Referer: " + url));
-    EXPECT_THAT(lines, testing::Contains("Referer: " + server.baseUrl() + "/a b?q=连衣裙&t=\x01"));
+    // The Referer carries the address in the same wire form, in the block and on the wire.
+    const std::string wireForm = server.baseUrl() + "/a%20b?q=%E8%BF%9E%E8%A1%A3%E8%A3%99&t=%01";
+    EXPECT_THAT(block, HasSubstr("\r\nReferer: " + wireForm + "\r\n"));
+    EXPECT_THAT(lines, testing::Contains("Referer: " + wireForm));
+}
+
+TEST_F(HttpRequestTest, LineBreaksInTheAddressCannotAddAHeader) {
+    RawListener server([](const std::string&) { return ok(); });
+    const std::string url = server.baseUrl() + "/p?a=1\r\nX-Injected: 3\r\n&b=2";
+    std::string block;
+    EXPECT_EQ(request.get(url, nullptr, nullptr, &block), "ok");
+    ASSERT_EQ(server.heads().size(), 1u);
+    const std::vector<std::string> lines = headLines(server.heads()[0]);
+    EXPECT_EQ(lines[0], "GET /p?a=1%0D%0AX-Injected:%203%0D%0A&b=2 HTTP/1.1");
+    EXPECT_THAT(lines, testing::Contains("Referer: " + server.baseUrl() + "/p?a=1%0D%0AX-Injected:%203%0D%0A&b=2"));
+    EXPECT_THAT(server.heads()[0], Not(HasSubstr("\r\nX-Injected")));
+    EXPECT_THAT(block, Not(HasSubstr("\r\nX-Injected")));
+}
+
+TEST_F(HttpRequestTest, AnAddressEndsAtItsFirstNul) {
+    RawListener server([](const std::string&) { return ok(); });
+    const std::string url = server.baseUrl() + "/p?a=1" + std::string(1, '\0') + "&b=2";
+    std::string block;
+    EXPECT_EQ(request.get(url, nullptr, nullptr, &block), "ok");
+    ASSERT_EQ(server.heads().size(), 1u);
+    const std::vector<std::string> lines = headLines(server.heads()[0]);
+    EXPECT_EQ(lines[0], "GET /p?a=1 HTTP/1.1");
+    EXPECT_THAT(lines, testing::Contains("Referer: " + server.baseUrl() + "/p?a=1"));
 }
 
 TEST_F(HttpRequestTest, SequentialRequestsReuseTheConnectionButNothingElse) {
