@@ -19,6 +19,7 @@
 #include "app/CoreText.h"
 #include "app/MainWindowPort.h"
 #include "app/ResultsModel.h"
+#include "app/ResultsTableMenu.h"
 #include "app/SaveDialog.h"
 #include "app/StatusBar.h"
 #include "collector/CollectionRun.h"
@@ -89,7 +90,7 @@ QPushButton* addButton(QWidget* parent, const char* name, QRect place, const cha
 MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                        std::string searchBaseUrl, QWidget* parent)
     : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)),
-      m_keywordBaseUrl(std::move(keywordBaseUrl)), m_proposedFileName(SaveDialog::initialFileName()) {
+      m_keywordBaseUrl(std::move(keywordBaseUrl)) {
     setWindowTitle(QStringLiteral("欢迎使用Kestrava"));
     // Fixed border: title, system menu, minimise and close, but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -101,6 +102,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_port = std::make_unique<MainWindowPort>(*this);
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
                                                        std::move(searchBaseUrl));
+    m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
@@ -242,6 +244,10 @@ ResultsModel& MainWindow::resultsModel() {
     return *m_resultsModel;
 }
 
+ResultsTableMenu& MainWindow::resultsTableMenu() {
+    return *m_resultsTableMenu;
+}
+
 QWidget* MainWindow::boxWidget(Box box) const {
     const auto index = static_cast<std::size_t>(box);
     return index < m_boxes.size() ? m_boxes[index] : nullptr;
@@ -285,18 +291,7 @@ void MainWindow::setSaveDialogDriver(SaveDialogDriver driver) {
 }
 
 bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
-    SaveDialog& dialog = *m_saveDialog;
-    dialog.setDirectory(fromPath(startFolder));
-    // A remembered full path takes the dialog to its folder, as the name proposed first.
-    dialog.selectFile(m_proposedFileName);
-    dialog.selectNameFilter(dialog.nameFilters().value(0));
-    const int result = m_saveDialogDriver ? m_saveDialogDriver(dialog) : dialog.exec();
-    const QStringList files = dialog.selectedFiles();
-    if (result != QDialog::Accepted || files.isEmpty())
-        return false;
-    m_proposedFileName = files.first();
-    chosen = toPath(files.first());
-    return true;
+    return m_saveDialog->choose(startFolder, chosen, m_saveDialogDriver);
 }
 
 void MainWindow::startCollection() {

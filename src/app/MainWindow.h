@@ -30,6 +30,7 @@ namespace app {
 struct AppState;
 class MainWindowPort;
 class ResultsModel;
+class ResultsTableMenu;
 class SaveDialog;
 class StatusBar;
 
@@ -63,6 +64,8 @@ public:
     /// The window as the collector and the list tools use it.
     results::WindowPort& port();
     ResultsModel& resultsModel();
+    /// The results list's right-click menu, copy and double-click behaviour.
+    ResultsTableMenu& resultsTableMenu();
 
     // Operations on the controls, on the window's thread. Core texts are GBK with CR LF.
     std::string boxText(results::Box box) const;
@@ -105,9 +108,9 @@ private:
     QPushButton* m_fetchButton = nullptr;
     QTableView* m_resultsView = nullptr;
     ResultsModel* m_resultsModel = nullptr;
+    ResultsTableMenu* m_resultsTableMenu = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
-    QString m_proposedFileName;
     SaveDialogDriver m_saveDialogDriver;
 
     std::atomic<bool> m_fetchAbort{false};

@@ -3,10 +3,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "app/CoreText.h"
+
 namespace app {
 
-SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(parent) {
+SaveDialog::SaveDialog(QWidget* parent)
+    : SaveDialog(parent, fileTypeCaption(), QStringLiteral("txt"), initialFileName()) {
     setObjectName(QStringLiteral("通用对话框2"));
+}
+
+SaveDialog::SaveDialog(QWidget* parent, const QString& caption, const QString& suffix, const QString& initialName)
+    : QFileDialog(parent), m_proposedFileName(initialName) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     // Qt reads a file type's patterns only from ASCII parentheses; the caption's full-width
     // ones hold none. So the type carries its pattern as an ASCII detail that the combo box
@@ -14,9 +21,9 @@ SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::HideNameFilterDetails, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilter(fileTypeCaption() + QStringLiteral(" (*.txt)"));
-    setDefaultSuffix(QStringLiteral("txt"));
-    selectFile(initialFileName());
+    setNameFilter(caption + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
+    setDefaultSuffix(suffix);
+    selectFile(initialName);
 }
 
 QString SaveDialog::fileTypeCaption() {
@@ -25,6 +32,20 @@ QString SaveDialog::fileTypeCaption() {
 
 QString SaveDialog::initialFileName() {
     return QStringLiteral("Tarnel导出网址");
+}
+
+bool SaveDialog::choose(const std::filesystem::path& startFolder, std::filesystem::path& chosen, const Driver& driver) {
+    setDirectory(fromPath(startFolder));
+    // A remembered full path takes the dialog to its folder, as the name proposed first.
+    selectFile(m_proposedFileName);
+    selectNameFilter(nameFilters().value(0));
+    const int result = driver ? driver(*this) : exec();
+    const QStringList files = selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty())
+        return false;
+    m_proposedFileName = files.first();
+    chosen = toPath(files.first());
+    return true;
 }
 
 void SaveDialog::accept() {

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/CoreText.h"
 #include "app/MainWindow.h"
+#include "platform/ProgramDirectory.h"
 #include "web/Transfer.h"
 
 int main(int argc, char* argv[]) {
@@ -20,8 +21,11 @@ int main(int argc, char* argv[]) {
     auto state = std::make_unique<app::AppState>();
     int exitCode = 0;
     {
-        app::MainWindow window(*state, app::toPath(QCoreApplication::applicationDirPath()), KESTRAVA_KEYWORD_BASE_URL,
-                               KESTRAVA_SEARCH_BASE_URL);
+        // Beside the program when data/ is there (a build tree, an unpacked archive), otherwise
+        // a folder of the user's own.
+        const std::filesystem::path programDirectory =
+            platform::programDirectory(app::toPath(QCoreApplication::applicationDirPath()));
+        app::MainWindow window(*state, programDirectory, KESTRAVA_KEYWORD_BASE_URL, KESTRAVA_SEARCH_BASE_URL);
         window.startUp();
         exitCode = application.exec();
         // Closing the window stopped any run; the window goes before the values it used.

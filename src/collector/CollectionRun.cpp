@@ -72,6 +72,10 @@ bool CollectionRun::running() const {
     return m_running;
 }
 
+void CollectionRun::setObserver(RunObserver* observer) {
+    m_observer = observer;
+}
+
 void CollectionRun::work() {
     web::ScopedAbortFlag abortGuard(&m_abort);
     auto stopping = [this] { return m_abort.load() || m_window.stopRequested(); };
@@ -89,29 +93,36 @@ void CollectionRun::work() {
     const int shopType = shopTypeFromSelection(m_window.shopTypeSelection());
     const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
 
-    auto fetch = [&](const std::string& keyword, const std::string& page) {
+    auto fetch = [&](const std::string& keyword, int page) {
         const SearchCriteria criteria{keyword,
                                       m_window.boxText(Box::RateLow),
                                       m_window.boxText(Box::RateHigh),
                                       m_window.boxText(Box::MonthlySales),
                                       m_window.boxText(Box::PriceLow),
                                       m_window.boxText(Box::PriceHigh)};
-        fetchPage(m_searchBaseUrl, criteria, page, shopType, m_window, m_state, m_snapshot);
+        return fetchPage(m_searchBaseUrl, criteria, text::decimal(page), shopType, m_window, m_state, m_snapshot);
+    };
+    auto pageFinished = [this](int page, int lastPage, const PageOutcome& outcome) {
+        if (m_observer != nullptr)
+            m_observer->pageFinished(page, lastPage, outcome);
     };
 
     for (std::size_t i = 0; i < keywords.size() && !stopping(); ++i) {
         const std::string& keyword = keywords[i];
+        if (m_observer != nullptr)
+            m_observer->keywordStarted(i + 1, keywords.size(), keyword);
         m_window.setStatusText(0, keywordStatusText(i + 1, keyword));
         if (m_window.boxText(Box::PagesPerKeyword).empty()) {
-            fetch(keyword, "1");
+            pageFinished(1, 1, fetch(keyword, 1));
         } else {
-            fetch(keyword, "1");
+            const PageOutcome first = fetch(keyword, 1);
             showRowCount();
             const int reported = text::toInteger(m_state.reportedPageCount);
             const int wanted = text::toInteger(m_window.boxText(Box::PagesPerKeyword));
             const int last = std::min(reported, wanted);
+            pageFinished(1, std::max(last, 1), first);
             for (int page = 2; page <= last && !stopping(); ++page) {
-                fetch(keyword, text::decimal(page));
+                pageFinished(page, last, fetch(keyword, page));
                 showRowCount();
             }
         }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "collector/CollectorState.h"
+#include "collector/RunObserver.h"
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
 
@@ -36,6 +37,10 @@ public:
     /// True while a worker is running.
     bool running() const;
 
+    /// Lets `observer` (or nobody, with nullptr) hear every keyword and page of later runs.
+    /// Call it while no run is active; the observer must outlive the runs it hears.
+    void setObserver(RunObserver* observer);
+
 private:
     void work();
 
@@ -44,6 +49,7 @@ private:
     results::ColumnSnapshot& m_snapshot;
     std::filesystem::path m_programDirectory;
     std::string m_searchBaseUrl;
+    RunObserver* m_observer = nullptr;
     std::thread m_worker;
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_running{false};

@@ -37,6 +37,7 @@ ParsedPage parsePage(std::string_view answer) {
     document.Parse(answer);
 
     const int count = pageListOf(document)->GetArrayLength("");
+    page.resultPage = document.GetMemberKind("data.pageList") == json::kindArray;
     page.reportedPages = document.GetMemberDocument("data")->GetMemberDocument("paginator")->GetMemberText("pages");
 
     page.items.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
@@ -57,8 +58,9 @@ ParsedPage parsePage(std::string_view answer) {
     return page;
 }
 
-void appendPageItems(const ParsedPage& page, results::ResultsList& list, results::WindowPort& window,
-                     CollectorState& state, results::ColumnSnapshot& snapshot) {
+ItemCounts appendPageItems(const ParsedPage& page, results::ResultsList& list, results::WindowPort& window,
+                           CollectorState& state, results::ColumnSnapshot& snapshot) {
+    ItemCounts counts;
     // Both boxes are read once for the page: the step runs where the window lives, so
     // nobody can change them while it runs.
     const std::string filterKeywords = window.boxText(results::Box::FilterKeywords);
@@ -66,26 +68,38 @@ void appendPageItems(const ParsedPage& page, results::ResultsList& list, results
 
     for (const PageItem& item : page.items) {
         // A title counts as seen even when a later test drops the item.
-        if (!state.seenTitles.insert(item.title).second)
+        if (!state.seenTitles.insert(item.title).second) {
+            ++counts.duplicates;
             continue;
-        if (listtools::matchesFilterKeyword(item.title, filterKeywords))
+        }
+        if (listtools::matchesFilterKeyword(item.title, filterKeywords)) {
+            ++counts.filterKeyword;
             continue;
-        if (!text::isAbove(text::toNumber(item.dayLeft), leastDaysLeft))
+        }
+        if (!text::isAbove(text::toNumber(item.dayLeft), leastDaysLeft)) {
+            ++counts.daysLeft;
             continue;
+        }
+        ++counts.kept;
         const int number = list.rowCount() + 1;
         list.appendFilledRow(results::Row{text::decimal(number), item.title, item.totalNum, item.biz30day,
                                           item.totalFee, item.dayLeft, item.zkPrice, item.tkCommFee, item.eventRate,
                                           item.auctionUrl});
     }
     snapshot.refresh(list);
+    return counts;
 }
 
-void readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
-              results::ColumnSnapshot& snapshot) {
+PageReport readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
+                    results::ColumnSnapshot& snapshot) {
     // Parsing happens here on the worker; only the list changes need the exclusive step.
     const ParsedPage page = parsePage(answer);
     state.reportedPageCount = page.reportedPages;
-    window.withList([&](results::ResultsList& list) { appendPageItems(page, list, window, state, snapshot); });
+    PageReport report;
+    report.resultPage = page.resultPage;
+    window.withList(
+        [&](results::ResultsList& list) { report.items = appendPageItems(page, list, window, state, snapshot); });
+    return report;
 }
 
 } // namespace collector

@@ -28,6 +28,23 @@ struct PageItem {
 struct ParsedPage {
     std::vector<PageItem> items;
     std::string reportedPages;
+    /// True when the answer had the shape of a result page ("data" -> "pageList" an array),
+    /// even an empty one; false for an empty answer, an error, login or captcha page.
+    bool resultPage = false;
+};
+
+/// What became of a page's items: added to the list, or left out and why.
+struct ItemCounts {
+    int kept = 0;
+    int duplicates = 0;
+    int filterKeyword = 0;
+    int daysLeft = 0;
+};
+
+/// What the page reading made of one answer.
+struct PageReport {
+    bool resultPage = false;
+    ItemCounts items;
 };
 
 /// Removes every "<span class=H>" and then every "</span>" (byte-exact, case-sensitive).
@@ -40,12 +57,14 @@ ParsedPage parsePage(std::string_view answer);
 /// Appends the page's items that pass the duplicate, filter keyword and days-left tests to
 /// the list, numbered by their position, then refreshes the snapshot. Runs inside one
 /// exclusive step on the list; reads the filter keyword and days-left boxes from `window`.
-void appendPageItems(const ParsedPage& page, results::ResultsList& list, results::WindowPort& window,
-                     CollectorState& state, results::ColumnSnapshot& snapshot);
+/// Answers how many items were kept and left out by each test.
+ItemCounts appendPageItems(const ParsedPage& page, results::ResultsList& list, results::WindowPort& window,
+                           CollectorState& state, results::ColumnSnapshot& snapshot);
 
 /// The page reading: parses the answer, records the reported page count, and adds the
 /// page's items to the list in one exclusive step together with the snapshot refresh.
-void readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
-              results::ColumnSnapshot& snapshot);
+/// Answers whether the answer was a result page and what became of its items.
+PageReport readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
+                    results::ColumnSnapshot& snapshot);
 
 } // namespace collector

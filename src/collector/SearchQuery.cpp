@@ -3,6 +3,7 @@
 #include "collector/PageReading.h"
 #include "text/GbkText.h"
 #include "web/Encoding.h"
+#include "web/Transfer.h"
 
 namespace collector {
 
@@ -43,17 +44,49 @@ std::string searchAddress(const std::string& baseUrl, const SearchCriteria& crit
     return address;
 }
 
+namespace {
+
+PageFailure transferFailure(const web::TransferOutcome& transfer) {
+    switch (transfer.kind) {
+    case web::TransferOutcome::Kind::Completed:
+        return transfer.status >= 200 && transfer.status <= 299 ? PageFailure::None : PageFailure::HttpStatus;
+    case web::TransferOutcome::Kind::NoConnection:
+        return PageFailure::NoConnection;
+    case web::TransferOutcome::Kind::TimedOut:
+        return PageFailure::TimedOut;
+    case web::TransferOutcome::Kind::Aborted:
+        return PageFailure::Aborted;
+    case web::TransferOutcome::Kind::Failed:
+        break;
+    }
+    return PageFailure::OtherError;
+}
+
+} // namespace
+
 std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                        int shopType, CollectorState& state) {
+                        int shopType, CollectorState& state, PageOutcome* outcome) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
     const std::string body =
         state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, {}, kSearchTimeoutSeconds);
+    if (outcome != nullptr) {
+        const web::TransferOutcome transfer = web::lastTransferOutcome();
+        outcome->failure = transferFailure(transfer);
+        outcome->httpStatus = transfer.status;
+    }
     return web::percentDecode(text::cutAtNul(body), true);
 }
 
-void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot) {
-    readPage(fetchAnswer(baseUrl, criteria, page, shopType, state), window, state, snapshot);
+PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
+                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot) {
+    PageOutcome outcome;
+    const std::string answer = fetchAnswer(baseUrl, criteria, page, shopType, state, &outcome);
+    const PageReport report = readPage(answer, window, state, snapshot);
+    outcome.items = report.items;
+    // A bad status outranks the shape of its body; a 200 answer must be a result page.
+    if (outcome.failure == PageFailure::None && !report.resultPage)
+        outcome.failure = PageFailure::NotAResultPage;
+    return outcome;
 }
 
 } // namespace collector

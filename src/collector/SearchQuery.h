@@ -3,6 +3,7 @@
 #include <string>
 
 #include "collector/CollectorState.h"
+#include "collector/PageReading.h"
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
 
@@ -18,6 +19,26 @@ struct SearchCriteria {
     std::string priceHigh;
 };
 
+/// Why a page fetch brought no result page.
+enum class PageFailure {
+    None,           // a result page came (possibly without items)
+    NoConnection,   // the platform could not be reached, or the connection broke
+    TimedOut,       // the platform did not answer in time
+    HttpStatus,     // the answer had a status outside 200-299
+    NotAResultPage, // an answer came but was no result page (a login or captcha page, say)
+    OtherError,     // the request could not be made at all
+    Aborted,        // the run was stopped while the request was in flight
+};
+
+/// What one page fetch came to. The window shows none of it; the terminal front end counts it.
+struct PageOutcome {
+    PageFailure failure = PageFailure::None;
+    /// HTTP status of the answer; 0 when none came.
+    long httpStatus = 0;
+    /// What became of the page's items (all zero when it was no result page).
+    ItemCounts items;
+};
+
 /// Seconds a search request may wait (to connect, or for the next bytes of the answer)
 /// before it counts as failed.
 inline constexpr int kSearchTimeoutSeconds = 15;
@@ -31,14 +52,16 @@ std::string searchAddress(const std::string& baseUrl, const SearchCriteria& crit
                           int shopType, const std::string& timestamp);
 
 /// Requests one page with the search cookies and answers it decoded (cut at NUL,
-/// percent-decoded, UTF-8 to GBK); the empty text when the request failed.
+/// percent-decoded, UTF-8 to GBK); the empty text when the request failed. `outcome`, when
+/// given, receives how the request ended (failure cause and HTTP status).
 std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                        int shopType, CollectorState& state);
+                        int shopType, CollectorState& state, PageOutcome* outcome = nullptr);
 
 /// The page fetch: requests one page with the search cookies, decodes the answer (cut at
 /// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading. A failed request
-/// gives an empty answer: no rows and an empty reported page count.
-void fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-               results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot);
+/// gives an empty answer: no rows and an empty reported page count. Answers what the fetch
+/// came to; the rows it adds do not depend on it.
+PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
+                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot);
 
 } // namespace collector

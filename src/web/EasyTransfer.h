@@ -13,6 +13,7 @@ namespace web::detail {
 /// Time-outs of one transfer in milliseconds. A negative value leaves libcurl's own default,
 /// 0 means none. The connect budget covers resolving and connecting; the idle budget is the
 /// longest time without progress (a chunk sent or received) once the connection stands.
+/// Unless both are 0, the whole transfer is also bounded by TransferLimits::maxRequestMs.
 struct TransferTimeouts {
     long connectMs = -1;
     long idleMs = 0;
@@ -39,8 +40,8 @@ public:
     void setFollowRedirects(bool follow);
 
     /// Runs the transfer to its end on the calling thread. Ends early with a failure when the
-    /// thread's abort flag is set (checked at least every 50 ms) or the idle budget runs out.
-    /// True when the transfer completed.
+    /// thread's abort flag is set (checked at least every 50 ms), the idle budget runs out, or
+    /// a bound of TransferLimits is passed. True when the transfer completed.
     bool perform();
 
     CURLcode result() const { return m_result; }
@@ -55,9 +56,15 @@ private:
     static int onConnected(void* self, char*, char*, int, int);
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
     void noteProgress();
+    // Counts bytes into `received`; false once that passes the answer limit.
+    bool admit(std::size_t& received, std::size_t bytes) const;
 
     CURL* m_easy = nullptr;
     long m_idleMs = 0;
+    bool m_bounded = true; // the whole-transfer limit applies
+    std::size_t m_maxAnswerBytes = 0;
+    std::size_t m_bodyBytes = 0;
+    std::size_t m_headerBytes = 0;
     bool m_connected = false;
     curl_off_t m_uploaded = 0;
     std::chrono::steady_clock::time_point m_lastProgress;

@@ -35,9 +35,9 @@ public:
                              std::string* cookieText = nullptr, std::string* returnedCookies = nullptr,
                              std::string* headerBlock = nullptr, std::string* redirectAddress = nullptr,
                              bool noRedirects = false, const std::string& postBytes = {},
-                             const std::string& proxyAddress = {}, int timeout = 0,
-                             const std::string& proxyUser = {}, const std::string& proxyPassword = {},
-                             int credentialsTarget = 1, std::string* responseHeaders = nullptr);
+                             const std::string& proxyAddress = {}, int timeout = 0, const std::string& proxyUser = {},
+                             const std::string& proxyPassword = {}, int credentialsTarget = 1,
+                             std::string* responseHeaders = nullptr);
 
     /// Slot 5, get: fetches `url` and returns the response body bytes.
     /// timeout: -1 leaves the defaults, 1 gives 1000 ms, 2 or more 15000 ms, 0 none at all.

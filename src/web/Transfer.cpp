@@ -13,6 +13,7 @@ namespace web {
 namespace {
 
 thread_local const std::atomic<bool>* t_abortFlag = nullptr;
+thread_local TransferOutcome t_lastOutcome;
 
 // How often the transfer loop wakes up at the latest to look at the abort flag and the watchdog.
 constexpr int kPollIntervalMs = 50;
@@ -54,9 +55,32 @@ private:
     std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
 };
 
+std::atomic<std::size_t> g_maxAnswerBytes{TransferLimits::kDefaultMaxAnswerBytes};
+std::atomic<long> g_maxRequestMs{TransferLimits::kDefaultMaxRequestMs};
+
 CURLSH* connectionShare() {
     static ConnectionShare* share = new ConnectionShare();
     return share->handle();
+}
+
+TransferOutcome::Kind failureKind(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        return TransferOutcome::Kind::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferOutcome::Kind::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ScopedAbortFlag::abortRequested() ? TransferOutcome::Kind::Aborted : TransferOutcome::Kind::Failed;
+    default:
+        return TransferOutcome::Kind::Failed;
+    }
 }
 
 // Bytes that cannot stand literally in a request target: space, controls, non-ASCII, and the
@@ -83,6 +107,19 @@ ScopedAbortFlag::~ScopedAbortFlag() {
 
 bool ScopedAbortFlag::abortRequested() {
     return t_abortFlag != nullptr && t_abortFlag->load(std::memory_order_relaxed);
+}
+
+TransferOutcome lastTransferOutcome() {
+    return t_lastOutcome;
+}
+
+TransferLimits transferLimits() {
+    return {g_maxAnswerBytes.load(), g_maxRequestMs.load()};
+}
+
+void setTransferLimits(const TransferLimits& limits) {
+    g_maxAnswerBytes = limits.maxAnswerBytes;
+    g_maxRequestMs = limits.maxRequestMs;
 }
 
 void trustCertificatesOnlyFrom(const std::string& pemFile) {
@@ -124,6 +161,8 @@ std::string wireUrl(std::string_view gbkUrl) {
 }
 
 EasyTransfer::EasyTransfer() {
+    // A transfer that never runs (no handle) must not leave an earlier outcome behind.
+    t_lastOutcome = {};
     initialiseHttp();
     m_easy = curl_easy_init();
     if (m_easy == nullptr)
@@ -171,6 +210,7 @@ void EasyTransfer::setTimeouts(const TransferTimeouts& timeouts) {
     else if (timeouts.connectMs == 0)
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, kNoConnectTimeoutMs);
     m_idleMs = timeouts.idleMs > 0 ? timeouts.idleMs : 0;
+    m_bounded = timeouts.connectMs != 0 || timeouts.idleMs != 0;
 }
 
 void EasyTransfer::setFollowRedirects(bool follow) {
@@ -187,8 +227,18 @@ void EasyTransfer::noteProgress() {
     m_lastProgress = std::chrono::steady_clock::now();
 }
 
+bool EasyTransfer::admit(std::size_t& received, std::size_t bytes) const {
+    if (bytes > m_maxAnswerBytes - received)
+        return false;
+    received += bytes;
+    return true;
+}
+
 size_t EasyTransfer::onBody(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<EasyTransfer*>(self);
+    // Returning less than was handed over makes libcurl end the transfer with a write error.
+    if (!transfer->admit(transfer->m_bodyBytes, size * count))
+        return 0;
     transfer->m_body.append(data, size * count);
     transfer->noteProgress();
     return size * count;
@@ -196,6 +246,10 @@ size_t EasyTransfer::onBody(char* data, size_t size, size_t count, void* self) {
 
 size_t EasyTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<EasyTransfer*>(self);
+    // The header lines of every response on the way (redirects too) share one budget of the
+    // same size as the body's.
+    if (!transfer->admit(transfer->m_headerBytes, size * count))
+        return 0;
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -229,10 +283,16 @@ bool EasyTransfer::perform() {
     m_body.clear();
     m_headerLines.clear();
     m_connected = false;
+    const TransferLimits limits = transferLimits();
+    m_maxAnswerBytes = limits.maxAnswerBytes;
+    m_bodyBytes = 0;
+    m_headerBytes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.maxRequestMs);
     noteProgress();
     m_result = CURLE_FAILED_INIT;
     if (ScopedAbortFlag::abortRequested()) {
         m_result = CURLE_ABORTED_BY_CALLBACK;
+        t_lastOutcome = {TransferOutcome::Kind::Aborted, 0};
         return false;
     }
     CURLM* multi = curl_multi_init();
@@ -266,6 +326,11 @@ bool EasyTransfer::perform() {
             m_result = CURLE_OPERATION_TIMEDOUT;
             break;
         }
+        // A server that trickles bytes never trips the idle budget; this bound counts from the start.
+        if (m_bounded && std::chrono::steady_clock::now() >= deadline) {
+            m_result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
         int waitMs = kPollIntervalMs;
         if (m_idleMs > 0 && m_idleMs < waitMs)
             waitMs = static_cast<int>(m_idleMs);
@@ -276,6 +341,9 @@ bool EasyTransfer::perform() {
     if (m_result != CURLE_OK) {
         m_body.clear();
         m_headerLines.clear();
+        t_lastOutcome = {failureKind(m_result), 0};
+    } else {
+        t_lastOutcome = {TransferOutcome::Kind::Completed, status()};
     }
     return m_result == CURLE_OK;
 }

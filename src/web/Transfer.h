@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace web {
@@ -21,6 +22,49 @@ public:
 private:
     const std::atomic<bool>* m_previous;
 };
+
+/// How a transfer ended, for callers that tell the causes of a failed request apart.
+struct TransferOutcome {
+    enum class Kind {
+        Completed,    // an answer came; `status` holds its HTTP status
+        NoConnection, // the host could not be resolved or reached, or the connection broke
+        TimedOut,     // no progress within the time-out
+        Aborted,      // the thread's abort flag ended it
+        Failed,       // any other failure (a malformed address, no transfer handle)
+    };
+    Kind kind = Kind::Failed;
+    /// HTTP status of the final response; 0 when no answer came.
+    long status = 0;
+};
+
+/// The outcome of the last transfer made on the calling thread; Failed before the first.
+TransferOutcome lastTransferOutcome();
+
+/// The bounds a transfer is held to, whatever the server does. A body, or the header lines of
+/// the answers on the way, growing past `maxAnswerBytes` end the transfer as soon as the limit
+/// is passed, so memory stays bounded. A transfer still unfinished `maxRequestMs` after it
+/// began ends too, even while bytes keep trickling in; only a caller that asked for no
+/// time-out at all is spared this one. Either way the request has failed: no body, no header
+/// lines.
+struct TransferLimits {
+    /// A result page is about 30 KB, so 4 MiB is over a hundred pages' worth. The bound is
+    /// also what keeps the page reading's memory in check: dense JSON (a long array of small
+    /// numbers) grows about tenfold when read into a document, so 4 MiB of it costs some 45 MB
+    /// at the peak, where 32 MiB would cost about 400 MB.
+    static constexpr std::size_t kDefaultMaxAnswerBytes = 4u * 1024 * 1024;
+    /// Four times the 15-second silence budget of a search request.
+    static constexpr long kDefaultMaxRequestMs = 60000;
+
+    std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+    long maxRequestMs = kDefaultMaxRequestMs;
+};
+
+/// The limits in force for the process; transfers read them when they start.
+TransferLimits transferLimits();
+
+/// Replaces the limits for every later transfer of the process, on any thread. For tests,
+/// which cannot wait a minute; the program keeps the defaults.
+void setTransferLimits(const TransferLimits& limits);
 
 /// Makes later transfers verify servers against the certificates in `pemFile` instead of the
 /// system's store; an empty name returns to the system's store. Verification itself always

@@ -1,5 +1,6 @@
 #include "SamplePlatform.h"
 
+#include <functional>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -251,8 +252,133 @@ TEST(SampleCatalog, FaultNames) {
     EXPECT_EQ(fault, sampleplatform::Fault::Hang);
     EXPECT_TRUE(sampleplatform::parseFault("status500", fault));
     EXPECT_EQ(fault, sampleplatform::Fault::Status500);
-    EXPECT_FALSE(sampleplatform::parseFault("slow", fault));
-    EXPECT_EQ(fault, sampleplatform::Fault::Status500);
+    EXPECT_TRUE(sampleplatform::parseFault("pages-fraction", fault));
+    EXPECT_EQ(fault, sampleplatform::Fault::PagesFraction);
+    EXPECT_FALSE(sampleplatform::parseFault("sluggish", fault));
+    EXPECT_EQ(fault, sampleplatform::Fault::PagesFraction);
+    // Every listed name parses.
+    std::string names = sampleplatform::faultNames() + "|";
+    for (std::size_t bar = names.find('|'); bar != std::string::npos; bar = names.find('|')) {
+        EXPECT_TRUE(sampleplatform::parseFault(names.substr(0, bar), fault)) << names.substr(0, bar);
+        names.erase(0, bar + 1);
+    }
+}
+
+// Each fault set for one keyword changes that keyword's answers only.
+TEST_F(SamplePlatformTest, KeywordFaultsApplyToTheirKeywordOnly) {
+    using sampleplatform::Fault;
+    struct Case {
+        const char* keyword;
+        Fault fault;
+        std::function<void(const std::string& path)> check;
+    };
+    auto pages = [](const std::string& body) { return decoded(body)["data"]["paginator"]["pages"]; };
+    std::vector<Case> cases = {
+        {"重置", Fault::Reset,
+         [this](const std::string& path) {
+             std::string received;
+             const auto answer = client->Get(path, [&](const char* data, std::size_t size) {
+                 received.append(data, size);
+                 return true;
+             });
+             EXPECT_FALSE(answer); // the connection went before the announced length
+             EXPECT_FALSE(received.empty());
+         }},
+        {"慢", Fault::Slow,
+         [this](const std::string& path) {
+             std::vector<std::size_t> chunks;
+             client->Get(path, [&](const char*, std::size_t size) {
+                 chunks.push_back(size);
+                 return chunks.size() < 2;
+             });
+             EXPECT_THAT(chunks, testing::ElementsAre(1u, 1u));
+         }},
+        {"环", Fault::RedirectLoop,
+         [this](const std::string& path) {
+             const auto answer = client->Get(path);
+             ASSERT_TRUE(answer);
+             EXPECT_EQ(answer->status, 302);
+             // The client hands header values over percent-decoded.
+             EXPECT_EQ(answer->get_header_value("Location"), web::percentDecode(path));
+         }},
+        {"巨", Fault::Huge,
+         [this](const std::string& path) {
+             std::string length;
+             std::string head;
+             client->Get(
+                 path,
+                 [&](const httplib::Response& response) {
+                     length = response.get_header_value("Content-Length");
+                     return true;
+                 },
+                 [&](const char* data, std::size_t size) {
+                     head.append(data, size);
+                     return head.size() < 100000;
+                 });
+             EXPECT_EQ(length, std::to_string(sampleplatform::kHugeAnswerBytes));
+             EXPECT_THAT(head, testing::StartsWith("{\"data\":"));
+         }},
+        {"乱码", Fault::BadUtf8,
+         [this](const std::string& path) {
+             const auto answer = client->Get(path);
+             ASSERT_TRUE(answer);
+             EXPECT_NE(answer->body.find("\"title\":\"\xFF"), std::string::npos);
+             EXPECT_EQ(text::utf8ToUtf16(answer->body).find(u'\xFFFD') != std::u16string::npos, true);
+         }},
+        {"深", Fault::Deep,
+         [this](const std::string& path) {
+             const auto answer = client->Get(path);
+             ASSERT_TRUE(answer);
+             EXPECT_NE(answer->body.find(std::string(100000, '[') + "]"), std::string::npos);
+         }},
+        {"非对象", Fault::NonObjects,
+         [this](const std::string& path) {
+             const auto answer = client->Get(path);
+             ASSERT_TRUE(answer);
+             const nlohmann::json list = decoded(answer->body)["data"]["pageList"];
+             ASSERT_TRUE(list.is_array());
+             EXPECT_GT(list.size(), 3u);
+             for (const auto& element : list)
+                 EXPECT_FALSE(element.is_object());
+         }},
+        {"大页", Fault::PagesHuge,
+         [&](const std::string& path) { EXPECT_EQ(pages(client->Get(path)->body), 99999999999LL); }},
+        {"负页", Fault::PagesNegative, [&](const std::string& path) { EXPECT_EQ(pages(client->Get(path)->body), -3); }},
+        {"半页", Fault::PagesFraction,
+         [&](const std::string& path) { EXPECT_EQ(pages(client->Get(path)->body), 2.5); }},
+        {"字页", Fault::PagesString, [&](const std::string& path) { EXPECT_EQ(pages(client->Get(path)->body), "2"); }},
+        {"空", Fault::Status204,
+         [this](const std::string& path) {
+             const auto answer = client->Get(path);
+             ASSERT_TRUE(answer);
+             EXPECT_EQ(answer->status, 204);
+             EXPECT_EQ(answer->body, "");
+         }},
+        {"零", Fault::OnlyNul,
+         [this](const std::string& path) {
+             const auto answer = client->Get(path);
+             ASSERT_TRUE(answer);
+             EXPECT_EQ(answer->status, 200);
+             EXPECT_EQ(answer->body, std::string(1, '\0'));
+         }},
+    };
+    sampleplatform::Options options;
+    options.pages = 3;
+    for (const Case& c : cases)
+        options.keywordFaults[c.keyword] = c.fault;
+    start(options);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        c.check(searchPath(c.keyword, 1));
+        // A good keyword asked right after gets its usual answer.
+        const auto good = client->Get(searchPath("男装", 1));
+        ASSERT_TRUE(good);
+        EXPECT_EQ(good->status, 200);
+        EXPECT_EQ(decoded(good->body)["data"]["pageList"].size(), 40u);
+        EXPECT_EQ(pages(good->body), 3);
+    }
+    // The keyword list is no search answer: the search-only kinds leave it alone.
+    EXPECT_EQ(client->Get("/keywords/guolv.txt")->body, text::utf8ToGbk(sampleplatform::filterKeywordsUtf8()));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,28 +13,55 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 // The sample affiliate platform and keyword server, run in-process on a loopback port.
 namespace sampleplatform {
 
-/// How the server misbehaves on every answer, for tests of the failure paths.
+/// How the server misbehaves, for tests of the failure paths: on every answer, or on the
+/// search answers for one keyword. The kinds marked "search" change what a search answer holds
+/// and leave the filter keyword list as it is; the others apply to both paths.
 enum class Fault {
     None,
-    Html,      // an HTML error page with status 200
-    Truncated, // JSON cut off in the middle (status 200, a consistent length)
-    Hang,      // no answer at all; the connection is dropped after 60 s or at stop()
-    Status500, // status 500 with a short body
+    Html,          // an HTML error page with status 200
+    Truncated,     // search: JSON cut off in the middle (status 200, a consistent length)
+    Hang,          // no answer at all; the connection is dropped after 60 s or at stop()
+    Status500,     // status 500 with a short body
+    Reset,         // half of the body, then the connection is reset (TCP RST)
+    Slow,          // the whole answer, one byte per second
+    RedirectLoop,  // 302 back to the same address, for ever
+    Huge,          // a 200 MB JSON body, made as it is sent (never held in memory)
+    BadUtf8,       // search: every title holds bytes that are not UTF-8
+    Deep,          // search: "pageList" nested 100,000 arrays deep
+    NonObjects,    // search: a "pageList" of numbers, strings, null, booleans and arrays
+    PagesHuge,     // search: "pages" is 99999999999
+    PagesNegative, // search: "pages" is -3
+    PagesFraction, // search: "pages" is 2.5
+    PagesString,   // search: "pages" is the string "2"
+    Status204,     // status 204 with an empty body
+    OnlyNul,       // a body of one NUL byte
 };
 
-/// Parses "html", "truncated", "hang", "status500" (and "none"); false for anything else.
+/// Parses a fault name ("html", "reset", "pages-huge", ...; see faultNames()) or "none";
+/// false for anything else.
 bool parseFault(const std::string& name, Fault& fault);
+
+/// Every fault name parseFault accepts, "none" excepted, separated by "|".
+std::string faultNames();
+
+/// The size of the Huge answer.
+inline constexpr std::size_t kHugeAnswerBytes = 200u * 1000 * 1000;
 
 struct Options {
     int port = 18080; // 0 picks a free port
     int pages = 5;    // result pages per query
     int delayMs = 0;  // added before every answer
     Fault fault = Fault::None;
+    /// Faults for single search keywords (the decoded q value, UTF-8); they take the place of
+    /// `fault` for that keyword's search answers.
+    std::map<std::string, Fault> keywordFaults;
     /// Receives one line per request ("GET /path?query 200"); none when empty.
     std::function<void(const std::string&)> log;
 };
@@ -64,11 +94,17 @@ public:
 
     int port() const { return m_port; }
     std::vector<RecordedRequest> requests() const;
+    /// The body bytes written so far by streamed faulty answers (Reset, Slow, Huge).
+    std::size_t streamedBytes() const { return m_streamedBytes; }
 
 private:
     int bind(const Options& options);
     void install();
     void pause(int milliseconds);
+    bool stopping();
+    // Sends `body` as `fault` has it; false when the fault leaves the answer to the caller.
+    bool answerFaulty(Fault fault, const httplib::Request& request, httplib::Response& response,
+                      const std::string& body, const char* contentType);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
@@ -78,6 +114,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     int m_searchAnswers = 0;
+    std::atomic<std::size_t> m_streamedBytes{0};
     std::vector<RecordedRequest> m_requests;
 };
 

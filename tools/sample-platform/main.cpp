@@ -18,8 +18,10 @@ void onSignal(int) {
 }
 
 int usage() {
-    std::cerr << "usage: sample-platform [--port N] [--pages N] [--delay-ms N]\n"
-                 "                       [--fault html|truncated|hang|status500] [--quiet]\n";
+    std::cerr << "usage: sample-platform [--port N] [--pages N] [--delay-ms N] [--fault KIND]\n"
+                 "                       [--fault-keyword KIND=KEYWORD]... [--quiet]\n"
+                 "KIND: "
+              << sampleplatform::faultNames() << "\n";
     return 2;
 }
 
@@ -53,6 +55,15 @@ int main(int argc, char** argv) {
         } else if (option == "--fault") {
             if (at + 1 >= argc || !sampleplatform::parseFault(argv[++at], options.fault))
                 return usage();
+        } else if (option == "--fault-keyword") {
+            if (at + 1 >= argc)
+                return usage();
+            const std::string setting = argv[++at];
+            const std::size_t equals = setting.find('=');
+            sampleplatform::Fault fault = sampleplatform::Fault::None;
+            if (equals == std::string::npos || !sampleplatform::parseFault(setting.substr(0, equals), fault))
+                return usage();
+            options.keywordFaults[setting.substr(equals + 1)] = fault;
         } else if (option == "--quiet") {
             quiet = true;
         } else {

@@ -1,0 +1,72 @@
+# Installation and packages.
+#
+# `cmake --install build` lays the program out as a system installation (the .deb does the
+# same under /usr): programs in bin/, the data files they start with in share/kestrava/data/
+# (copied into the user's own folder at the first start, as the installation cannot be
+# written to), the desktop entry and the icon where desktops look for them.
+#
+# The component "portable" (left out of a plain install) is the layout of the .tar.gz: the
+# programs with data/ beside them, so the unpacked folder is the program directory, as the
+# build directory is.
+include(GNUInstallDirs)
+
+set(kestrava_programs kestrava)
+if(TARGET kestrava-collect)
+    list(APPEND kestrava_programs kestrava-collect)
+endif()
+set(kestrava_man_page ${CMAKE_SOURCE_DIR}/docs/kestrava-collect.1)
+
+# System layout.
+install(TARGETS ${kestrava_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT system)
+# The filter keyword list starts empty: the build ships no data files, only the folder.
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrava/data COMPONENT system)
+install(FILES packaging/kestrava.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT system)
+install(FILES packaging/kestrava.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        COMPONENT system)
+if(EXISTS ${kestrava_man_page})
+    install(FILES ${kestrava_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT system)
+endif()
+
+# Portable layout: one folder holding everything.
+install(TARGETS ${kestrava_programs} RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(DIRECTORY DESTINATION data COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES packaging/kestrava.desktop packaging/kestrava.svg README.md DESTINATION . COMPONENT portable
+        EXCLUDE_FROM_ALL)
+if(EXISTS ${kestrava_man_page})
+    install(FILES ${kestrava_man_page} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+endif()
+
+set(CPACK_PACKAGE_NAME kestrava)
+set(CPACK_PACKAGE_VENDOR "Kestrava")
+set(CPACK_PACKAGE_CONTACT "Kestrava developers <kestrava@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Collects high-commission affiliate items into a table")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Kestrava pages through an affiliate platform's item search for a list of keywords and "
+       "collects the items that meet commission, sales, price and campaign criteria into a table, "
+       "leaving out duplicates and items with filter keywords. The table can be narrowed by "
+       "commission and exported as links or CSV. Includes the desktop program kestrava and the "
+       "command-line collector kestrava-collect.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_STRIP_FILES ON)
+
+# .deb: kestrava_<version>_<arch>.deb, libraries found by dpkg-shlibdeps, plus the Qt platform
+# plugins (loaded at run time, so no library dependency shows them) and a Chinese font.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
+
+# The layout differs by generator; the per-generator file picks the component.
+set(kestrava_cpack_generator_file ${CMAKE_BINARY_DIR}/KestravaCPackGenerator.cmake)
+file(WRITE ${kestrava_cpack_generator_file}
+     "if(CPACK_GENERATOR STREQUAL \"TGZ\")\n"
+     "    set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};Kestrava;portable;/\")\n"
+     "else()\n"
+     "    set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};Kestrava;system;/\")\n"
+     "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${kestrava_cpack_generator_file})
+include(CPack)

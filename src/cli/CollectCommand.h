@@ -1,0 +1,17 @@
+#pragma once
+
+#include <atomic>
+
+namespace cli {
+
+/// Set (from a signal handler, say) to end a run at once: the request in flight is aborted,
+/// and the outputs are written with the rows collected so far.
+std::atomic<bool>& interruptFlag();
+
+/// kestrava-collect: reads the command line, checks every file it names, collects, applies
+/// the list filters, writes the outputs and the summary. Answers the exit status: 0 after a
+/// run, 2 for bad options or a file that cannot be read or written, 3 when every request
+/// failed, 130 when interrupted.
+int runCollect(int argc, const char* const* argv);
+
+} // namespace cli

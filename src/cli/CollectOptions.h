@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "listtools/Filters.h"
+#include "listtools/TableExport.h"
+
+namespace cli {
+
+/// Where the filter keyword list of a run comes from.
+enum class FilterKeywordSource {
+    ProgramFile, // data/filtration.ini in the program directory, as the window loads it
+    OtherFile,   // a file named on the command line
+    None,        // no filter keywords
+    Fetch,       // fetched from the keyword server first and stored as the window's fetch does
+};
+
+/// A commission or expenditure filter to apply after the run, bounds as typed.
+struct ListFilterStep {
+    listtools::FilterKind kind;
+    std::string low;
+    std::string high;
+};
+
+/// Everything kestrava-collect was asked to do. Texts are as typed on the terminal; the
+/// criteria keep the window's initial contents unless an option changes them.
+struct CollectOptions {
+    /// Keyword arguments in order; "-" stands for the lines of standard input.
+    std::vector<std::string> keywordArguments;
+    std::string keywordFile;
+
+    std::string rateLow = "50";
+    std::string rateHigh = "100";
+    std::string monthlySales = "5";
+    std::string pages = "10";
+    std::string daysLeft = "7";
+    std::string priceLow = "20";
+    std::string priceHigh = "999";
+    int shopType = 0;
+
+    FilterKeywordSource filterSource = FilterKeywordSource::ProgramFile;
+    std::string filterFile;
+
+    std::string searchBase;
+    std::string keywordBase;
+
+    /// In the order given on the command line.
+    std::vector<ListFilterStep> listFilters;
+
+    std::string linksFile;
+    std::string csvFile;
+    std::string jsonFile;
+    listtools::TableEncoding csvEncoding = listtools::TableEncoding::Utf8WithBom;
+};
+
+/// The outcome of reading the command line.
+struct ParsedCommandLine {
+    enum class Action { Run, ShowHelp, Fail };
+    Action action = Action::Fail;
+    CollectOptions options;
+    /// The help text (ShowHelp) or what was wrong (Fail).
+    std::string message;
+};
+
+/// Reads the arguments (argv[0] is the program name). Defaults for the two base addresses
+/// are passed in, since they are settings of the build.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& defaultSearchBase,
+                                   const std::string& defaultKeywordBase);
+
+} // namespace cli

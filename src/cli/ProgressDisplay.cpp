@@ -1,0 +1,98 @@
+#include "cli/ProgressDisplay.h"
+
+#include <cstdio>
+
+namespace cli {
+
+ProgressDisplay::ProgressDisplay(std::FILE* stream, bool terminal)
+    : m_stream(stream), m_terminal(terminal), m_started(std::chrono::steady_clock::now()) {}
+
+std::string ProgressDisplay::elapsed() const {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return buffer;
+}
+
+std::string ProgressDisplay::barText() const {
+    constexpr int kWidth = 20;
+    // The bar fills by keywords done, plus the share of the current keyword's pages.
+    double done = 0;
+    if (m_state.keywordCount > 0) {
+        const double pageShare = m_state.lastPage > 0 ? static_cast<double>(m_state.page) / m_state.lastPage : 0.0;
+        done = (static_cast<double>(m_state.keywordNumber) - 1 + pageShare) / static_cast<double>(m_state.keywordCount);
+    }
+    const int filled = static_cast<int>(done * kWidth + 0.5);
+    std::string bar = "[";
+    for (int i = 0; i < kWidth; ++i)
+        bar += i < filled ? '#' : '-';
+    bar += "] keyword " + std::to_string(m_state.keywordNumber) + "/" + std::to_string(m_state.keywordCount);
+    // The page in flight: one past the pages done, until the keyword's last page is in.
+    const int shownPage = (m_state.lastPage == 0 || m_state.page < m_state.lastPage) ? m_state.page + 1 : m_state.page;
+    bar += "  page " + std::to_string(shownPage) + "/" +
+           (m_state.lastPage > 0 ? std::to_string(m_state.lastPage) : std::string("?"));
+    bar += "  " + std::to_string(m_state.rows) + " rows  " + elapsed();
+    return bar;
+}
+
+void ProgressDisplay::clearBar() {
+    if (m_barShown) {
+        std::fputs("\r\033[K", m_stream);
+        m_barShown = false;
+    }
+}
+
+void ProgressDisplay::drawBar() {
+    if (m_finished || m_state.keywordNumber == 0)
+        return;
+    std::fputs("\r\033[K", m_stream);
+    std::fputs(barText().c_str(), m_stream);
+    std::fflush(m_stream);
+    m_barShown = true;
+}
+
+void ProgressDisplay::line(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    clearBar();
+    std::fputs(text.c_str(), m_stream);
+    std::fputc('\n', m_stream);
+    if (m_terminal)
+        drawBar();
+    std::fflush(m_stream);
+}
+
+void ProgressDisplay::update(const ProgressState& state) {
+    std::lock_guard lock(m_mutex);
+    m_state = state;
+    if (m_finished)
+        return;
+    if (m_terminal) {
+        drawBar();
+        return;
+    }
+    if (state.page == 0)
+        return; // a keyword has begun; its status line says so
+    const std::string text = "keyword " + std::to_string(state.keywordNumber) + "/" +
+                             std::to_string(state.keywordCount) + " page " + std::to_string(state.page) + "/" +
+                             std::to_string(state.lastPage) + ": " + std::to_string(state.rows) + " rows, " +
+                             elapsed() + "\n";
+    std::fputs(text.c_str(), m_stream);
+    std::fflush(m_stream);
+}
+
+void ProgressDisplay::tick() {
+    std::lock_guard lock(m_mutex);
+    if (m_terminal && m_barShown)
+        drawBar();
+}
+
+void ProgressDisplay::finish() {
+    std::lock_guard lock(m_mutex);
+    clearBar();
+    m_finished = true;
+    std::fflush(m_stream);
+}
+
+} // namespace cli

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace cli {
+
+/// Where a run stands, as the progress display shows it.
+struct ProgressState {
+    std::size_t keywordNumber = 0;
+    std::size_t keywordCount = 0;
+    std::string keyword; // in the terminal's encoding
+    int page = 0;
+    int lastPage = 0;
+    int rows = 0;
+};
+
+/// Progress and status lines on standard error. On a terminal the progress is one bar line
+/// redrawn in place under the status lines; elsewhere (a pipe, a log file) every page gives a
+/// plain line of its own. Thread-safe.
+class ProgressDisplay {
+public:
+    ProgressDisplay(std::FILE* stream, bool terminal);
+
+    /// Prints a line (already in the terminal's encoding); on a terminal above the bar.
+    void line(const std::string& text);
+
+    /// Records the new state and shows it: the bar is redrawn, or a plain line printed.
+    void update(const ProgressState& state);
+
+    /// Redraws the bar so the elapsed time moves on while a page is slow; nothing off a terminal.
+    void tick();
+
+    /// Removes the bar; later lines print as plain lines.
+    void finish();
+
+    /// Elapsed time since the display was made, as m:ss.
+    std::string elapsed() const;
+
+private:
+    std::string barText() const;
+    void drawBar();
+    void clearBar();
+
+    std::FILE* m_stream;
+    bool m_terminal;
+    bool m_barShown = false;
+    bool m_finished = false;
+    ProgressState m_state;
+    std::chrono::steady_clock::time_point m_started;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace cli

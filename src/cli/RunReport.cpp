@@ -1,0 +1,105 @@
+#include "cli/RunReport.h"
+
+namespace cli {
+
+using collector::PageFailure;
+
+RunReport::RunReport(ProgressDisplay& progress, TerminalEncoding encoding)
+    : m_progress(progress), m_encoding(encoding) {}
+
+void RunReport::keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) {
+    ProgressState state;
+    {
+        std::lock_guard lock(m_mutex);
+        m_state.keywordNumber = number;
+        m_state.keywordCount = count;
+        m_state.keyword = toTerminal(keyword, m_encoding);
+        m_state.page = 0;
+        m_state.lastPage = 0;
+        state = m_state;
+    }
+    m_progress.update(state);
+}
+
+void RunReport::pageFinished(int page, int lastPage, const collector::PageOutcome& outcome) {
+    ProgressState state;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_counts.pagesAsked;
+        switch (outcome.failure) {
+        case PageFailure::None:
+            break;
+        case PageFailure::NoConnection:
+            ++m_counts.noConnection;
+            break;
+        case PageFailure::TimedOut:
+            ++m_counts.timedOut;
+            break;
+        case PageFailure::HttpStatus:
+            ++m_counts.httpStatus;
+            ++m_counts.statuses[outcome.httpStatus];
+            break;
+        case PageFailure::NotAResultPage:
+            ++m_counts.notAResultPage;
+            break;
+        case PageFailure::OtherError:
+            ++m_counts.otherError;
+            break;
+        case PageFailure::Aborted:
+            ++m_counts.interrupted;
+            break;
+        }
+        m_counts.items.kept += outcome.items.kept;
+        m_counts.items.duplicates += outcome.items.duplicates;
+        m_counts.items.filterKeyword += outcome.items.filterKeyword;
+        m_counts.items.daysLeft += outcome.items.daysLeft;
+        m_state.page = page;
+        m_state.lastPage = lastPage;
+        m_state.rows = m_counts.items.kept;
+        state = m_state;
+    }
+    m_progress.update(state);
+}
+
+RunCounts RunReport::counts() const {
+    std::lock_guard lock(m_mutex);
+    return m_counts;
+}
+
+std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool interrupted) {
+    const auto n = [](long long value) { return std::to_string(value); };
+    std::string out = "Summary\n";
+    out += "  pages asked for:  " + n(c.pagesAsked);
+    if (c.interrupted > 0)
+        out += " (" + n(c.interrupted) + " interrupted)";
+    out += "\n";
+    out += "  pages failed:     " + n(c.failed()) + " (no connection " + n(c.noConnection) + ", time-out " +
+           n(c.timedOut) + ", HTTP status " + n(c.httpStatus);
+    if (!c.statuses.empty()) {
+        out += " [";
+        bool first = true;
+        for (const auto& [status, times] : c.statuses) {
+            out += (first ? "" : ", ") + n(status) + " x" + n(times);
+            first = false;
+        }
+        out += "]";
+    }
+    out += ", not a result page " + n(c.notAResultPage);
+    if (c.otherError > 0)
+        out += ", other " + n(c.otherError);
+    out += ")\n";
+    out += "  rows kept:        " + n(c.items.kept) + "\n";
+    const int leftOut = c.items.duplicates + c.items.filterKeyword + c.items.daysLeft;
+    out += "  left out:         " + n(leftOut) + " (duplicate " + n(c.items.duplicates) + ", filter keyword " +
+           n(c.items.filterKeyword) + ", days left " + n(c.items.daysLeft) + ")\n";
+    if (rowsAfterFilters >= 0)
+        out += "  rows after the commission/expenditure filters: " + n(rowsAfterFilters) + "\n";
+    if (c.notAResultPage > 0)
+        out += "warning: " + n(c.notAResultPage) +
+               " answer(s) were not result pages; the platform may be asking for a login or a captcha\n";
+    if (interrupted)
+        out += "interrupted: the run was stopped; the outputs hold the rows collected so far\n";
+    return out;
+}
+
+} // namespace cli

@@ -1,0 +1,76 @@
+#include "cli/TerminalText.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "text/Codepage.h"
+
+namespace cli {
+namespace {
+
+bool validUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t codePoint = 0;
+        bool valid = true;
+        at += text::decodeUtf8(bytes, at, codePoint, valid);
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
+int columnsOf(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return 0;
+    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F))
+        return 0;
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+                      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+                      (c >= 0x20000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+} // namespace
+
+TerminalEncoding terminalEncoding() {
+    std::string codeset = nl_langinfo(CODESET);
+    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030" || codeset == "CP936" || codeset == "EUC-CN")
+        return TerminalEncoding::Gbk;
+    return TerminalEncoding::Utf8;
+}
+
+std::string toTerminal(std::string_view gbk, TerminalEncoding encoding) {
+    return encoding == TerminalEncoding::Gbk ? std::string(gbk) : text::gbkToUtf8(gbk);
+}
+
+std::string fromTerminal(std::string_view typed, TerminalEncoding encoding) {
+    return encoding == TerminalEncoding::Gbk ? std::string(typed) : text::utf8ToGbk(typed);
+}
+
+std::string keywordFileToGbk(std::string_view bytes) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kBom))
+        return text::utf8ToGbk(bytes.substr(kBom.size()));
+    if (validUtf8(bytes))
+        return text::utf8ToGbk(bytes);
+    return std::string(bytes);
+}
+
+int displayWidth(std::string_view utf8) {
+    int width = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        char32_t codePoint = 0;
+        bool valid = true;
+        at += text::decodeUtf8(utf8, at, codePoint, valid);
+        width += valid ? columnsOf(codePoint) : 1;
+    }
+    return width;
+}
+
+} // namespace cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text between the GBK core and the terminal: arguments, status lines and the table.
+namespace cli {
+
+/// The character encoding of the terminal, taken from the locale: GBK for a GBK, GB2312 or
+/// GB18030 locale, UTF-8 for every other one (a plain C locale included).
+enum class TerminalEncoding { Utf8, Gbk };
+
+/// Reads the encoding of the current locale; call after setlocale(LC_ALL, "").
+TerminalEncoding terminalEncoding();
+
+/// A GBK text in the terminal's encoding.
+std::string toTerminal(std::string_view gbk, TerminalEncoding encoding);
+
+/// A text typed on the terminal (an argument, a line of standard input) as GBK.
+std::string fromTerminal(std::string_view typed, TerminalEncoding encoding);
+
+/// The bytes of a keyword file as GBK: taken as UTF-8 when they start with a UTF-8
+/// byte-order mark (which is dropped) or are valid UTF-8 throughout, as GBK otherwise.
+std::string keywordFileToGbk(std::string_view bytes);
+
+/// The number of terminal columns a UTF-8 text takes: two for East Asian wide and full-width
+/// characters, none for combining marks and control characters, one for the rest.
+int displayWidth(std::string_view utf8);
+
+} // namespace cli

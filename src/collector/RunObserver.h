@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "collector/SearchQuery.h"
+
+namespace collector {
+
+/// Hears how a collection run proceeds, for front ends that report more than the status bar
+/// shows. Called on the run's worker thread, between the window calls of the run; an
+/// implementation guards whatever it shares with other threads.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+
+    /// Before the first page of keyword `number` (1-based) of `count`.
+    virtual void keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) = 0;
+
+    /// After every page fetch. `lastPage` is the last page the keyword gets as far as the run
+    /// knows: after page 1 the decision is made, so it is final from then on.
+    virtual void pageFinished(int page, int lastPage, const PageOutcome& outcome) = 0;
+};
+
+} // namespace collector

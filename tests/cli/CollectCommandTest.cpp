@@ -1,0 +1,406 @@
+// kestrava-collect run as a program, from a temporary program directory, against the sample
+// platform on a loopback port.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "ProgramRun.h"
+#include "SampleCatalog.h"
+#include "SamplePlatform.h"
+#include "cli/TerminalText.h"
+#include "collector/CollectionRun.h"
+#include "listtools/Filters.h"
+#include "listtools/LinkExport.h"
+#include "listtools/TableExport.h"
+#include "platform/WholeFile.h"
+#include "results/RowStore.h"
+#include "support/FakeWindow.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::ProgramCopy;
+using clitest::ProgramResult;
+using clitest::runProgram;
+using results::Box;
+
+class Platform {
+public:
+    explicit Platform(sampleplatform::Fault fault = sampleplatform::Fault::None, int pages = 3, int delayMs = 0) {
+        sampleplatform::Options options;
+        options.port = 0;
+        options.pages = pages;
+        options.fault = fault;
+        options.delayMs = delayMs;
+        m_port = m_platform.start(options);
+    }
+    bool up() const { return m_port > 0; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    sampleplatform::SamplePlatform& server() { return m_platform; }
+
+    /// Request targets in order, without the time stamp (the one part that differs per run).
+    std::vector<std::string> targets() const {
+        std::vector<std::string> targets;
+        for (const sampleplatform::RecordedRequest& request : m_platform.requests()) {
+            const std::size_t stamp = request.target.find("&t=");
+            targets.push_back(request.target.substr(0, stamp));
+        }
+        return targets;
+    }
+
+private:
+    sampleplatform::SamplePlatform m_platform;
+    int m_port = -1;
+};
+
+// The list the core collects for the same boxes, with no front end at all.
+results::RowStore collectInProcess(const std::string& base, const std::string& keywordsGbk,
+                                   const std::string& filterKeywords = {}) {
+    testsupport::TempDir dir;
+    testsupport::FakeWindow window;
+    window.setBoxText(Box::SearchKeywords, keywordsGbk);
+    window.setBoxText(Box::FilterKeywords, filterKeywords);
+    collector::CollectorState state;
+    results::ColumnSnapshot snapshot;
+    {
+        collector::CollectionRun run(window, state, snapshot, dir.path(), base);
+        run.start();
+        while (run.running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    results::RowStore rows;
+    for (int row = 0; row < window.rows().rowCount(); ++row)
+        rows.appendFilledRow(*window.rows().sharedRow(row));
+    return rows;
+}
+
+std::string fileText(const fs::path& path) {
+    return platform::readWholeFile(path).value_or("<missing>");
+}
+
+int summaryNumber(const std::string& err, const std::string& label) {
+    const std::size_t at = err.find(label);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoi(err.c_str() + at + label.size());
+}
+
+TEST(CollectCommand, OutputsHoldExactlyTheRowsTheCoreCollects) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const fs::path links = program.directory / "links.txt";
+    const fs::path csv = program.directory / "rows.csv";
+    const fs::path gbkCsv = program.directory / "rows-gbk.csv";
+    const fs::path json = program.directory / "rows.json";
+
+    const ProgramResult result =
+        runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装", "--links", links.string(),
+                                        "--csv", csv.string(), "--json", json.string()});
+    const ProgramResult gbkResult = runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装",
+                                                                    "--csv", gbkCsv.string(), "--encoding", "gbk"});
+    const results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装\r\n女装"));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(gbkResult.exitCode, 0) << gbkResult.err;
+    ASSERT_GT(expected.rowCount(), 40);
+    EXPECT_EQ(fileText(links), listtools::linkExportText(expected));
+    EXPECT_EQ(fileText(csv), listtools::tableCsv(expected, listtools::TableEncoding::Utf8WithBom));
+    EXPECT_EQ(fileText(gbkCsv), listtools::tableCsv(expected, listtools::TableEncoding::Gbk));
+    EXPECT_EQ(fileText(json), listtools::tableJson(expected));
+    // With files asked for, standard output stays empty; the summary counts the kept rows.
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
+    EXPECT_EQ(summaryNumber(result.err, "pages asked for:"), 6);
+    EXPECT_NE(result.err.find("全部关键词采集完成！"), std::string::npos);
+}
+
+TEST(CollectCommand, WithoutOutputFilesTheTableGoesToStandardOutput) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "男装"});
+    const results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装"));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, end; (end = result.out.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(result.out.substr(from, end - from));
+    ASSERT_EQ(static_cast<int>(lines.size()), expected.rowCount() + 1);
+    EXPECT_EQ(lines[0].rfind("序号", 0), 0u);
+    // Every link starts in the same column, and each line carries its row's title and link.
+    const std::size_t linkColumn = lines[0].find("链接");
+    for (int row = 0; row < expected.rowCount(); ++row) {
+        const std::string& line = lines[static_cast<std::size_t>(row) + 1];
+        const std::string link = text::gbkToUtf8(expected.cellText(row, results::kLinkColumn));
+        ASSERT_TRUE(line.ends_with(link)) << line;
+        EXPECT_EQ(cli::displayWidth(line.substr(0, line.size() - link.size())),
+                  cli::displayWidth(lines[0].substr(0, linkColumn)))
+            << line;
+        EXPECT_NE(line.find(text::gbkToUtf8(expected.cellText(row, results::kTitleColumn))), std::string::npos);
+    }
+}
+
+TEST(CollectCommand, KeywordsFromAFileInEitherEncodingOrFromStandardInputAskTheSameRequests) {
+    struct Case {
+        const char* name;
+        bool useStdin;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 file, LF", false, "男装\n女 装\n"},
+        {"UTF-8 file with byte-order mark, CR LF", false, "\xEF\xBB\xBF男装\r\n女 装\r\n"},
+        {"GBK file, blank line skipped", false, text::gbk("男装\r\n\r\n女 装")},
+        {"standard input", true, "男装\n女 装\n"},
+    };
+    Platform reference;
+    ASSERT_TRUE(reference.up());
+    ProgramCopy program;
+    ASSERT_EQ(runProgram(program.executable, {"--search-base", reference.base(), "--pages", "2", "男装", "女 装",
+                                              "--json", (program.directory / "a.json").string()})
+                  .exitCode,
+              0);
+    const std::vector<std::string> expected = reference.targets();
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NE(expected[2].find("q=%E5%A5%B3%20%E8%A3%85&"), std::string::npos);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        const fs::path file = program.directory / "keywords.txt";
+        ASSERT_TRUE(platform::writeWholeFile(file, c.bytes));
+        std::vector<std::string> arguments = {
+            "--search-base", platform.base(), "--pages", "2", "--json", (program.directory / "b.json").string()};
+        if (c.useStdin) {
+            arguments.push_back("-");
+        } else {
+            arguments.push_back("--keywords");
+            arguments.push_back(file.string());
+        }
+        const ProgramResult result = runProgram(program.executable, arguments, c.useStdin ? c.bytes : "");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(platform.targets(), expected);
+    }
+}
+
+TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
+    ProgramCopy program;
+    const fs::path folder = program.directory / "out";
+    fs::create_directory(folder);
+    fs::create_directory(folder / "taken.csv");
+    const std::string missingFolder = (program.directory / "gone" / "rows.csv").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"unknown option", {"--frobnicate", "男装"}, "--frobnicate"},
+        {"no keywords", {}, "no search keywords"},
+        {"missing keyword file", {"--keywords", (program.directory / "none.txt").string()}, "keyword file"},
+        {"missing filter keyword file",
+         {"--filter-keywords", (program.directory / "none.ini").string(), "男装"},
+         "filter keyword file"},
+        {"csv into a missing folder", {"--csv", missingFolder, "男装"}, "does not exist"},
+        {"json onto a folder", {"--json", (folder / "taken.csv").string(), "男装"}, "is a folder"},
+        {"links into a missing folder", {"--links", missingFolder, "男装"}, "does not exist"},
+        {"range without colon", {"--commission", "5", "男装"}, "LO:HI"},
+        {"unknown encoding", {"--encoding", "latin1", "男装"}, "latin1"},
+        {"unknown shop", {"--shop", "market", "男装"}, "market"},
+        {"two filter keyword sources", {"--no-filter-keywords", "--fetch-filter-keywords", "男装"}, "excludes"},
+        {"search base without scheme", {"--search-base", "127.0.0.1:1", "男装"}, "--search-base"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        std::vector<std::string> arguments = {"--search-base", platform.base(), "--keyword-base", platform.base()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramResult result = runProgram(program.executable, arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(platform.server().requests().empty());
+        EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
+    }
+}
+
+TEST(CollectCommand, HelpDescribesEveryOptionAndExitsWith0) {
+    ProgramCopy program;
+    const ProgramResult result = runProgram(program.executable, {"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* option : {"--keywords",
+                               "--rate-low",
+                               "--rate-high",
+                               "--monthly-sales",
+                               "--pages",
+                               "--days-left",
+                               "--price-low",
+                               "--price-high",
+                               "--shop",
+                               "--filter-keywords",
+                               "--no-filter-keywords",
+                               "--fetch-filter-keywords",
+                               "--search-base",
+                               "--keyword-base",
+                               "--commission",
+                               "--expenditure",
+                               "--links",
+                               "--csv",
+                               "--encoding",
+                               "--json"})
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+TEST(CollectCommand, FailedPagesAreCountedByCauseAndAllFailedEndsWith3) {
+    struct Case {
+        const char* name;
+        sampleplatform::Fault fault;
+        bool serverUp;
+        const char* label;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"refused connection", sampleplatform::Fault::None, false, "(no connection ", 3},
+        {"status 500", sampleplatform::Fault::Status500, true, "HTTP status ", 3},
+        {"HTML page", sampleplatform::Fault::Html, true, "not a result page ", 3},
+        {"truncated JSON", sampleplatform::Fault::Truncated, true, "not a result page ", 3},
+    };
+    ProgramCopy program;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform(c.fault);
+        ASSERT_TRUE(platform.up());
+        // Nothing listens on port 1 of the loopback address.
+        const std::string base = c.serverUp ? platform.base() : "http://127.0.0.1:1";
+        const ProgramResult result = runProgram(program.executable, {"--search-base", base, "男装", "女装"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(summaryNumber(result.err, "pages asked for:"), 2);
+        EXPECT_EQ(summaryNumber(result.err, "pages failed:"), 2);
+        EXPECT_EQ(summaryNumber(result.err, c.label), 2) << result.err;
+        EXPECT_EQ(summaryNumber(result.err, "rows kept:"), 0);
+    }
+}
+
+TEST(CollectCommand, LeftOutItemsAreCountedByCause) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    // A filter keyword that the sample titles hold in some rows.
+    const std::string filterList = text::gbk("爆款|包邮");
+    ASSERT_TRUE(platform::writeWholeFile(program.directory / "data" / "filtration.ini", filterList));
+    const ProgramResult result =
+        runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装", "男装", "--json",
+                                        (program.directory / "rows.json").string()});
+    const results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装\r\n女装\r\n男装"), filterList);
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fileText(program.directory / "rows.json"), listtools::tableJson(expected));
+    EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
+    // The third keyword repeats the first: every one of its items is a duplicate.
+    EXPECT_GE(summaryNumber(result.err, "(duplicate "), 3 * 29);
+    EXPECT_GT(summaryNumber(result.err, "filter keyword "), 0);
+    EXPECT_GT(summaryNumber(result.err, "days left "), 0);
+    const int leftOut = summaryNumber(result.err, "left out:");
+    EXPECT_EQ(leftOut, summaryNumber(result.err, "(duplicate ") + summaryNumber(result.err, "filter keyword ") +
+                           summaryNumber(result.err, "days left "));
+}
+
+TEST(CollectCommand, ListFiltersApplyInTheOrderGiven) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const fs::path json = program.directory / "rows.json";
+    const ProgramResult result =
+        runProgram(program.executable, {"--search-base", platform.base(), "男装", "--expenditure", "1000:500000",
+                                        "--commission", "100:400", "--json", json.string(), "--no-filter-keywords"});
+
+    results::RowStore expected = collectInProcess(platform.base(), text::gbk("男装"));
+    results::ColumnSnapshot snapshot;
+    snapshot.refresh(expected);
+    listtools::filterRows(expected, snapshot, results::kExpenditureColumn, 1000, 500000);
+    const int afterFirst = expected.rowCount();
+    listtools::filterRows(expected, snapshot, results::kCommissionColumn, 100, 400);
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_GT(expected.rowCount(), 0);
+    ASSERT_LT(expected.rowCount(), afterFirst);
+    EXPECT_EQ(fileText(json), listtools::tableJson(expected));
+    EXPECT_EQ(summaryNumber(result.err, "commission/expenditure filters: "), expected.rowCount());
+    EXPECT_NE(result.err.find("过滤后还有："), std::string::npos);
+}
+
+TEST(CollectCommand, FetchedFilterKeywordsAreStoredAndUsed) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const fs::path stored = program.directory / "data" / "filtration.ini";
+    ASSERT_TRUE(platform::writeWholeFile(stored, "old"));
+    const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "--keyword-base",
+                                                                 platform.base(), "--fetch-filter-keywords", "男装"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<sampleplatform::RecordedRequest> requests = platform.server().requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].target, "/keywords/guolv.txt");
+    const std::string list = fileText(stored);
+    EXPECT_NE(list, "old");
+    EXPECT_EQ(list, text::utf8ToGbk(sampleplatform::filterKeywordsUtf8()));
+    EXPECT_NE(result.err.find("获取过滤关键词完成！"), std::string::npos);
+    EXPECT_EQ(summaryNumber(result.err, "rows kept:"),
+              collectInProcess(platform.base(), text::gbk("男装"), list).rowCount());
+}
+
+TEST(CollectCommand, InterruptAbortsTheRequestInFlightAndStillWritesTheRows) {
+    // Each answer waits, so the run is surely mid-request when the signal comes; a request
+    // that was not aborted would wait for its time-out and count as one.
+    Platform platform(sampleplatform::Fault::None, 10, 20000);
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const fs::path json = program.directory / "rows.json";
+    const fs::path links = program.directory / "links.txt";
+    clitest::RunningProgram running(program.executable, {"--search-base", platform.base(), "男装", "--json",
+                                                         json.string(), "--links", links.string()});
+    while (platform.server().requests().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    running.signal(SIGINT);
+    const ProgramResult result = running.wait();
+
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos);
+    EXPECT_EQ(summaryNumber(result.err, "time-out "), 0) << result.err;
+    EXPECT_NE(result.err.find("(1 interrupted)"), std::string::npos) << result.err;
+    EXPECT_EQ(fileText(json), "[]\n");
+    EXPECT_EQ(fileText(links), "");
+    EXPECT_EQ(platform.server().requests().size(), 1u);
+}
+
+TEST(CollectCommand, InterruptAfterSomePagesKeepsThosePagesRows) {
+    Platform platform(sampleplatform::Fault::None, 10, 300);
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const fs::path json = program.directory / "rows.json";
+    clitest::RunningProgram running(program.executable,
+                                    {"--search-base", platform.base(), "男装", "女装", "--json", json.string()});
+    // Wait until two pages are in, as the progress lines tell.
+    while (running.errorSoFar().find("page 2/") == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    running.signal(SIGINT);
+    const ProgramResult result = running.wait();
+
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const nlohmann::json rows = nlohmann::json::parse(fileText(json));
+    EXPECT_GE(rows.size(), 1u);
+    EXPECT_EQ(static_cast<int>(rows.size()), summaryNumber(result.err, "rows kept:"));
+    EXPECT_LT(platform.server().requests().size(), 20u);
+}
+
+} // namespace

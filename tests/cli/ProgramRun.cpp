@@ -1,0 +1,104 @@
+#include "ProgramRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/WholeFile.h"
+
+namespace clitest {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder(const char* prefix) {
+    static std::atomic<int> counter{0};
+    const fs::path folder =
+        fs::temp_directory_path() / (std::string(prefix) + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+} // namespace
+
+ProgramCopy::ProgramCopy() : directory(freshFolder("kestrava-collect-")) {
+    executable = directory / "kestrava-collect";
+    fs::copy_file(KESTRAVA_COLLECT_PATH, executable);
+    fs::create_directory(directory / "data");
+}
+
+ProgramCopy::~ProgramCopy() {
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+}
+
+RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
+                               const std::string& input)
+    : m_files(freshFolder("kestrava-collect-io-")) {
+    platform::writeWholeFile(m_files / "in", input);
+    std::vector<std::string> argv = {executable.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const std::string in = (m_files / "in").string();
+    const std::string out = (m_files / "out").string();
+    const std::string err = (m_files / "err").string();
+
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int inFd = open(in.c_str(), O_RDONLY);
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(inFd, 0);
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        // A plain C locale, as under cron: the program then reads and writes UTF-8.
+        setenv("LC_ALL", "C", 1);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+}
+
+RunningProgram::~RunningProgram() {
+    if (m_pid > 0 && !m_waited) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(m_files, ignored);
+}
+
+std::string RunningProgram::errorSoFar() const {
+    return platform::readWholeFile(m_files / "err").value_or("");
+}
+
+void RunningProgram::signal(int number) {
+    kill(m_pid, number);
+}
+
+ProgramResult RunningProgram::wait() {
+    ProgramResult result;
+    int status = 0;
+    if (!m_waited && waitpid(m_pid, &status, 0) == m_pid) {
+        m_waited = true;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    result.out = platform::readWholeFile(m_files / "out").value_or("");
+    result.err = platform::readWholeFile(m_files / "err").value_or("");
+    return result;
+}
+
+ProgramResult runProgram(const fs::path& executable, const std::vector<std::string>& arguments,
+                         const std::string& input) {
+    RunningProgram program(executable, arguments, input);
+    return program.wait();
+}
+
+} // namespace clitest

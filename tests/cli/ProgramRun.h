@@ -1,0 +1,55 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+/// kestrava-collect copied into a fresh temporary program directory (with an empty data/
+/// folder beside it, as an installation has), so that runs write their files there.
+struct ProgramCopy {
+    ProgramCopy();
+    ~ProgramCopy();
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+    std::filesystem::path directory;
+    std::filesystem::path executable;
+};
+
+/// What a finished run left behind.
+struct ProgramResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+/// A running kestrava-collect whose standard output and error go to files.
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                   const std::string& input = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    /// Standard error so far.
+    std::string errorSoFar() const;
+    void signal(int number);
+    /// Waits for the end and answers the exit status and both outputs.
+    ProgramResult wait();
+
+private:
+    std::filesystem::path m_files;
+    pid_t m_pid = -1;
+    bool m_waited = false;
+};
+
+/// Runs kestrava-collect to its end.
+ProgramResult runProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                         const std::string& input = {});
+
+} // namespace clitest

@@ -1,0 +1,181 @@
+// The terminal collector's parts that need no platform: reading the command line, keyword
+// file encodings, display widths, the table and the summary.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/AlignedTable.h"
+#include "cli/CollectOptions.h"
+#include "cli/RunReport.h"
+#include "cli/TerminalText.h"
+#include "results/RowStore.h"
+#include "text/Codepage.h"
+
+namespace {
+
+using cli::ParsedCommandLine;
+
+ParsedCommandLine parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "kestrava-collect");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    return cli::parseCommandLine(static_cast<int>(argv.size()), argv.data(), "http://search.test",
+                                 "http://keywords.test");
+}
+
+TEST(CommandLine, DefaultsAreTheWindowsInitialContents) {
+    const ParsedCommandLine parsed = parse({"男装"});
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
+    const cli::CollectOptions& o = parsed.options;
+    EXPECT_EQ(o.keywordArguments, std::vector<std::string>{"男装"});
+    EXPECT_EQ(
+        std::vector<std::string>({o.rateLow, o.rateHigh, o.monthlySales, o.pages, o.daysLeft, o.priceLow, o.priceHigh}),
+        std::vector<std::string>({"50", "100", "5", "10", "7", "20", "999"}));
+    EXPECT_EQ(o.shopType, 0);
+    EXPECT_EQ(o.filterSource, cli::FilterKeywordSource::ProgramFile);
+    EXPECT_EQ(o.searchBase, "http://search.test");
+    EXPECT_EQ(o.keywordBase, "http://keywords.test");
+    EXPECT_EQ(o.csvEncoding, listtools::TableEncoding::Utf8WithBom);
+    EXPECT_TRUE(o.listFilters.empty());
+}
+
+TEST(CommandLine, CriteriaAreTakenAsTypedAndShopsByName) {
+    const ParsedCommandLine parsed =
+        parse({"--rate-low", "1 0", "--pages", "", "--shop", "tmall", "--price-high", "abc", "--search-base",
+               "http://127.0.0.1:5/", "--encoding", "gbk", "a", "-", "b"});
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
+    EXPECT_EQ(parsed.options.rateLow, "1 0");
+    EXPECT_EQ(parsed.options.pages, "");
+    EXPECT_EQ(parsed.options.priceHigh, "abc");
+    EXPECT_EQ(parsed.options.shopType, 2);
+    EXPECT_EQ(parsed.options.searchBase, "http://127.0.0.1:5");
+    EXPECT_EQ(parsed.options.csvEncoding, listtools::TableEncoding::Gbk);
+    EXPECT_EQ(parsed.options.keywordArguments, (std::vector<std::string>{"a", "-", "b"}));
+}
+
+TEST(CommandLine, RangeFiltersKeepTheirCommandLineOrder) {
+    const ParsedCommandLine parsed =
+        parse({"--commission", "1:2", "--expenditure=-5:1e3", "x", "--commission", "３:4元"});
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
+    const auto& steps = parsed.options.listFilters;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].kind, listtools::FilterKind::Commission);
+    EXPECT_EQ(steps[0].low + "|" + steps[0].high, "1|2");
+    EXPECT_EQ(steps[1].kind, listtools::FilterKind::Expenditure);
+    EXPECT_EQ(steps[1].low + "|" + steps[1].high, "-5|1e3");
+    EXPECT_EQ(steps[2].kind, listtools::FilterKind::Commission);
+    EXPECT_EQ(steps[2].low + "|" + steps[2].high, "３|4元");
+    EXPECT_EQ(parsed.options.keywordArguments, std::vector<std::string>{"x"});
+}
+
+TEST(CommandLine, FilterKeywordSources) {
+    struct Case {
+        std::vector<std::string> arguments;
+        cli::FilterKeywordSource source;
+    };
+    const std::vector<Case> cases = {
+        {{"k"}, cli::FilterKeywordSource::ProgramFile},
+        {{"--no-filter-keywords", "k"}, cli::FilterKeywordSource::None},
+        {{"--fetch-filter-keywords", "k"}, cli::FilterKeywordSource::Fetch},
+        {{"--filter-keywords", "list.ini", "k"}, cli::FilterKeywordSource::OtherFile},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = parse(c.arguments);
+        ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
+        EXPECT_EQ(parsed.options.filterSource, c.source);
+    }
+}
+
+TEST(CommandLine, MistakesFailWithAMessage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--commission", "12"},
+        {"--expenditure", "x"},
+        {"--shop", "淘宝"},
+        {"--encoding", "utf16"},
+        {"--filter-keywords", "a", "--no-filter-keywords"},
+        {"--fetch-filter-keywords", "--filter-keywords", "a"},
+        {"--search-base", "ftp://x"},
+        {"--keyword-base", "http://"},
+        {"--pages"},
+        {"--no-such-option"},
+    };
+    for (const auto& arguments : cases) {
+        const ParsedCommandLine parsed = parse(arguments);
+        EXPECT_EQ(parsed.action, ParsedCommandLine::Action::Fail) << arguments[0];
+        EXPECT_FALSE(parsed.message.empty());
+    }
+    EXPECT_EQ(parse({"--help"}).action, ParsedCommandLine::Action::ShowHelp);
+}
+
+TEST(KeywordFile, EncodingIsDetected) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string gbk;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "shirt\n", "shirt\n"},
+        {"UTF-8", "男装\n", text::gbk("男装\n")},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF男装", text::gbk("男装")},
+        {"GBK", text::gbk("男装\r\n女装"), text::gbk("男装\r\n女装")},
+        // GBK bytes that happen to contain a valid UTF-8 pair elsewhere are still GBK.
+        {"GBK with a backslash trail byte", std::string("\x95\x5C") + text::gbk("表"),
+         std::string("\x95\x5C") + text::gbk("表")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cli::keywordFileToGbk(c.bytes), c.gbk);
+    }
+}
+
+TEST(DisplayWidth, WideCharactersTakeTwoColumns) {
+    EXPECT_EQ(cli::displayWidth(""), 0);
+    EXPECT_EQ(cli::displayWidth("abc"), 3);
+    EXPECT_EQ(cli::displayWidth("男装"), 4);
+    EXPECT_EQ(cli::displayWidth("【官方】"), 8);
+    EXPECT_EQ(cli::displayWidth("Ａ１"), 4);
+    EXPECT_EQ(cli::displayWidth("e\xCC\x81"), 1); // e and a combining accent
+}
+
+TEST(AlignedTable, ColumnsLineUpInTerminalColumns) {
+    results::RowStore list;
+    list.appendFilledRow({"1", text::gbk("男装外套"), "1", "2", "3", "4", "5", "6", "7", "http://a"});
+    list.appendFilledRow({"2", "ab\r\ncd", "100", "2", "3", "4", "5", "6", "7", "http://bb"});
+    const std::string table = cli::alignedTable(list, cli::TerminalEncoding::Utf8);
+    const std::string expected =
+        "序号  商品标题  月推广量  月销量  月支出佣金  剩余天数  单价  佣金  佣金比率  链接\n"
+        "1     男装外套  1         2       3           4         5     6     7         http://a\n"
+        "2     ab  cd    100       2       3           4         5     6     7         http://bb\n";
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(cli::alignedTable(list, cli::TerminalEncoding::Gbk), text::utf8ToGbk(expected));
+}
+
+TEST(RunSummary, NamesEveryCauseAndWarnsOfPagesThatAreNoResultPages) {
+    cli::RunCounts counts;
+    counts.pagesAsked = 9;
+    counts.noConnection = 1;
+    counts.timedOut = 2;
+    counts.httpStatus = 3;
+    counts.statuses = {{403, 1}, {502, 2}};
+    counts.notAResultPage = 1;
+    counts.items = {40, 5, 6, 7};
+    const std::string summary = cli::RunReport::summary(counts, 12, false);
+    EXPECT_EQ(summary, "Summary\n"
+                       "  pages asked for:  9\n"
+                       "  pages failed:     7 (no connection 1, time-out 2, HTTP status 3 [403 x1, 502 x2], "
+                       "not a result page 1)\n"
+                       "  rows kept:        40\n"
+                       "  left out:         18 (duplicate 5, filter keyword 6, days left 7)\n"
+                       "  rows after the commission/expenditure filters: 12\n"
+                       "warning: 1 answer(s) were not result pages; the platform may be asking for a login or a "
+                       "captcha\n");
+    EXPECT_FALSE(counts.everyRequestFailed());
+    counts.noConnection = 3;
+    EXPECT_TRUE(counts.everyRequestFailed());
+    cli::RunCounts none;
+    EXPECT_FALSE(none.everyRequestFailed());
+}
+
+} // namespace
