@@ -2,13 +2,20 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
-# kestrava_add_gtest(name SOURCES a.cpp b.cpp LIBS lib...)
+# Tests labelled "threads" run more than one thread at once (every window test is one of
+# them); CI runs them once more under ThreadSanitizer: build target threads_tests, ctest -L threads.
+add_custom_target(threads_tests)
+
+# kestrava_add_gtest(name SOURCES a.cpp b.cpp LIBS lib... [LABELS label...])
 function(kestrava_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+    if("threads" IN_LIST ARG_LABELS)
+        add_dependencies(threads_tests ${name})
+    endif()
 endfunction()
 
 # kestrava_add_qtest(name SOURCES a.cpp LIBS lib...): a QtTest executable run on the offscreen platform.
@@ -18,6 +25,7 @@ function(kestrava_add_qtest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE project_options Qt6::Test Qt6::Widgets ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    add_dependencies(threads_tests ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS threads
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000")
 endfunction()

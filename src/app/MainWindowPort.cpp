@@ -9,6 +9,14 @@
 #include "app/ResultsModel.h"
 
 namespace app {
+namespace {
+
+std::mutex& handoverMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
 
 MainWindowPort::MainWindowPort(MainWindow& window) : m_window(window) {}
 
@@ -57,22 +65,29 @@ bool MainWindowPort::runOnWindowThread(std::function<void()> job) {
         if (m_shutdown)
             return false;
     }
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, done, job = std::move(job)] {
-            // The shutdown begins on this thread, so it cannot begin while the check and the
-            // job run, unless the job itself spins an event loop (the save dialog); such a
-            // job only writes to state it shares with its caller.
-            if (m_shutdown)
-                return;
-            job();
-            {
-                std::lock_guard lock(m_mutex);
-                *done = true;
-            }
-            m_jobDone.notify_all();
-        },
-        Qt::QueuedConnection);
+    {
+        // Qt's event queue hands the job over under a lock that ThreadSanitizer cannot see (Qt
+        // is not built for it). Holding this mutex while the job is posted, and taking it before
+        // the job touches anything it carries, makes that handover visible to the tool too.
+        std::lock_guard handover(handoverMutex());
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, done, job = std::move(job)] {
+                { std::lock_guard handover(handoverMutex()); }
+                // The shutdown begins on this thread, so it cannot begin while the check and the
+                // job run, unless the job itself spins an event loop (the save dialog); such a
+                // job only writes to state it shares with its caller.
+                if (m_shutdown)
+                    return;
+                job();
+                {
+                    std::lock_guard lock(m_mutex);
+                    *done = true;
+                }
+                m_jobDone.notify_all();
+            },
+            Qt::QueuedConnection);
+    }
     std::unique_lock lock(m_mutex);
     m_jobDone.wait(lock, [&] { return *done || m_shutdown; });
     return *done;

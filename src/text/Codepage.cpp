@@ -234,10 +234,11 @@ std::string gbkToUtf8(std::string_view gbk) {
             out.push_back(gbk[at++]);
             continue;
         }
-        // A GBK trail byte may be ASCII, so the stretch is walked character by character.
+        // A GBK trail byte may be ASCII, so the stretch is walked character by character, as
+        // the converter reads it: 0x80 (the euro sign) stands alone and takes no trail byte.
         const std::size_t begin = at;
         while (at < gbk.size() && isLeadByte(gbk[at]))
-            at += charLength(gbk, at);
+            at += static_cast<unsigned char>(gbk[at]) == 0x80 ? 1 : charLength(gbk, at);
         out += utf16ToUtf8(gbkToUtf16(gbk.substr(begin, at - begin)));
     }
     return out;

@@ -8,6 +8,7 @@
 #include "web/Cookies.h"
 #include "web/EasyTransfer.h"
 #include "web/Encoding.h"
+#include "web/ResponseHeaders.h"
 
 namespace web {
 namespace {
@@ -190,12 +191,7 @@ std::string performRequest(const RequestArguments& args) {
     std::string body = std::move(transfer.body());
     responseHeaders = text::utf8ToGbk(joinLines(transfer.headerLines()));
 
-    for (const std::string& line : text::split(responseHeaders, "\r\n")) {
-        if (text::find(line, "Location:") != 0)
-            redirectAddress = lineReader.headerValue(line);
-        if (text::find(line, "Set-Cookie") != 0)
-            returnedCookies += text::trimSpaces(textBetween(line, "Set-Cookie:", ";")) + "; ";
-    }
+    scanResponseHeaders(responseHeaders, redirectAddress, returnedCookies);
     mergeCookies(cookieText, returnedCookies);
     return body;
 }

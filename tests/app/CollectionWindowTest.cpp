@@ -98,6 +98,7 @@ private slots:
     void closingTheWindowStopsTheWorkerAndNothingIsSentAfterIt();
     void enabledStartButtonFindsTheRunDoneAndStartsAnother();
     void criteriaTypedDuringARunReachTheNextRequest();
+    void closingInterruptsARunWhileFiltersAndExportsRun();
 };
 
 void CollectionWindowTest::clickFillsTheListWithTheRowsWorkedOutByHand() {
@@ -387,6 +388,67 @@ void CollectionWindowTest::criteriaTypedDuringARunReachTheNextRequest() {
         return std::to_string(rows.size());
     }();
     QCOMPARE(std::to_string(model.rowCount()), firstPageOnly);
+}
+
+void CollectionWindowTest::closingInterruptsARunWhileFiltersAndExportsRun() {
+    sampleplatform::SamplePlatform platform;
+    sampleplatform::Options options;
+    options.port = 0;
+    options.pages = 1000; // far more than the run can fetch before the close
+    options.delayMs = 5;
+    QVERIFY(platform.start(options) > 0);
+
+    auto* t = new apptest::TestWindow("http://127.0.0.1:9", baseUrlOf(platform));
+    t->window.startUp();
+    t->window.setBoxText(results::Box::SearchKeywords, gbk("男装"));
+    t->window.setBoxText(results::Box::PagesPerKeyword, "1000");
+    t->window.setBoxText(results::Box::CommissionLow, "-1");
+    t->window.setBoxText(results::Box::CommissionHigh, "100000");
+    const std::filesystem::path folder = t->dir.path();
+    int exports = 0;
+    auto exportPath = [&folder](int number) { return folder / ("links" + std::to_string(number) + ".txt"); };
+    t->window.setSaveDialogDriver([&](QFileDialog& dialog) {
+        dialog.selectFile(app::fromPath(exportPath(++exports)));
+        dialog.open();
+        QMetaObject::invokeMethod(&dialog, "accept");
+        return dialog.result();
+    });
+
+    // Filters and exports between the run's pages; once a few pages are in, the same handler
+    // closes the window right after a filter, while the worker is between or inside page steps.
+    int checks = 0;
+    bool closed = false;
+    QString fault;
+    QTimer clicker;
+    clicker.setInterval(0);
+    connect(&clicker, &QTimer::timeout, [&] {
+        if (closed || !fault.isEmpty())
+            return;
+        app::ResultsModel& model = t->window.resultsModel();
+        QTest::mouseClick(button(*t, "按钮_高佣金过滤"), Qt::LeftButton);
+        if (t->state.snapshot.size() != model.rowCount())
+            fault = QStringLiteral("snapshot and list differ after a filter");
+        if (++checks % 10 == 0) {
+            QTest::mouseClick(button(*t, "按钮_高佣导出网址"), Qt::LeftButton);
+            const std::string links = platform::readWholeFile(exportPath(exports)).value_or("");
+            if (std::count(links.begin(), links.end(), '\n') != model.rowCount())
+                fault = QStringLiteral("export and list differ");
+        }
+        if (model.rowCount() >= 120 && checks >= 20) {
+            closed = true;
+            t->window.close();
+        }
+    });
+    QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
+    clicker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(closed || !fault.isEmpty(), 120000);
+    clicker.stop();
+    delete t;
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(exports >= 2);
+    // The close ended the run: the platform saw far fewer requests than the run would make.
+    QVERIFY(platform.requests().size() < 1000);
+    platform.stop();
 }
 
 QTEST_MAIN(CollectionWindowTest)

@@ -207,10 +207,11 @@ void FaultRunWindowTest::runOverFaultyKeywordsKeepsEveryGoodRow() {
     }
 
     // The 200 MB answer was not held, nor anything like it. The address sanitizer keeps freed
-    // memory in quarantine and shadows all of it, so its builds say nothing about this bound.
+    // memory in quarantine and shadows all of it, and the thread sanitizer shadows every byte
+    // several times over, so their builds say nothing about this bound.
     const long peakKb = peakMemoryKb();
     QVERIFY(peakKb > 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     QVERIFY2(peakKb < 200 * 1024, qPrintable(QString::number(peakKb) + QStringLiteral(" kB")));
 #endif
 }

@@ -28,6 +28,26 @@ TEST(CodepageTest, ConvertsBetweenGbkAndUtf8) {
     EXPECT_EQ(text::gbkToUtf8("a\xC4"), "a?"); // lead byte at the end
 }
 
+TEST(CodepageTest, EuroSignTakesNoTrailByteFromTheCharacterAfterIt) {
+    // 0x80 stands alone; the 88 65 after it is one character (U+574B), whose trail byte is ASCII.
+    const struct {
+        const char* gbk;
+        const char* utf8;
+    } cases[] = {
+        {"\x80\x88\x65", "\xE2\x82\xAC\xE5\x9D\x8B"},
+        {"?\x80\x88\x65", "?\xE2\x82\xAC\xE5\x9D\x8B"},
+        {"\x80\x80\x88\x65z", "\xE2\x82\xAC\xE2\x82\xAC\xE5\x9D\x8Bz"},
+        {"\x80"
+         "A",
+         "\xE2\x82\xAC"
+         "A"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::gbkToUtf8(c.gbk), c.utf8) << c.gbk;
+        EXPECT_EQ(text::utf8ToGbk(text::gbkToUtf8(c.gbk)), c.gbk) << c.gbk;
+    }
+}
+
 // What iconv itself makes of one GBK code: its UTF-8 form, or nothing when GBK has no character there.
 std::optional<std::string> referenceUtf8(iconv_t toUtf8, const std::string& code) {
     char out[8];
