@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/CharacterTables.h"
 #include "json/JsonReader.h"
 #include "json/JsonSyntax.h"
 #include "text/Codepage.h"
@@ -70,7 +71,7 @@ std::string jsonTextToUtf8(std::string_view gbk) {
         std::size_t end = gbk.find('"', ascii);
         if (end == std::string_view::npos)
             end = gbk.size();
-        utf8 += text::gbkToUtf8(gbk.substr(ascii, end - ascii));
+        detail::appendGbkAsUtf8(utf8, gbk.substr(ascii, end - ascii));
         at = end;
     }
     return utf8;
@@ -88,7 +89,7 @@ bool parseJson(std::string_view gbk, Json& value, int& depth) {
 bool valueFromText(std::string_view gbk, bool raw, Json& value, int& depth) {
     if (raw)
         return parseJson(gbk, value, depth);
-    value = text::gbkToUtf8(text::cutAtNul(gbk));
+    value = detail::gbkToUtf8(text::cutAtNul(gbk));
     depth = 0;
     return true;
 }
