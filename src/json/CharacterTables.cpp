@@ -79,8 +79,10 @@ bool appendByTable(std::string& out, std::string_view gbk) {
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(gbk[at]);
         if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-            ++at;
+            const std::size_t begin = at;
+            while (at < size && static_cast<unsigned char>(gbk[at]) < 0x80)
+                ++at;
+            out.append(gbk.data() + begin, at - begin);
             continue;
         }
         if (byte < 0x81 || byte > 0xFE || at + 1 >= size)
@@ -102,8 +104,10 @@ bool gbkByTable(std::string& out, std::string_view utf8) {
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(utf8[at]);
         if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-            ++at;
+            const std::size_t begin = at;
+            while (at < size && static_cast<unsigned char>(utf8[at]) < 0x80)
+                ++at;
+            out.append(utf8.data() + begin, at - begin);
             continue;
         }
         char32_t codePoint = 0;

@@ -1,7 +1,9 @@
 #include "json/JsonSyntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "json/CharacterTables.h"
@@ -50,6 +52,13 @@ bool parsePath(std::string_view path, PathRule rule, std::vector<PathStep>& step
     steps.clear();
     if (path.empty())
         return rule == PathRule::Target;
+    // Most paths are one plain ASCII member name: that is one step with the name as it is.
+    if (isNameStart(path.front()) && static_cast<unsigned char>(path.front()) < 0x80 &&
+        std::all_of(path.begin(), path.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80 && (isNameStart(c) || isDigit(c)); })) {
+        steps.emplace_back().name.assign(path);
+        return true;
+    }
     const std::size_t size = path.size();
     std::size_t at = 0;
     auto skipBlanks = [&] {
@@ -160,11 +169,21 @@ std::string numberText(double value, int significantDigits) {
     if (value == 0)
         return "0";
 
+    // The shortest digits that read back as the value are what rounding to up to 15 digits
+    // gives whenever there are no more of them than asked for: the value lies within half a
+    // unit of the last place of the double from them, far less than half a unit of the 15th
+    // digit. Only longer forms need the slower rounding.
     char buffer[64];
-    const auto written =
-        significantDigits > 0
-            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significantDigits - 1)
-            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (significantDigits > 0) {
+        int shortestDigits = 0;
+        for (const char* c = buffer; c != written.ptr && *c != 'e'; ++c)
+            shortestDigits += isDigit(*c) ? 1 : 0;
+        const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min(); // coarser last place
+        if (significantDigits > 15 || shortestDigits > significantDigits || subnormal)
+            written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                    significantDigits - 1);
+    }
     std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
     const bool negative = scientific.front() == '-';
     if (negative)
