@@ -93,7 +93,17 @@ bool appendByTable(std::string& out, std::string_view gbk) {
         const std::uint32_t codePoint = lookUpPair(byte, trail);
         if (codePoint == kNoForm)
             return false;
-        text::appendUtf8(out, codePoint);
+        // A GBK character is below U+10000: two or three UTF-8 bytes.
+        if (codePoint < 0x800) {
+            const char bytes[2] = {static_cast<char>(0xC0 | (codePoint >> 6)),
+                                   static_cast<char>(0x80 | (codePoint & 0x3F))};
+            out.append(bytes, 2);
+        } else {
+            const char bytes[3] = {static_cast<char>(0xE0 | (codePoint >> 12)),
+                                   static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+                                   static_cast<char>(0x80 | (codePoint & 0x3F))};
+            out.append(bytes, 3);
+        }
         at += 2;
     }
     return true;

@@ -453,11 +453,21 @@ std::string JsonDocument::GetMemberJson(std::string_view path) const {
 
 std::string JsonDocument::GetMemberText(std::string_view path, bool asJson) const {
     return guarded<std::string>([&]() -> std::string {
-        Steps steps;
-        if (!m_holder || !detail::parsePath(path, PathRule::Member, steps))
+        if (!m_holder)
             return {};
         Json made;
-        const Json* value = find(*m_holder->value, steps, made);
+        const Json* value = nullptr;
+        if (detail::isPlainName(path)) {
+            // One step, read without building a list of steps.
+            PathStep step;
+            step.name.assign(path);
+            value = stepInto(*m_holder->value, step, made);
+        } else {
+            Steps steps;
+            if (!detail::parsePath(path, PathRule::Member, steps))
+                return {};
+            value = find(*m_holder->value, steps, made);
+        }
         if (value == nullptr)
             return {};
         return asJson ? jsonTextGbk(*value) : plainTextGbk(*value);

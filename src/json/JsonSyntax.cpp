@@ -48,14 +48,18 @@ bool needsUnicodeEscape(char32_t c) {
 
 } // namespace
 
+bool isPlainName(std::string_view path) {
+    return !path.empty() && static_cast<unsigned char>(path.front()) < 0x80 && isNameStart(path.front()) &&
+           std::all_of(path.begin(), path.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && (isNameStart(c) || isDigit(c)); });
+}
+
 bool parsePath(std::string_view path, PathRule rule, std::vector<PathStep>& steps) {
     steps.clear();
     if (path.empty())
         return rule == PathRule::Target;
     // Most paths are one plain ASCII member name: that is one step with the name as it is.
-    if (isNameStart(path.front()) && static_cast<unsigned char>(path.front()) < 0x80 &&
-        std::all_of(path.begin(), path.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80 && (isNameStart(c) || isDigit(c)); })) {
+    if (isPlainName(path)) {
         steps.emplace_back().name.assign(path);
         return true;
     }
