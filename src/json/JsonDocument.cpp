@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +65,14 @@ std::string jsonTextToUtf8(std::string_view gbk) {
     std::size_t at = 0;
     while (at < gbk.size()) {
         std::size_t ascii = at;
+        // Eight bytes at a time while none has its high bit set.
+        while (ascii + 8 <= gbk.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, gbk.data() + ascii, 8);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            ascii += 8;
+        }
         while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80)
             ++ascii;
         utf8.append(gbk.substr(at, ascii - at));
