@@ -338,6 +338,13 @@ int kindOf(const Json* value) {
     return kindObject;
 }
 
+// The steps of a path being read, kept per thread so that their storage is reused: the
+// readers that use it call nothing that reads another path before they are done with it.
+Steps& readingSteps() {
+    thread_local Steps steps;
+    return steps;
+}
+
 // Runs an operation, turning any exception of the library into the empty result.
 PathStep indexStep(std::int32_t index) {
     PathStep step;
@@ -506,7 +513,7 @@ std::unique_ptr<JsonDocument> JsonDocument::documentAt(const Steps& steps) const
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view path) const {
-    Steps steps;
+    Steps& steps = readingSteps();
     if (!m_holder || !guarded<bool>([&] { return detail::parsePath(path, PathRule::Member, steps); }))
         return std::make_unique<JsonDocument>();
     return documentAt(steps);
@@ -514,7 +521,7 @@ std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view p
 
 int JsonDocument::GetArrayLength(std::string_view path) const {
     return guarded<int>([&] {
-        Steps steps;
+        Steps& steps = readingSteps();
         if (!m_holder || !detail::parsePath(path, PathRule::Target, steps))
             return 0;
         PathStep length;
@@ -553,7 +560,7 @@ void JsonDocument::AppendToArray(std::string_view value, std::string_view path, 
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetArrayItemDocument(std::int32_t index, std::string_view path) const {
-    Steps steps;
+    Steps& steps = readingSteps();
     const bool found = m_holder && guarded<bool>([&] {
                            if (!detail::parsePath(path, PathRule::Target, steps))
                                return false;
