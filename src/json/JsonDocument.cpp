@@ -2,10 +2,13 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "json/CharacterTables.h"
 #include "json/JsonReader.h"
 #include "json/JsonSyntax.h"
 #include "text/Codepage.h"
@@ -62,6 +65,14 @@ std::string jsonTextToUtf8(std::string_view gbk) {
     std::size_t at = 0;
     while (at < gbk.size()) {
         std::size_t ascii = at;
+        // Eight bytes at a time while none has its high bit set.
+        while (ascii + 8 <= gbk.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, gbk.data() + ascii, 8);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            ascii += 8;
+        }
         while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80)
             ++ascii;
         utf8.append(gbk.substr(at, ascii - at));
@@ -70,7 +81,7 @@ std::string jsonTextToUtf8(std::string_view gbk) {
         std::size_t end = gbk.find('"', ascii);
         if (end == std::string_view::npos)
             end = gbk.size();
-        utf8 += text::gbkToUtf8(gbk.substr(ascii, end - ascii));
+        detail::appendGbkAsUtf8(utf8, gbk.substr(ascii, end - ascii));
         at = end;
     }
     return utf8;
@@ -88,7 +99,7 @@ bool parseJson(std::string_view gbk, Json& value, int& depth) {
 bool valueFromText(std::string_view gbk, bool raw, Json& value, int& depth) {
     if (raw)
         return parseJson(gbk, value, depth);
-    value = text::gbkToUtf8(text::cutAtNul(gbk));
+    value = detail::gbkToUtf8(text::cutAtNul(gbk));
     depth = 0;
     return true;
 }
@@ -327,6 +338,13 @@ int kindOf(const Json* value) {
     return kindObject;
 }
 
+// The steps of a path being read, kept per thread so that their storage is reused: the
+// readers that use it call nothing that reads another path before they are done with it.
+Steps& readingSteps() {
+    thread_local Steps steps;
+    return steps;
+}
+
 // Runs an operation, turning any exception of the library into the empty result.
 PathStep indexStep(std::int32_t index) {
     PathStep step;
@@ -452,11 +470,21 @@ std::string JsonDocument::GetMemberJson(std::string_view path) const {
 
 std::string JsonDocument::GetMemberText(std::string_view path, bool asJson) const {
     return guarded<std::string>([&]() -> std::string {
-        Steps steps;
-        if (!m_holder || !detail::parsePath(path, PathRule::Member, steps))
+        if (!m_holder)
             return {};
         Json made;
-        const Json* value = find(*m_holder->value, steps, made);
+        const Json* value = nullptr;
+        if (detail::isPlainName(path)) {
+            // One step, read without building a list of steps.
+            PathStep step;
+            step.name.assign(path);
+            value = stepInto(*m_holder->value, step, made);
+        } else {
+            Steps steps;
+            if (!detail::parsePath(path, PathRule::Member, steps))
+                return {};
+            value = find(*m_holder->value, steps, made);
+        }
         if (value == nullptr)
             return {};
         return asJson ? jsonTextGbk(*value) : plainTextGbk(*value);
@@ -485,7 +513,7 @@ std::unique_ptr<JsonDocument> JsonDocument::documentAt(const Steps& steps) const
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view path) const {
-    Steps steps;
+    Steps& steps = readingSteps();
     if (!m_holder || !guarded<bool>([&] { return detail::parsePath(path, PathRule::Member, steps); }))
         return std::make_unique<JsonDocument>();
     return documentAt(steps);
@@ -493,7 +521,7 @@ std::unique_ptr<JsonDocument> JsonDocument::GetMemberDocument(std::string_view p
 
 int JsonDocument::GetArrayLength(std::string_view path) const {
     return guarded<int>([&] {
-        Steps steps;
+        Steps& steps = readingSteps();
         if (!m_holder || !detail::parsePath(path, PathRule::Target, steps))
             return 0;
         PathStep length;
@@ -532,7 +560,7 @@ void JsonDocument::AppendToArray(std::string_view value, std::string_view path, 
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetArrayItemDocument(std::int32_t index, std::string_view path) const {
-    Steps steps;
+    Steps& steps = readingSteps();
     const bool found = m_holder && guarded<bool>([&] {
                            if (!detail::parsePath(path, PathRule::Target, steps))
                                return false;

@@ -1,6 +1,7 @@
 #include "json/JsonReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <unordered_map>
@@ -19,6 +20,14 @@ namespace json::detail {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The bytes a string holds as they are: all but controls, the quote and the backslash.
+constexpr auto kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 256; ++byte)
+        plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    return plain;
+}();
 
 // A recursive-descent reader that builds the values directly. The library's own parser spends
 // most of a page's time in its lexer and in copying object members as their vectors grow;
@@ -223,7 +232,7 @@ private:
         ++m_at;
         for (;;) {
             const char* plain = m_at;
-            while (m_at != m_end && *m_at != '"' && *m_at != '\\' && static_cast<unsigned char>(*m_at) >= 0x20)
+            while (m_at != m_end && kPlainInString[static_cast<unsigned char>(*m_at)])
                 ++m_at;
             text.append(plain, m_at);
             if (m_at == m_end)

@@ -1,9 +1,12 @@
 #include "json/JsonSyntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
+#include "json/CharacterTables.h"
 #include "text/Codepage.h"
 
 namespace json::detail {
@@ -27,7 +30,7 @@ bool isNameStart(char c) {
 std::string nameToUtf8(std::string_view gbk) {
     for (char c : gbk) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return text::gbkToUtf8(gbk);
+            return gbkToUtf8(gbk);
     }
     return std::string(gbk);
 }
@@ -45,10 +48,21 @@ bool needsUnicodeEscape(char32_t c) {
 
 } // namespace
 
+bool isPlainName(std::string_view path) {
+    return !path.empty() && static_cast<unsigned char>(path.front()) < 0x80 && isNameStart(path.front()) &&
+           std::all_of(path.begin(), path.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && (isNameStart(c) || isDigit(c)); });
+}
+
 bool parsePath(std::string_view path, PathRule rule, std::vector<PathStep>& steps) {
     steps.clear();
     if (path.empty())
         return rule == PathRule::Target;
+    // Most paths are one plain ASCII member name: that is one step with the name as it is.
+    if (isPlainName(path)) {
+        steps.emplace_back().name.assign(path);
+        return true;
+    }
     const std::size_t size = path.size();
     std::size_t at = 0;
     auto skipBlanks = [&] {
@@ -159,11 +173,21 @@ std::string numberText(double value, int significantDigits) {
     if (value == 0)
         return "0";
 
+    // The shortest digits that read back as the value are what rounding to up to 15 digits
+    // gives whenever there are no more of them than asked for: the value lies within half a
+    // unit of the last place of the double from them, far less than half a unit of the 15th
+    // digit. Only longer forms need the slower rounding.
     char buffer[64];
-    const auto written =
-        significantDigits > 0
-            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significantDigits - 1)
-            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (significantDigits > 0) {
+        int shortestDigits = 0;
+        for (const char* c = buffer; c != written.ptr && *c != 'e'; ++c)
+            shortestDigits += isDigit(*c) ? 1 : 0;
+        const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min(); // coarser last place
+        if (significantDigits > 15 || shortestDigits > significantDigits || subnormal)
+            written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                    significantDigits - 1);
+    }
     std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
     const bool negative = scientific.front() == '-';
     if (negative)
@@ -271,7 +295,7 @@ std::size_t decodeStored(std::string_view utf8, std::size_t at, char32_t& codePo
 
 std::string storedToGbk(std::string_view utf8) {
     if (utf8.find('\xED') == std::string_view::npos)
-        return text::utf8ToGbk(utf8);
+        return utf8ToGbk(utf8);
     std::string plain;
     plain.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
@@ -282,7 +306,7 @@ std::string storedToGbk(std::string_view utf8) {
             plain.push_back(utf8[at++]);
         }
     }
-    return text::utf8ToGbk(plain);
+    return utf8ToGbk(plain);
 }
 
 void appendQuoted(std::string& out, std::string_view utf8) {

@@ -31,6 +31,10 @@ struct PathStep {
 /// that is not a member expression (a malformed name, bracket or index).
 bool parsePath(std::string_view gbkPath, PathRule rule, std::vector<PathStep>& steps);
 
+/// True when the path is one plain ASCII member name, which parsePath reads as one step with
+/// the path as its name under every rule.
+bool isPlainName(std::string_view path);
+
 /// The array index a member name stands for ("0", "17"; no sign, no leading zeros), or -1.
 std::int64_t indexFromName(std::string_view name);
 

@@ -1,0 +1,164 @@
+#include "json/CharacterTables.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "text/Codepage.h"
+
+namespace json::detail {
+namespace {
+
+// Entry values: not looked up yet, or looked up and left to the converters.
+constexpr std::uint32_t kUnknown = 0;
+constexpr std::uint32_t kNoForm = 1;
+
+// A table of 65536 entries, made on first use on each thread that converts.
+class Table {
+public:
+    std::uint32_t& operator[](std::size_t index) {
+        if (m_entries.empty())
+            m_entries.assign(0x10000, kUnknown);
+        return m_entries[index];
+    }
+
+private:
+    std::vector<std::uint32_t> m_entries;
+};
+
+// Indexed by lead byte * 256 + trail byte; the entry is the code point.
+Table& gbkPairs() {
+    thread_local Table table;
+    return table;
+}
+
+// Indexed by code point (below U+10000); the entry is the GBK bytes, the byte count in the
+// top half: (count << 16) | bytes, the first byte the higher one for two bytes.
+Table& gbkForms() {
+    thread_local Table table;
+    return table;
+}
+
+bool isSurrogate(std::uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+std::uint32_t lookUpPair(unsigned char lead, unsigned char trail) {
+    std::uint32_t& entry = gbkPairs()[(std::size_t{lead} << 8) | trail];
+    if (entry == kUnknown) {
+        const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const std::u16string unit = text::gbkToUtf16(std::string_view(bytes, 2));
+        // '?' is what a pair without a character turns into: left to the converters.
+        entry = unit.size() == 1 && unit[0] >= 0x80 && !isSurrogate(unit[0]) ? unit[0] : kNoForm;
+    }
+    return entry;
+}
+
+std::uint32_t lookUpForm(char32_t codePoint) {
+    std::uint32_t& entry = gbkForms()[codePoint];
+    if (entry == kUnknown) {
+        const std::string bytes = text::utf16ToGbk(std::u16string(1, static_cast<char16_t>(codePoint)));
+        if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0x80)
+            entry = (1u << 16) | static_cast<unsigned char>(bytes[0]);
+        else if (bytes.size() == 2)
+            entry = (2u << 16) | (std::uint32_t{static_cast<unsigned char>(bytes[0])} << 8) |
+                    static_cast<unsigned char>(bytes[1]);
+        else
+            entry = kNoForm;
+    }
+    return entry;
+}
+
+bool isTrailByte(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
+// Appends the UTF-8 form of the GBK text when the tables answer every character of it.
+bool appendByTable(std::string& out, std::string_view gbk) {
+    const std::size_t size = gbk.size();
+    for (std::size_t at = 0; at < size;) {
+        const auto byte = static_cast<unsigned char>(gbk[at]);
+        if (byte < 0x80) {
+            const std::size_t begin = at;
+            while (at < size && static_cast<unsigned char>(gbk[at]) < 0x80)
+                ++at;
+            out.append(gbk.data() + begin, at - begin);
+            continue;
+        }
+        if (byte < 0x81 || byte > 0xFE || at + 1 >= size)
+            return false;
+        const auto trail = static_cast<unsigned char>(gbk[at + 1]);
+        if (!isTrailByte(trail))
+            return false;
+        const std::uint32_t codePoint = lookUpPair(byte, trail);
+        if (codePoint == kNoForm)
+            return false;
+        // A GBK character is below U+10000: two or three UTF-8 bytes.
+        if (codePoint < 0x800) {
+            const char bytes[2] = {static_cast<char>(0xC0 | (codePoint >> 6)),
+                                   static_cast<char>(0x80 | (codePoint & 0x3F))};
+            out.append(bytes, 2);
+        } else {
+            const char bytes[3] = {static_cast<char>(0xE0 | (codePoint >> 12)),
+                                   static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+                                   static_cast<char>(0x80 | (codePoint & 0x3F))};
+            out.append(bytes, 3);
+        }
+        at += 2;
+    }
+    return true;
+}
+
+bool gbkByTable(std::string& out, std::string_view utf8) {
+    const std::size_t size = utf8.size();
+    for (std::size_t at = 0; at < size;) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            const std::size_t begin = at;
+            while (at < size && static_cast<unsigned char>(utf8[at]) < 0x80)
+                ++at;
+            out.append(utf8.data() + begin, at - begin);
+            continue;
+        }
+        char32_t codePoint = 0;
+        bool valid = true;
+        const std::size_t length = text::decodeUtf8(utf8, at, codePoint, valid);
+        if (!valid || codePoint >= 0x10000)
+            return false;
+        const std::uint32_t form = lookUpForm(codePoint);
+        if (form == kNoForm)
+            return false;
+        if ((form >> 16) == 2)
+            out.push_back(static_cast<char>((form >> 8) & 0xFF));
+        out.push_back(static_cast<char>(form & 0xFF));
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
+void appendGbkAsUtf8(std::string& out, std::string_view gbk) {
+    const std::size_t start = out.size();
+    if (!appendByTable(out, gbk)) {
+        out.resize(start);
+        out += text::gbkToUtf8(gbk);
+    }
+}
+
+std::string gbkToUtf8(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    appendGbkAsUtf8(out, gbk);
+    return out;
+}
+
+std::string utf8ToGbk(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    if (!gbkByTable(out, utf8))
+        return text::utf8ToGbk(utf8);
+    return out;
+}
+
+} // namespace json::detail
