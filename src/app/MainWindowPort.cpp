@@ -153,9 +153,17 @@ bool MainWindowPort::postListStep(std::function<void(results::ResultsList&)> wor
     }
     // One runner for all steps queued until it runs. It is posted behind every earlier call of
     // this thread, and a later call is posted behind it, so steps and calls keep their order.
-    if (postRunner)
+    if (postRunner) {
+        // Handed over like a waited-for job (see runOnWindowThread), for ThreadSanitizer's sake.
+        std::lock_guard handover(handoverMutex());
         QMetaObject::invokeMethod(
-            &m_context, [this] { runQueuedSteps(); }, Qt::QueuedConnection);
+            &m_context,
+            [this] {
+                { std::lock_guard handover(handoverMutex()); }
+                runQueuedSteps();
+            },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 
