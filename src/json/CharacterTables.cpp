@@ -73,74 +73,101 @@ bool isTrailByte(unsigned char byte) {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
 }
 
-// Appends the UTF-8 form of the GBK text when the tables answer every character of it.
-bool appendByTable(std::string& out, std::string_view gbk) {
-    const std::size_t size = gbk.size();
-    for (std::size_t at = 0; at < size;) {
-        const auto byte = static_cast<unsigned char>(gbk[at]);
-        if (byte < 0x80) {
-            const std::size_t begin = at;
-            while (at < size && static_cast<unsigned char>(gbk[at]) < 0x80)
-                ++at;
-            out.append(gbk.data() + begin, at - begin);
-            continue;
-        }
-        if (byte < 0x81 || byte > 0xFE || at + 1 >= size)
+// The common well-formed sequences of two and three bytes, decoded in line; false for anything
+// else (shorter, longer, overlong or a surrogate), which text::decodeUtf8 then reads.
+bool decodeTwoOrThreeBytes(std::string_view utf8, std::size_t at, char32_t& codePoint, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t left = utf8.size() - at;
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2) {
+        const auto second = static_cast<unsigned char>(utf8[at + 1]);
+        if ((second & 0xC0) != 0x80)
             return false;
-        const auto trail = static_cast<unsigned char>(gbk[at + 1]);
-        if (!isTrailByte(trail))
-            return false;
-        const std::uint32_t codePoint = lookUpPair(byte, trail);
-        if (codePoint == kNoForm)
-            return false;
-        // A GBK character is below U+10000: two or three UTF-8 bytes.
-        if (codePoint < 0x800) {
-            const char bytes[2] = {static_cast<char>(0xC0 | (codePoint >> 6)),
-                                   static_cast<char>(0x80 | (codePoint & 0x3F))};
-            out.append(bytes, 2);
-        } else {
-            const char bytes[3] = {static_cast<char>(0xE0 | (codePoint >> 12)),
-                                   static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
-                                   static_cast<char>(0x80 | (codePoint & 0x3F))};
-            out.append(bytes, 3);
-        }
-        at += 2;
+        codePoint = (char32_t{lead & 0x1Fu} << 6) | (second & 0x3Fu);
+        length = 2;
+        return true;
     }
-    return true;
+    if (lead >= 0xE0 && lead <= 0xEF && left >= 3) {
+        const auto second = static_cast<unsigned char>(utf8[at + 1]);
+        const auto third = static_cast<unsigned char>(utf8[at + 2]);
+        if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
+            return false;
+        codePoint = (char32_t{lead & 0x0Fu} << 12) | (char32_t{second & 0x3Fu} << 6) | (third & 0x3Fu);
+        if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        length = 3;
+        return true;
+    }
+    return false;
 }
 
-bool gbkByTable(std::string& out, std::string_view utf8) {
+// Writes the GBK form of the UTF-8 text from `out` on when the tables answer every character
+// of it; it is never longer than the UTF-8. Answers the end of what it wrote, or nullptr.
+char* writeGbkByTable(char* out, std::string_view utf8) {
     const std::size_t size = utf8.size();
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(utf8[at]);
         if (byte < 0x80) {
-            const std::size_t begin = at;
-            while (at < size && static_cast<unsigned char>(utf8[at]) < 0x80)
-                ++at;
-            out.append(utf8.data() + begin, at - begin);
+            *out++ = static_cast<char>(byte);
+            ++at;
             continue;
         }
         char32_t codePoint = 0;
-        bool valid = true;
-        const std::size_t length = text::decodeUtf8(utf8, at, codePoint, valid);
-        if (!valid || codePoint >= 0x10000)
-            return false;
+        std::size_t length = 0;
+        if (!decodeTwoOrThreeBytes(utf8, at, codePoint, length)) {
+            bool valid = true;
+            length = text::decodeUtf8(utf8, at, codePoint, valid);
+            if (!valid || codePoint >= 0x10000)
+                return nullptr;
+        }
         const std::uint32_t form = lookUpForm(codePoint);
         if (form == kNoForm)
-            return false;
+            return nullptr;
         if ((form >> 16) == 2)
-            out.push_back(static_cast<char>((form >> 8) & 0xFF));
-        out.push_back(static_cast<char>(form & 0xFF));
+            *out++ = static_cast<char>((form >> 8) & 0xFF);
+        *out++ = static_cast<char>(form & 0xFF);
         at += length;
     }
-    return true;
+    return out;
 }
 
 } // namespace
 
+char* writeGbkAsUtf8(char* out, std::string_view gbk) {
+    const std::size_t size = gbk.size();
+    for (std::size_t at = 0; at < size;) {
+        const auto byte = static_cast<unsigned char>(gbk[at]);
+        if (byte < 0x80) {
+            *out++ = static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        if (byte < 0x81 || byte > 0xFE || at + 1 >= size)
+            return nullptr;
+        const auto trail = static_cast<unsigned char>(gbk[at + 1]);
+        if (!isTrailByte(trail))
+            return nullptr;
+        const std::uint32_t codePoint = lookUpPair(byte, trail);
+        if (codePoint == kNoForm)
+            return nullptr;
+        // A GBK character is below U+10000: two or three UTF-8 bytes.
+        if (codePoint < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+        at += 2;
+    }
+    return out;
+}
+
 void appendGbkAsUtf8(std::string& out, std::string_view gbk) {
     const std::size_t start = out.size();
-    if (!appendByTable(out, gbk)) {
+    out.resize(start + gbk.size() + gbk.size() / 2);
+    if (char* end = writeGbkAsUtf8(out.data() + start, gbk)) {
+        out.resize(static_cast<std::size_t>(end - out.data()));
+    } else {
         out.resize(start);
         out += text::gbkToUtf8(gbk);
     }
@@ -148,16 +175,16 @@ void appendGbkAsUtf8(std::string& out, std::string_view gbk) {
 
 std::string gbkToUtf8(std::string_view gbk) {
     std::string out;
-    out.reserve(gbk.size() + gbk.size() / 2);
     appendGbkAsUtf8(out, gbk);
     return out;
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    if (!gbkByTable(out, utf8))
+    std::string out(utf8.size(), '\0');
+    char* end = writeGbkByTable(out.data(), utf8);
+    if (end == nullptr)
         return text::utf8ToGbk(utf8);
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 

@@ -16,6 +16,12 @@ std::string gbkToUtf8(std::string_view gbk);
 /// Appends what text::gbkToUtf8 gives for the GBK text.
 void appendGbkAsUtf8(std::string& out, std::string_view gbk);
 
+/// Writes what text::gbkToUtf8 gives for the GBK text from `out` on, when the tables answer
+/// every character of it, and answers the end of what it wrote; nullptr otherwise, with
+/// unspecified bytes written. The caller leaves room for one and a half bytes a GBK byte (a GBK
+/// pair is at most three UTF-8 bytes).
+char* writeGbkAsUtf8(char* out, std::string_view gbk);
+
 /// The same text as text::utf8ToGbk gives.
 std::string utf8ToGbk(std::string_view utf8);
 

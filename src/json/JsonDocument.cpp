@@ -1,5 +1,7 @@
 #include "json/JsonDocument.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -39,9 +41,33 @@ constexpr std::int64_t kMaxArrayGrowth = 100000;
 // Integers up to this magnitude are written digit for digit; beyond it as a script's double.
 constexpr std::int64_t kExactInteger = std::int64_t{1} << 53;
 
+// Empties arrays and objects from the leaves up. The library's own destructor takes a
+// container apart through a vector it fills with the children, which costs a parse's worth of
+// moves; a container with no children leaves it nothing to do. Values nest at most kMaxDepth deep.
+void emptyFromLeaves(Json& value) {
+    if (value.is_array()) {
+        auto& elements = value.get_ref<Json::array_t&>();
+        for (Json& element : elements)
+            emptyFromLeaves(element);
+        elements.clear();
+    } else if (value.is_object()) {
+        auto& members = value.get_ref<Json::object_t&>();
+        for (auto& member : members)
+            emptyFromLeaves(member.second);
+        members.clear();
+    }
+}
+
+std::shared_ptr<Json> newTree(Json value) {
+    return std::shared_ptr<Json>(new Json(std::move(value)), [](Json* tree) {
+        emptyFromLeaves(*tree);
+        delete tree;
+    });
+}
+
 Json& ownValue(std::shared_ptr<Json>& tree, Json*& value) {
     if (tree.use_count() > 1) {
-        tree = std::make_shared<Json>(*value);
+        tree = newTree(*value);
         value = tree.get();
     }
     return *value;
@@ -49,41 +75,54 @@ Json& ownValue(std::shared_ptr<Json>& tree, Json*& value) {
 
 void replaceValue(std::shared_ptr<Json>& tree, Json*& value, Json replacement) {
     if (tree.use_count() > 1) {
-        tree = std::make_shared<Json>(std::move(replacement));
+        tree = newTree(std::move(replacement));
         value = tree.get();
     } else {
         *value = std::move(replacement);
     }
 }
 
-// GBK JSON text to UTF-8. An answer page is mostly ASCII: ASCII is copied as it is, and each
-// stretch from a non-ASCII byte to the next quote (the end of the string it stands in, since a
-// quote is never the second byte of a GBK character) is converted in one piece.
+// GBK JSON text to UTF-8. An answer page is mostly ASCII: ASCII is copied as it is, eight bytes
+// at a time, and each stretch from a non-ASCII byte to the next quote (the end of the string it
+// stands in, since a quote is never the second byte of a GBK character) is converted in one piece.
 std::string jsonTextToUtf8(std::string_view gbk) {
+    const std::size_t size = gbk.size();
     std::string utf8;
-    utf8.reserve(gbk.size() + gbk.size() / 4);
+    // Room for every GBK pair as three bytes; only the converters' fallback may need more.
+    utf8.resize(size + size / 2);
+    std::size_t written = 0;
     std::size_t at = 0;
-    while (at < gbk.size()) {
-        std::size_t ascii = at;
-        // Eight bytes at a time while none has its high bit set.
-        while (ascii + 8 <= gbk.size()) {
+    while (at < size) {
+        char* out = utf8.data() + written;
+        while (at + 8 <= size) {
             std::uint64_t word = 0;
-            std::memcpy(&word, gbk.data() + ascii, 8);
+            std::memcpy(&word, gbk.data() + at, 8);
             if ((word & 0x8080808080808080ULL) != 0)
                 break;
-            ascii += 8;
+            std::memcpy(out, &word, 8);
+            out += 8;
+            at += 8;
         }
-        while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80)
-            ++ascii;
-        utf8.append(gbk.substr(at, ascii - at));
-        if (ascii == gbk.size())
+        while (at < size && static_cast<unsigned char>(gbk[at]) < 0x80)
+            *out++ = gbk[at++];
+        written = static_cast<std::size_t>(out - utf8.data());
+        if (at == size)
             break;
-        std::size_t end = gbk.find('"', ascii);
+        std::size_t end = gbk.find('"', at);
         if (end == std::string_view::npos)
-            end = gbk.size();
-        detail::appendGbkAsUtf8(utf8, gbk.substr(ascii, end - ascii));
+            end = size;
+        const std::string_view stretch = gbk.substr(at, end - at);
+        if (char* stretchEnd = detail::writeGbkAsUtf8(out, stretch)) {
+            written = static_cast<std::size_t>(stretchEnd - utf8.data());
+        } else {
+            const std::string converted = text::gbkToUtf8(stretch);
+            utf8.resize(std::max(utf8.size(), written + converted.size() + (size - end) + (size - end) / 2));
+            std::memcpy(utf8.data() + written, converted.data(), converted.size());
+            written += converted.size();
+        }
         at = end;
     }
+    utf8.resize(written);
     return utf8;
 }
 
@@ -216,13 +255,34 @@ std::string plainTextGbk(const Json& value) {
     }
 }
 
+// The member of the object with the name; nullptr when it has none. The thread remembers where
+// each name was found last: the items of a result page share one layout, so one comparison
+// mostly finds the name in the next item. Names in an object are unique, so a match anywhere
+// is the match.
+const Json* findMember(const Json& object, std::string_view name) {
+    // The members as the vector they are stored in (the map's own operator[] takes a name).
+    const Json::object_t::Container& members = object.get_ref<const Json::object_t&>();
+    thread_local std::array<std::size_t, 64> lastPlaces{};
+    const std::size_t slot =
+        name.empty() ? 0 : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                            static_cast<unsigned char>(name.back())) % lastPlaces.size();
+    std::size_t& lastPlace = lastPlaces[slot];
+    if (lastPlace < members.size() && members[lastPlace].first == name)
+        return &members[lastPlace].second;
+    for (std::size_t place = 0; place < members.size(); ++place) {
+        if (members[place].first == name) {
+            lastPlace = place;
+            return &members[place].second;
+        }
+    }
+    return nullptr;
+}
+
 // One step down from `node` for reading. Answers nullptr for a missing member. The length of
 // an array or a string, and a character of a string, are made up in `made`.
 const Json* stepInto(const Json& node, const PathStep& step, Json& made) {
-    if (node.is_object()) {
-        const auto found = node.find(step.isIndex ? std::to_string(step.index) : step.name);
-        return found == node.end() ? nullptr : &found.value();
-    }
+    if (node.is_object())
+        return findMember(node, step.isIndex ? std::to_string(step.index) : step.name);
     if (!node.is_array() && !node.is_string())
         return nullptr;
     std::int64_t index = step.isIndex ? step.index : detail::indexFromName(step.name);
@@ -381,7 +441,7 @@ void JsonDocument::CloseEngine() {
 void JsonDocument::OpenEngine() {
     guarded<bool>([&] {
         auto holder = std::make_shared<Holder>();
-        holder->tree = std::make_shared<Json>(Json::object());
+        holder->tree = newTree(Json::object());
         holder->value = holder->tree.get();
         m_holder = std::move(holder);
         return true;
@@ -475,10 +535,14 @@ std::string JsonDocument::GetMemberText(std::string_view path, bool asJson) cons
         Json made;
         const Json* value = nullptr;
         if (detail::isPlainName(path)) {
-            // One step, read without building a list of steps.
-            PathStep step;
-            step.name.assign(path);
-            value = stepInto(*m_holder->value, step, made);
+            // One member name, read without building a list of steps.
+            if (m_holder->value->is_object()) {
+                value = findMember(*m_holder->value, path);
+            } else {
+                PathStep step;
+                step.name.assign(path);
+                value = stepInto(*m_holder->value, step, made);
+            }
         } else {
             Steps steps;
             if (!detail::parsePath(path, PathRule::Member, steps))
@@ -500,7 +564,7 @@ std::unique_ptr<JsonDocument> JsonDocument::documentAt(const Steps& steps) const
             return false;
         auto holder = std::make_shared<Holder>();
         if (value == &made) {
-            holder->tree = std::make_shared<Json>(std::move(made));
+            holder->tree = newTree(std::move(made));
             holder->value = holder->tree.get();
         } else {
             holder->tree = m_holder->tree;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <string>
@@ -34,7 +36,12 @@ constexpr auto kPlainInString = [] {
 // here members gather on one stack of movable pairs and each object is filled once.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+    // From this many members on, an object's names are indexed while it is read.
+    static constexpr std::size_t kIndexedMembers = 64;
+
+    explicit Reader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {
+        m_members.reserve(64);
+    }
 
     bool readDocument(Json& value) {
         if (!readValue(value))
@@ -95,13 +102,36 @@ private:
         return true;
     }
 
+    // Bits of the names an object has read so far: a name whose bit is clear cannot have come
+    // before, so most members of a small object are added without searching the others.
+    struct NameBits {
+        std::array<std::uint64_t, 4> words{};
+
+        // Marks the name; true when its bit was set already (the name may have come before).
+        bool markSeen(const std::string& name) {
+            const std::size_t size = name.size();
+            const std::size_t bit =
+                size == 0 ? 0
+                          : (size * 131 + static_cast<unsigned char>(name.front()) * 31 +
+                             static_cast<unsigned char>(name.back())) & 255;
+            const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+            std::uint64_t& word = words[bit >> 6];
+            const bool seen = (word & mask) != 0;
+            word |= mask;
+            return seen;
+        }
+    };
+
     // Adds a member to the object being read (its members start at `first`); a name that came
     // before keeps its place and takes the new value. Small objects are searched in place; from
     // kIndexedMembers members on, `places` indexes the names, so a wide object reads in linear time.
-    void addMember(std::size_t first, std::string name, Json member,
+    void addMember(std::size_t first, std::string name, Json member, NameBits& bits,
                    std::unordered_map<std::string, std::size_t>& places) {
-        static constexpr std::size_t kIndexedMembers = 64;
         if (m_members.size() - first < kIndexedMembers) {
+            if (!bits.markSeen(name)) {
+                m_members.emplace_back(std::move(name), std::move(member));
+                return;
+            }
             for (std::size_t k = first; k < m_members.size(); ++k) {
                 if (m_members[k].first == name) {
                     m_members[k].second = std::move(member);
@@ -125,7 +155,17 @@ private:
     bool readObject(Json& value) {
         if (!enter())
             return false;
+        Json object = Json::object();
+        auto& members = object.get_ref<Json::object_t&>();
+        // Objects at one depth mostly have as many members as the one read there before (the
+        // items of a page): with room for that many reserved, the members are read straight
+        // into the object. Past that room, or for a wide object, they gather on m_members.
+        std::size_t& usualCount = m_usualMemberCounts[static_cast<std::size_t>(m_depth)];
+        if (usualCount > 0 && usualCount < kIndexedMembers)
+            members.reserve(usualCount);
         const std::size_t first = m_members.size();
+        bool inPlace = members.capacity() > 0;
+        NameBits bits;
         std::unordered_map<std::string, std::size_t> places;
         skipBlanks();
         if (m_at != m_end && *m_at == '}') {
@@ -142,10 +182,28 @@ private:
                 if (m_at == m_end || *m_at != ':')
                     return false;
                 ++m_at;
-                Json member;
-                if (!readValue(member))
-                    return false;
-                addMember(first, std::move(name), std::move(member), places);
+                if (inPlace && members.size() == members.capacity()) {
+                    // Growing the object's vector would copy every value: move them to the stack.
+                    for (auto& member : members)
+                        m_members.emplace_back(member.first, std::move(member.second));
+                    members.clear();
+                    inPlace = false;
+                }
+                if (inPlace && !bits.markSeen(name)) {
+                    members.Container::emplace_back(std::move(name), nullptr);
+                    if (!readValue(members.back().second))
+                        return false;
+                } else if (inPlace) {
+                    Json member;
+                    if (!readValue(member))
+                        return false;
+                    setMember(members, std::move(name), std::move(member));
+                } else {
+                    Json member;
+                    if (!readValue(member))
+                        return false;
+                    addMember(first, std::move(name), std::move(member), bits, places);
+                }
                 skipBlanks();
                 if (m_at != m_end && *m_at == ',') {
                     ++m_at;
@@ -158,15 +216,28 @@ private:
                 return false;
             }
         }
-        Json object = Json::object();
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(m_members.size() - first);
-        for (std::size_t k = first; k < m_members.size(); ++k)
-            members.Container::emplace_back(std::move(m_members[k].first), std::move(m_members[k].second));
-        m_members.resize(first);
+        if (!inPlace) {
+            members.reserve(m_members.size() - first);
+            for (std::size_t k = first; k < m_members.size(); ++k)
+                members.Container::emplace_back(std::move(m_members[k].first), std::move(m_members[k].second));
+            m_members.resize(first);
+        }
+        usualCount = members.size();
         value = std::move(object);
         --m_depth;
         return true;
+    }
+
+    // A member whose name may have come before (its bit was set): it takes the earlier one's
+    // value in that place, or is appended. There is room for it.
+    static void setMember(Json::object_t& members, std::string name, Json member) {
+        for (auto& existing : members) {
+            if (existing.first == name) {
+                existing.second = std::move(member);
+                return;
+            }
+        }
+        members.Container::emplace_back(std::move(name), std::move(member));
     }
 
     bool readArray(Json& value) {
@@ -227,11 +298,28 @@ private:
         return low >= 0xDC00 && low <= 0xDFFF;
     }
 
+    // Passes eight bytes at a time over string bytes while none of the eight is a quote, a
+    // backslash or a control character.
+    void skipPlainWords() {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        auto hasZeroByte = [](std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+        while (m_end - m_at >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, m_at, 8);
+            const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+            if (control || hasZeroByte(word ^ (kOnes * '"')) || hasZeroByte(word ^ (kOnes * '\\')))
+                return;
+            m_at += 8;
+        }
+    }
+
     // After the opening quote is m_at; the text's bytes are taken as they are.
     bool readString(std::string& text) {
         ++m_at;
         for (;;) {
             const char* plain = m_at;
+            skipPlainWords();
             while (m_at != m_end && kPlainInString[static_cast<unsigned char>(*m_at)])
                 ++m_at;
             text.append(plain, m_at);
@@ -392,6 +480,8 @@ private:
     int m_depth = 0;
     int m_deepest = 0;
     std::vector<std::pair<std::string, Json>> m_members;
+    // By depth: how many members the object read last at that depth had.
+    std::array<std::size_t, kMaxDepth + 1> m_usualMemberCounts{};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "json/JsonSyntax.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -18,11 +19,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool isDigit(char c) {
+constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isNameStart(char c) {
+constexpr bool isNameStart(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == '$' || byte >= 0x80;
 }
@@ -49,9 +50,22 @@ bool needsUnicodeEscape(char32_t c) {
 } // namespace
 
 bool isPlainName(std::string_view path) {
-    return !path.empty() && static_cast<unsigned char>(path.front()) < 0x80 && isNameStart(path.front()) &&
-           std::all_of(path.begin(), path.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && (isNameStart(c) || isDigit(c)); });
+    // 1: may start a plain name, 2: may follow in one (ASCII letters, digits, '_', '$').
+    static constexpr auto kNameBytes = [] {
+        std::array<unsigned char, 256> kinds{};
+        for (int byte = 0; byte < 0x80; ++byte) {
+            const char c = static_cast<char>(byte);
+            kinds[static_cast<std::size_t>(byte)] = isNameStart(c) ? 3 : isDigit(c) ? 2 : 0;
+        }
+        return kinds;
+    }();
+    if (path.empty() || (kNameBytes[static_cast<unsigned char>(path.front())] & 1) == 0)
+        return false;
+    for (char c : path) {
+        if ((kNameBytes[static_cast<unsigned char>(c)] & 2) == 0)
+            return false;
+    }
+    return true;
 }
 
 bool parsePath(std::string_view path, PathRule rule, std::vector<PathStep>& steps) {
@@ -165,6 +179,49 @@ std::int64_t indexFromName(std::string_view name) {
     return value;
 }
 
+namespace {
+
+// Prices, rates and amounts mostly carry at most two decimals. Below 1e13 the doubles lie less
+// than 0.002 apart, so a double equal to the quotient of whole hundredths is the only such
+// hundredth in its rounding interval, and no shorter decimal reads back as it: that quotient is
+// its shortest form, in the fixed notation a script uses from 1e-6 to 1e21. False for any other
+// value, and when the digits exceed `significantDigits` (1..15; 0 for the shortest form).
+bool hundredthsText(double value, int significantDigits, std::string& out) {
+    if (significantDigits > 15 || !(std::fabs(value) < 1e13))
+        return false;
+    const long long hundredths = std::llround(value * 100);
+    if (hundredths == 0 || static_cast<double>(hundredths) / 100 != value)
+        return false;
+    char buffer[24];
+    const unsigned long long magnitude = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude / 100).ptr;
+    const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+    if (fraction != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            *end++ = static_cast<char>('0' + fraction % 10);
+    }
+    if (significantDigits > 0) {
+        // Significant digits: leading zeros ("0.05") and trailing zeros of a whole number do not count.
+        const std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+        const std::size_t first = written.find_first_not_of("0.");
+        std::size_t last = written.find_last_not_of("0.");
+        int digits = 0;
+        for (std::size_t at = first; at <= last; ++at)
+            digits += written[at] != '.' ? 1 : 0;
+        if (digits > significantDigits)
+            return false;
+    }
+    out.reserve(static_cast<std::size_t>(end - buffer) + 1);
+    if (hundredths < 0)
+        out.push_back('-');
+    out.append(buffer, end);
+    return true;
+}
+
+} // namespace
+
 std::string numberText(double value, int significantDigits) {
     if (std::isnan(value))
         return "NaN";
@@ -172,6 +229,8 @@ std::string numberText(double value, int significantDigits) {
         return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0)
         return "0";
+    if (std::string hundredths; hundredthsText(value, significantDigits, hundredths))
+        return hundredths;
 
     // The shortest digits that read back as the value are what rounding to up to 15 digits
     // gives whenever there are no more of them than asked for: the value lies within half a

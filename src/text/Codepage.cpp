@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "text/GbkText.h"
@@ -250,7 +251,18 @@ std::string utf8ToGbk(std::string_view utf8) {
     std::size_t at = 0;
     while (at < utf8.size()) {
         if (!isLeadByte(utf8[at])) {
-            out.push_back(utf8[at++]);
+            // An ASCII stretch is copied whole, found eight bytes at a time.
+            const std::size_t begin = at;
+            while (at + 8 <= utf8.size()) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, utf8.data() + at, 8);
+                if ((word & 0x8080808080808080ULL) != 0)
+                    break;
+                at += 8;
+            }
+            while (at < utf8.size() && !isLeadByte(utf8[at]))
+                ++at;
+            out.append(utf8.substr(begin, at - begin));
             continue;
         }
         // ASCII bytes never occur inside a UTF-8 sequence, so a stretch ends at the next one.

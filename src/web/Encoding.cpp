@@ -1,5 +1,7 @@
 #include "web/Encoding.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -93,12 +95,17 @@ std::string urlEncode(std::string_view original, bool keepUnreserved, bool utf8F
 }
 
 std::string percentDecode(std::string_view original, bool convertFromUtf8) {
-    const std::string text = text::cutAtNul(original);
+    const std::string_view text = original.substr(0, original.find('\0'));
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && text::hexDigitValue(text[i + 1]) >= 0 &&
-            text::hexDigitValue(text[i + 2]) >= 0) {
+        // Everything up to the next '%' is taken as it is, in one piece.
+        const std::size_t percent = std::min(text.find('%', i), text.size());
+        out.append(text.substr(i, percent - i));
+        i = percent;
+        if (i == text.size())
+            break;
+        if (i + 2 < text.size() && text::hexDigitValue(text[i + 1]) >= 0 && text::hexDigitValue(text[i + 2]) >= 0) {
             const char byte =
                 static_cast<char>(text::hexDigitValue(text[i + 1]) * 16 + text::hexDigitValue(text[i + 2]));
             if (byte != '\0')

@@ -1,9 +1,11 @@
 #include "json/JsonDocument.h"
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,44 @@ TEST(JsonDocumentTest, NumbersReadAsTextAsTheEngineWritesThem) {
         EXPECT_EQ(document->GetMemberText("v", true), c.json) << c.literal;
         EXPECT_EQ(document->GetMemberJson("v"), c.json) << c.literal;
         EXPECT_EQ(document->ToJson(), std::string(R"({"v":)") + c.json + "}") << c.literal;
+    }
+}
+
+// From 1e-6 up to 2^53 a script writes a number in fixed notation with the shortest digits
+// that read back as it, which is what std::to_chars gives in fixed form (above 2^53 it pads
+// those digits with zeros where to_chars writes the exact integer). Whole hundredths (the usual
+// prices and rates), thousandths and their neighbouring doubles, up to 1e13 and beyond.
+TEST(JsonDocumentTest, NumbersReadAsTheShortestFixedFormThatReadsBack) {
+    std::vector<double> values;
+    for (long long k = -3000; k <= 3000; ++k)
+        values.push_back(static_cast<double>(k) / 100);
+    std::mt19937_64 random(13);
+    std::uniform_int_distribution<long long> whole(-999'999'999'999'999LL, 999'999'999'999'999LL);
+    for (int n = 0; n < 3000; ++n) {
+        const long long k = whole(random) >> (n % 40);
+        values.push_back(static_cast<double>(k) / 100);
+        values.push_back(static_cast<double>(k) / 1000);
+        values.push_back(std::nextafter(static_cast<double>(k) / 100, 1e300));
+        values.push_back(static_cast<double>(k / 1000) * 1000);
+    }
+    auto significantDigits = [](std::string_view fixed) {
+        const std::size_t first = fixed.find_first_not_of("-0.");
+        const std::size_t last = fixed.find_last_not_of("0.");
+        int digits = 0;
+        for (std::size_t at = first; at <= last; ++at)
+            digits += fixed[at] != '.' ? 1 : 0;
+        return digits;
+    };
+    for (const double value : values) {
+        if (value == 0 || std::fabs(value) < 1e-6 || std::fabs(value) >= 9007199254740992.0)
+            continue;
+        char buffer[64];
+        const std::string literal(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        const std::string fixed(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+        const auto document = parsed(R"({"v":)" + literal + "}");
+        ASSERT_EQ(document->GetMemberText("v", true), fixed) << literal;
+        if (significantDigits(fixed) <= 15)
+            ASSERT_EQ(document->GetMemberText("v"), fixed) << literal;
     }
 }
 

@@ -174,6 +174,30 @@ TEST(JsonReadingTest, AWideObjectKeepsTheFirstPlaceAndTheLastValueOfARepeatedNam
     EXPECT_EQ(document.GetMemberNames("").size(), 301u);
 }
 
+// Objects at one depth are read into room for as many members as the one before had; these
+// texts make later ones longer, shorter, wide, and repeat names, against nlohmann's parser.
+TEST(JsonReadingTest, SiblingObjectsOfAnyMemberCountReadAsNlohmannReadsThem) {
+    std::string wide = R"([{"a":1,"b":2},{"b":0)";
+    for (int k = 0; k < 70; ++k)
+        wide += ",\"m" + std::to_string(k) + "\":" + std::to_string(k);
+    wide += R"(,"b":7,"m3":33}])";
+    const std::string texts[] = {
+        R"([{"a":1,"b":2},{"a":1,"b":2,"c":3,"a":4},{"x":1}])",
+        R"([{"a":1,"b":2},{"b":1,"b":5}])",
+        R"([{"a":1,"b":2},{"b":1,"c":{"a":1},"b":5,"d":0}])",
+        R"([{"b":{"c":1,"d":2}},{"b":{"c":1,"d":2,"e":3,"c":9}},{"b":{}}])",
+        R"([{"axb":1,"ayb":2},{"ayb":1,"axb":2},{"axb":3,"axb":4}])",
+        R"({"x":{"a":1},"y":[{"a":1,"a":2},{"b":1}],"z":{"a":[{"q":1,"r":2,"q":3}]}})",
+        wide,
+    };
+    for (const std::string& text : texts) {
+        JsonDocument document;
+        ASSERT_TRUE(document.Parse(text)) << text;
+        // Integers only, so both write the same compact text.
+        EXPECT_EQ(document.ToJson(), nlohmann::ordered_json::parse(text).dump()) << text;
+    }
+}
+
 TEST(JsonReadingTest, ReadsTheAnswerPageToTheSameValueAsNlohmann) {
     const auto file = platform::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
     ASSERT_TRUE(file.has_value());
