@@ -294,8 +294,8 @@ void MainWindow::setStartButtonEnabled(bool enabled) {
     m_startButton->setEnabled(enabled);
 }
 
-void MainWindow::setStatusText(int part, const std::string& text) {
-    m_statusBar->setPartText(part, fromCoreText(text));
+void MainWindow::setStatusText(int part, const std::string& text, StatusBar::Paint paint) {
+    m_statusBar->setPartText(part, fromCoreText(text), paint);
 }
 
 QString MainWindow::statusText(int part) const {

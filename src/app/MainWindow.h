@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/StatusBar.h"
 #include "results/WindowPort.h"
 
 class QComboBox;
@@ -32,7 +33,6 @@ class MainWindowPort;
 class ResultsModel;
 class ResultsTableMenu;
 class SaveDialog;
-class StatusBar;
 
 /// The program's one window: the list filters, collection settings, filter keywords and
 /// search keywords down the left, the results list on the right, the status bar along the
@@ -72,7 +72,7 @@ public:
     void setBoxText(results::Box box, const std::string& text);
     int shopTypeSelection() const;
     void setStartButtonEnabled(bool enabled);
-    void setStatusText(int part, const std::string& text);
+    void setStatusText(int part, const std::string& text, StatusBar::Paint paint = StatusBar::Paint::Now);
     QString statusText(int part) const;
     /// Opens 通用对话框2 in `startFolder` proposing the last confirmed path (or the initial
     /// name); true and `chosen` set when a name is confirmed.

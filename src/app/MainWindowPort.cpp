@@ -121,7 +121,10 @@ void MainWindowPort::setStartButtonEnabled(bool enabled) {
 }
 
 void MainWindowPort::setStatusText(int part, const std::string& text) {
-    runOnWindowThread([this, part, text] { m_window.setStatusText(part, text); });
+    runOnWindowThread([this, part, text] {
+        // Texts of a run's steps show at the status bar's pace; the event loop runs after them.
+        m_window.setStatusText(part, text, m_inQueuedSteps ? StatusBar::Paint::Soon : StatusBar::Paint::Now);
+    });
 }
 
 bool MainWindowPort::withList(const std::function<void(results::ResultsList&)>& work) {
@@ -177,8 +180,10 @@ void MainWindowPort::runQueuedSteps() {
     if (!m_shutdown) {
         ResultsModel& model = m_window.resultsModel();
         model.beginStep();
+        m_inQueuedSteps = true;
         for (auto& step : steps)
             step(model);
+        m_inQueuedSteps = false;
         // A run's pages come faster than a screen needs them; the view catches up at its pace.
         model.endStep(ResultsModel::Appends::MayWait);
     }

@@ -79,6 +79,7 @@ private:
     std::vector<std::function<void(results::ResultsList&)>> m_queuedSteps;
     int m_stepsInFlight = 0;         // queued or running
     bool m_stepRunnerPosted = false; // a runQueuedSteps call is on its way to the window's thread
+    bool m_inQueuedSteps = false;    // the window's thread is running queued steps (its own flag)
     std::condition_variable m_stepDone;
 };
 

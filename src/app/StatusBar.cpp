@@ -1,6 +1,7 @@
 #include "app/StatusBar.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace app {
 
@@ -11,7 +12,9 @@ const char* const kInitialTexts[StatusBar::kPartCount] = {"无任务", "未采�
 
 } // namespace
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_showWaiting(new QTimer(this)) {
+    m_showWaiting->setSingleShot(true);
+    connect(m_showWaiting, &QTimer::timeout, this, [this] { showWaitingTexts(); });
     int left = 0;
     for (int part = 0; part < kPartCount; ++part) {
         auto* label = new QLabel(QString::fromUtf8(kInitialTexts[part]), this);
@@ -26,10 +29,24 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void StatusBar::setPartText(int part, const QString& text) {
+void StatusBar::setPartText(int part, const QString& text, Paint paint) {
     QLabel* label = partLabel(part);
     if (!label)
         return;
+    auto& waiting = m_waiting[static_cast<std::size_t>(part)];
+    if (paint == Paint::Soon) {
+        // A run sets its texts page by page, faster than anyone reads them; painting each one
+        // would cost the window's thread more than the page itself.
+        waiting = text;
+        const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kSoonMs;
+        if (since >= kSoonMs)
+            showWaitingTexts();
+        else if (!m_showWaiting->isActive())
+            m_showWaiting->start(static_cast<int>(kSoonMs - since));
+        return;
+    }
+    waiting.reset();
+    showWaitingTexts();
     label->setText(text);
     // Paint now: a handler may keep the UI thread busy before the event loop gets its turn.
     if (label->isVisible())
@@ -38,7 +55,22 @@ void StatusBar::setPartText(int part, const QString& text) {
 
 QString StatusBar::partText(int part) const {
     const QLabel* label = partLabel(part);
-    return label ? label->text() : QString();
+    if (!label)
+        return QString();
+    const auto& waiting = m_waiting[static_cast<std::size_t>(part)];
+    return waiting ? *waiting : label->text();
+}
+
+void StatusBar::showWaitingTexts() {
+    m_showWaiting->stop();
+    m_sinceShown.start();
+    for (int part = 0; part < kPartCount; ++part) {
+        auto& waiting = m_waiting[static_cast<std::size_t>(part)];
+        if (waiting) {
+            partLabel(part)->setText(*waiting);
+            waiting.reset();
+        }
+    }
 }
 
 QLabel* StatusBar::partLabel(int part) const {

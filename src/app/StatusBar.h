@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace app {
 
@@ -18,17 +21,31 @@ public:
     static constexpr int kPartCount = 3;
     static constexpr int kHeight = 22;
 
+    /// How soon a new text is painted.
+    enum class Paint {
+        Now,  ///< painted before setPartText returns, for handlers that keep the thread busy
+        Soon, ///< painted at most kSoonMs after the last text was shown, when the event loop runs
+    };
+    static constexpr int kSoonMs = 100;
+
     explicit StatusBar(QWidget* parent = nullptr);
 
-    /// Replaces the text of `part` and shows it at once; any other part index changes nothing.
-    void setPartText(int part, const QString& text);
-    /// The text of `part`; the empty text for any other index.
+    /// Replaces the text of `part`; any other part index changes nothing. A text painted now
+    /// also shows every text still waiting, so the parts never show texts out of order.
+    void setPartText(int part, const QString& text, Paint paint = Paint::Now);
+    /// The text of `part` as last set, shown or still waiting; the empty text for any other index.
     QString partText(int part) const;
     /// The field that shows `part`; null for any other index.
     QLabel* partLabel(int part) const;
 
 private:
+    // Puts every waiting text into its field.
+    void showWaitingTexts();
+
     std::array<QLabel*, kPartCount> m_parts{};
+    std::array<std::optional<QString>, kPartCount> m_waiting{};
+    QTimer* m_showWaiting = nullptr;
+    QElapsedTimer m_sinceShown;
 };
 
 } // namespace app

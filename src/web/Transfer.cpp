@@ -58,6 +58,33 @@ private:
 std::atomic<std::size_t> g_maxAnswerBytes{TransferLimits::kDefaultMaxAnswerBytes};
 std::atomic<long> g_maxRequestMs{TransferLimits::kDefaultMaxRequestMs};
 
+// One multi handle for each thread's transfers, one at a time: making one per transfer opens
+// and closes a socket pair each time. Connections live in the share, not here.
+class ThreadMulti {
+public:
+    ThreadMulti() = default;
+    ThreadMulti(const ThreadMulti&) = delete;
+    ThreadMulti& operator=(const ThreadMulti&) = delete;
+    ~ThreadMulti() {
+        if (m_multi != nullptr)
+            curl_multi_cleanup(m_multi);
+    }
+
+    CURLM* handle() {
+        if (m_multi == nullptr)
+            m_multi = curl_multi_init();
+        return m_multi;
+    }
+
+private:
+    CURLM* m_multi = nullptr;
+};
+
+CURLM* threadMulti() {
+    thread_local ThreadMulti multi;
+    return multi.handle();
+}
+
 CURLSH* connectionShare() {
     static ConnectionShare* share = new ConnectionShare();
     return share->handle();
@@ -295,13 +322,9 @@ bool EasyTransfer::perform() {
         t_lastOutcome = {TransferOutcome::Kind::Aborted, 0};
         return false;
     }
-    CURLM* multi = curl_multi_init();
-    if (multi == nullptr)
+    CURLM* multi = threadMulti();
+    if (multi == nullptr || curl_multi_add_handle(multi, m_easy) != CURLM_OK)
         return false;
-    if (curl_multi_add_handle(multi, m_easy) != CURLM_OK) {
-        curl_multi_cleanup(multi);
-        return false;
-    }
     bool finished = false;
     while (!finished) {
         int running = 0;
@@ -337,7 +360,6 @@ bool EasyTransfer::perform() {
         curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
     curl_multi_remove_handle(multi, m_easy);
-    curl_multi_cleanup(multi);
     if (m_result != CURLE_OK) {
         m_body.clear();
         m_headerLines.clear();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -166,6 +167,9 @@ void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
 
     QCOMPARE(t.window.statusText(0), qs("全部关键词采集完成！"));
     QCOMPARE(t.window.statusText(1), qs("共采集到：") + QString::number(model.rowCount()) + qs("件宝贝"));
+    // The fields themselves already show the last texts when the button comes back.
+    QCOMPARE(t.window.findChild<QLabel*>(qs("statusPart0"))->text(), qs("全部关键词采集完成！"));
+    QCOMPARE(t.window.findChild<QLabel*>(qs("statusPart1"))->text(), t.window.statusText(1));
     QCOMPARE(t.state.snapshot.size(), model.rowCount());
     QCOMPARE(platform::readWholeFile(t.dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")).value_or("?"),
              keywords);

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "app/CoreText.h"
 #include "app/MainWindowPort.h"
 #include "app/ResultsModel.h"
+#include "app/StatusBar.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -55,6 +57,7 @@ private slots:
     void outOfRangeIndicesChangeNothing();
     void deleteAllRows();
     void statusParts();
+    void stepTextsShowAtTheStatusBarsPace();
     void boxTextsCross_data();
     void boxTextsCross();
     void lineBreakConversion();
@@ -156,6 +159,34 @@ void MainWindowPortTest::statusParts() {
     for (int part = 0; part < 3; ++part)
         QCOMPARE(window().statusText(part), app::fromCoreText(texts[part]));
     QCOMPARE(window().statusText(3), QString());
+}
+
+void MainWindowPortTest::stepTextsShowAtTheStatusBarsPace() {
+    window().show();
+    auto* field = window().findChild<QLabel*>(qs("statusPart1"));
+    QVERIFY(field);
+    QTest::qWait(app::StatusBar::kSoonMs + 20);
+    // Three texts of a run's step in quick succession: the first shows at once, the last one
+    // within kSoonMs, and the status text is always the last one set.
+    runOnWorker([&] {
+        port().postListStep([&](ResultsList&) {
+            for (const char* text : {"共采集到：1件宝贝", "共采集到：2件宝贝", "共采集到：3件宝贝"})
+                port().setStatusText(1, gbk(text));
+        });
+        port().withList([](ResultsList&) {});
+    });
+    QCOMPARE(window().statusText(1), qs("共采集到：3件宝贝"));
+    QCOMPARE(field->text(), qs("共采集到：1件宝贝"));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), qs("共采集到：3件宝贝"), app::StatusBar::kSoonMs * 3);
+
+    // A text set outside a step shows at once, and brings a waiting one along.
+    runOnWorker([&] {
+        port().postListStep([&](ResultsList&) { port().setStatusText(1, gbk("共采集到：4件宝贝")); });
+        port().postListStep([&](ResultsList&) { port().setStatusText(1, gbk("共采集到：5件宝贝")); });
+        port().setStatusText(0, gbk("全部关键词采集完成！"));
+    });
+    QCOMPARE(window().findChild<QLabel*>(qs("statusPart0"))->text(), qs("全部关键词采集完成！"));
+    QCOMPARE(field->text(), qs("共采集到：5件宝贝"));
 }
 
 void MainWindowPortTest::boxTextsCross_data() {
