@@ -27,9 +27,21 @@ bool validColumn(int column) {
 
 } // namespace
 
-ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), m_pendingInsertion(new QTimer(this)) {
+ResultsModel::ResultsModel(QObject* parent)
+    : QAbstractTableModel(parent), m_pendingInsertion(new QTimer(this)), m_freeDeletedRows(new QTimer(this)) {
     m_pendingInsertion->setSingleShot(true);
     connect(m_pendingInsertion, &QTimer::timeout, this, [this] { announce(); });
+    m_freeDeletedRows->setInterval(0);
+    connect(m_freeDeletedRows, &QTimer::timeout, this, [this] { freeSomeDeletedRows(); });
+}
+
+void ResultsModel::freeSomeDeletedRows() {
+    for (std::size_t freed = 0; freed < kRowsFreedAtOnce && !m_deletedRows.empty(); ++freed)
+        m_deletedRows.pop_back();
+    if (m_deletedRows.empty()) {
+        m_deletedRows.shrink_to_fit();
+        m_freeDeletedRows->stop();
+    }
 }
 
 int ResultsModel::columnWidth(int column) {
@@ -65,7 +77,14 @@ std::string ResultsModel::cellText(int row, int column) const {
 void ResultsModel::deleteAllRows() {
     if (m_rows.rowCount() == 0 && m_shownRows == 0)
         return;
-    m_rows.deleteAllRows();
+    std::vector<std::shared_ptr<results::Row>> rows = m_rows.releaseAllRows();
+    if (m_deletedRows.empty())
+        m_deletedRows = std::move(rows);
+    else
+        m_deletedRows.insert(m_deletedRows.end(), std::make_move_iterator(rows.begin()),
+                             std::make_move_iterator(rows.end()));
+    if (!m_deletedRows.empty() && !m_freeDeletedRows->isActive())
+        m_freeDeletedRows->start();
     m_deleted = true;
     announce();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -55,8 +58,12 @@ public:
     /// Column widths of the list in pixels.
     static int columnWidth(int column);
 
+    /// Rows let go of at a time, once per turn of the event loop, after all rows were deleted.
+    static constexpr std::size_t kRowsFreedAtOnce = 2000;
+
 private:
     void announce(Appends appends = Appends::AnnounceNow);
+    void freeSomeDeletedRows();
 
     results::RowStore m_rows;
     int m_stepDepth = 0;
@@ -66,6 +73,10 @@ private:
     int m_lastChanged = -1;
     QElapsedTimer m_sinceInsertion; // since the last announcement of appended rows
     QTimer* m_pendingInsertion = nullptr;
+    // Deleted rows still to be let go of: a long list takes many milliseconds to free, which
+    // would hold up the window in the step that empties it.
+    std::vector<std::shared_ptr<results::Row>> m_deletedRows;
+    QTimer* m_freeDeletedRows = nullptr;
 };
 
 } // namespace app

@@ -45,8 +45,14 @@ const std::string& RowStore::cellRef(int row, int column) const {
 }
 
 void RowStore::deleteAllRows() {
-    m_rows.clear();
+    releaseAllRows();
+}
+
+std::vector<std::shared_ptr<Row>> RowStore::releaseAllRows() {
+    std::vector<std::shared_ptr<Row>> rows;
+    rows.swap(m_rows);
     m_revision = newRevision();
+    return rows;
 }
 
 std::uint64_t RowStore::revision() const {

@@ -20,6 +20,8 @@ public:
     void setCellText(int row, int column, const std::string& text) override;
     std::string cellText(int row, int column) const override;
     void deleteAllRows() override;
+    /// Deletes all rows as deleteAllRows does, handing them to the caller to let go of.
+    std::vector<std::shared_ptr<Row>> releaseAllRows();
     int appendFilledRow(Row row) override;
     SharedRow sharedRow(int row) const override;
     std::uint64_t revision() const override;

@@ -56,6 +56,7 @@ private slots:
     void longCellReadBackWhole();
     void outOfRangeIndicesChangeNothing();
     void deleteAllRows();
+    void deletedRowsAreFreedAfterTheStep();
     void statusParts();
     void stepTextsShowAtTheStatusBarsPace();
     void boxTextsCross_data();
@@ -148,6 +149,26 @@ void MainWindowPortTest::deleteAllRows() {
     QCOMPARE(count, 0);
     QCOMPARE(view()->model()->rowCount(), 0);
     QCOMPARE(resets.count(), 1);
+}
+
+void MainWindowPortTest::deletedRowsAreFreedAfterTheStep() {
+    const int rows = static_cast<int>(app::ResultsModel::kRowsFreedAtOnce) * 2 + 5;
+    std::weak_ptr<const results::Row> first, last;
+    port().withList([&](ResultsList& list) {
+        for (int row = 0; row < rows; ++row)
+            list.appendFilledRow(results::Row{"", "title " + std::to_string(row)});
+        first = list.sharedRow(0);
+        last = list.sharedRow(rows - 1);
+    });
+    port().withList([&](ResultsList& list) {
+        list.deleteAllRows();
+        QCOMPARE(list.rowCount(), 0);
+        QCOMPARE(list.cellText(0, 1), std::string());
+    });
+    QCOMPARE(view()->model()->rowCount(), 0);
+    // The rows are let go of a slice per turn of the event loop, all of them in the end.
+    QVERIFY(!first.expired());
+    QTRY_VERIFY(first.expired() && last.expired());
 }
 
 void MainWindowPortTest::statusParts() {
