@@ -33,7 +33,8 @@ constexpr auto kPlainInString = [] {
 
 // A recursive-descent reader that builds the values directly. The library's own parser spends
 // most of a page's time in its lexer and in copying object members as their vectors grow;
-// here members gather on one stack of movable pairs and each object is filled once.
+// here an object is read straight into room for as many members as the last one at its depth
+// had, and otherwise its members gather on one stack of movable pairs and it is filled once.
 class Reader {
 public:
     // From this many members on, an object's names are indexed while it is read.
