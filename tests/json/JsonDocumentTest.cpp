@@ -293,8 +293,9 @@ TEST(JsonDocumentTest, NumbersReadAsTheShortestFixedFormThatReadsBack) {
         const std::string fixed(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
         const auto document = parsed(R"({"v":)" + literal + "}");
         ASSERT_EQ(document->GetMemberText("v", true), fixed) << literal;
-        if (significantDigits(fixed) <= 15)
+        if (significantDigits(fixed) <= 15) {
             ASSERT_EQ(document->GetMemberText("v"), fixed) << literal;
+        }
     }
 }
 
