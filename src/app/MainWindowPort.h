@@ -24,7 +24,8 @@ class MainWindow;
 ///   brought up to date on the window's thread at every change (rememberBox);
 /// - postListStep queues the step and returns; the caller waits only while
 ///   kMaxStepsInFlight steps are queued and not yet done, so a click on the window never
-///   waits behind more than that many steps of a run.
+///   waits behind more than that many steps of a run. Status texts set inside such steps are
+///   painted at the status bar's pace (StatusBar::Paint::Soon); all others at once.
 ///
 /// Shutdown: once beginShutdown() has been called, stopRequested() answers true, and every
 /// operation, pending or new, returns at once without touching the window (withList and
