@@ -18,6 +18,7 @@
 #include "collector/SearchQuery.h"
 #include "support/FakeWindow.h"
 #include "support/TempDir.h"
+#include "support/UnstampedList.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Encoding.h"
@@ -166,22 +167,6 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// A list that keeps no revision stamp, so that every refresh reads it whole: the cost of the
-// refreshes as they were before the snapshot took only the new rows.
-class WholeRefreshList : public results::ResultsList {
-public:
-    int appendRow() override { return m_rows.appendRow(); }
-    int rowCount() const override { return m_rows.rowCount(); }
-    void setCellText(int row, int column, const std::string& text) override { m_rows.setCellText(row, column, text); }
-    std::string cellText(int row, int column) const override { return m_rows.cellText(row, column); }
-    void deleteAllRows() override { m_rows.deleteAllRows(); }
-    int appendFilledRow(results::Row row) override { return m_rows.appendFilledRow(std::move(row)); }
-    results::SharedRow sharedRow(int row) const override { return m_rows.sharedRow(row); }
-
-private:
-    results::RowStore m_rows;
-};
-
 // All the snapshot refreshes of a run of state.range(0) pages of 40 rows each: 500 pages grow
 // the list to 20,000 rows, 2,000 pages to 80,000. Only the refreshes are timed.
 template <class List> void snapshotRefreshesOfARun(benchmark::State& state) {
@@ -211,7 +196,9 @@ void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
     snapshotRefreshesOfARun<results::RowStore>(state);
 }
 void BM_SnapshotRefreshesOfARunReadingWholeList(benchmark::State& state) {
-    snapshotRefreshesOfARun<WholeRefreshList>(state);
+    // A list without a revision stamp: every refresh reads it whole, as before refreshes took only
+    // the new rows.
+    snapshotRefreshesOfARun<testsupport::UnstampedList>(state);
 }
 
 BENCHMARK(BM_SnapshotRefreshesOfARun)->Arg(500)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);

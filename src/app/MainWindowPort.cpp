@@ -1,6 +1,8 @@
 #include "app/MainWindowPort.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <QThread>
@@ -11,9 +13,20 @@
 namespace app {
 namespace {
 
-std::mutex& handoverMutex() {
-    static std::mutex mutex;
-    return mutex;
+// Posts `job` to the thread of `context`; it is dropped when `context` goes first. Qt's event
+// queue hands the job over under a lock that ThreadSanitizer cannot see (Qt is not built for
+// it). Holding this mutex while the job is posted, and taking it before the job touches
+// anything it carries, makes that handover visible to the tool too.
+void postTo(QObject& context, std::function<void()> job) {
+    static std::mutex handover;
+    std::lock_guard posting(handover);
+    QMetaObject::invokeMethod(
+        &context,
+        [job = std::move(job)] {
+            { std::lock_guard taking(handover); }
+            job();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -65,29 +78,19 @@ bool MainWindowPort::runOnWindowThread(std::function<void()> job) {
         if (m_shutdown)
             return false;
     }
-    {
-        // Qt's event queue hands the job over under a lock that ThreadSanitizer cannot see (Qt
-        // is not built for it). Holding this mutex while the job is posted, and taking it before
-        // the job touches anything it carries, makes that handover visible to the tool too.
-        std::lock_guard handover(handoverMutex());
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, done, job = std::move(job)] {
-                { std::lock_guard handover(handoverMutex()); }
-                // The shutdown begins on this thread, so it cannot begin while the check and the
-                // job run, unless the job itself spins an event loop (the save dialog); such a
-                // job only writes to state it shares with its caller.
-                if (m_shutdown)
-                    return;
-                job();
-                {
-                    std::lock_guard lock(m_mutex);
-                    *done = true;
-                }
-                m_jobDone.notify_all();
-            },
-            Qt::QueuedConnection);
-    }
+    postTo(m_context, [this, done, job = std::move(job)] {
+        // The shutdown begins on this thread, so it cannot begin while the check and the job
+        // run, unless the job itself spins an event loop (the save dialog); such a job only
+        // writes to state it shares with its caller.
+        if (m_shutdown)
+            return;
+        job();
+        {
+            std::lock_guard lock(m_mutex);
+            *done = true;
+        }
+        m_jobDone.notify_all();
+    });
     std::unique_lock lock(m_mutex);
     m_jobDone.wait(lock, [&] { return *done || m_shutdown; });
     return *done;
@@ -156,17 +159,8 @@ bool MainWindowPort::postListStep(std::function<void(results::ResultsList&)> wor
     }
     // One runner for all steps queued until it runs. It is posted behind every earlier call of
     // this thread, and a later call is posted behind it, so steps and calls keep their order.
-    if (postRunner) {
-        // Handed over like a waited-for job (see runOnWindowThread), for ThreadSanitizer's sake.
-        std::lock_guard handover(handoverMutex());
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                { std::lock_guard handover(handoverMutex()); }
-                runQueuedSteps();
-            },
-            Qt::QueuedConnection);
-    }
+    if (postRunner)
+        postTo(m_context, [this] { runQueuedSteps(); });
     return true;
 }
 

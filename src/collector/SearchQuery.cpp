@@ -73,7 +73,7 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
         outcome->failure = transferFailure(transfer);
         outcome->httpStatus = transfer.status;
     }
-    return web::percentDecode(text::cutAtNul(body), true);
+    return web::percentDecode(body, true); // cut at the first NUL there
 }
 
 PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,

@@ -20,6 +20,7 @@
 #include "WindowFixture.h"
 #include "app/ResultsModel.h"
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 #include "web/Transfer.h"
 
 using apptest::gbk;
@@ -68,15 +69,7 @@ const Plan kPlans[] = {
 };
 
 std::string percentDecoded(const std::string& text) {
-    auto hex = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
+    const auto hex = text::hexDigitValue;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {

@@ -9,6 +9,7 @@
 
 #include "results/ColumnSnapshot.h"
 #include "results/RowStore.h"
+#include "support/UnstampedList.h"
 
 namespace {
 
@@ -38,21 +39,6 @@ void expectMirrors(const ColumnSnapshot& snapshot, const ResultsList& list, cons
             ASSERT_EQ(snapshot.entry(column, row + 1), list.cellText(row, column))
                 << when << ", row " << row << ", column " << column;
 }
-
-// A list without a revision stamp: every refresh has to read it whole.
-class UnstampedList : public ResultsList {
-public:
-    int appendRow() override { return m_rows.appendRow(); }
-    int rowCount() const override { return m_rows.rowCount(); }
-    void setCellText(int row, int column, const std::string& text) override { m_rows.setCellText(row, column, text); }
-    std::string cellText(int row, int column) const override { return m_rows.cellText(row, column); }
-    void deleteAllRows() override { m_rows.deleteAllRows(); }
-    int appendFilledRow(Row row) override { return m_rows.appendFilledRow(std::move(row)); }
-    results::SharedRow sharedRow(int row) const override { return m_rows.sharedRow(row); }
-
-private:
-    RowStore m_rows;
-};
 
 struct Change {
     const char* name;
@@ -123,7 +109,7 @@ TEST(ColumnSnapshotTest, RefreshFromAnotherListTakesThatList) {
 }
 
 TEST(ColumnSnapshotTest, ListWithoutStampIsReadWhole) {
-    UnstampedList list;
+    testsupport::UnstampedList list;
     ColumnSnapshot snapshot;
     appendItems(list, 40, "a");
     snapshot.refresh(list);
