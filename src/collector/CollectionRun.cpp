@@ -73,7 +73,13 @@ bool CollectionRun::running() const {
 }
 
 void CollectionRun::setObserver(RunObserver* observer) {
-    m_observer = observer;
+    m_observers.clear();
+    addObserver(observer);
+}
+
+void CollectionRun::addObserver(RunObserver* observer) {
+    if (observer != nullptr)
+        m_observers.push_back(observer);
 }
 
 void CollectionRun::work() {
@@ -99,6 +105,12 @@ void CollectionRun::work() {
     const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
 
     auto fetch = [&](const std::string& keyword, int page, AfterRows afterRows) {
+        RowsHeard heard;
+        if (!m_observers.empty())
+            heard = [this, page](const std::vector<results::Row>& rows) {
+                for (RunObserver* observer : m_observers)
+                    observer->rowsKept(page, rows);
+            };
         const SearchCriteria criteria{keyword,
                                       m_window.boxText(Box::RateLow),
                                       m_window.boxText(Box::RateHigh),
@@ -106,17 +118,17 @@ void CollectionRun::work() {
                                       m_window.boxText(Box::PriceLow),
                                       m_window.boxText(Box::PriceHigh)};
         return fetchPage(m_searchBaseUrl, criteria, text::decimal(page), shopType, m_window, m_state, m_snapshot,
-                         std::move(afterRows));
+                         std::move(afterRows), heard);
     };
     auto pageFinished = [this](int page, int lastPage, const PageOutcome& outcome) {
-        if (m_observer != nullptr)
-            m_observer->pageFinished(page, lastPage, outcome);
+        for (RunObserver* observer : m_observers)
+            observer->pageFinished(page, lastPage, outcome);
     };
 
     for (std::size_t i = 0; i < keywords.size() && !stopping(); ++i) {
         const std::string& keyword = keywords[i];
-        if (m_observer != nullptr)
-            m_observer->keywordStarted(i + 1, keywords.size(), keyword);
+        for (RunObserver* observer : m_observers)
+            observer->keywordStarted(i + 1, keywords.size(), keyword);
         showStatus(0, keywordStatusText(i + 1, keyword));
         if (m_window.boxText(Box::PagesPerKeyword).empty()) {
             pageFinished(1, 1, fetch(keyword, 1, {}));
@@ -131,7 +143,10 @@ void CollectionRun::work() {
         }
         m_window.postListStep(showRowCount);
     }
-    if (stopping()) {
+    const bool stopped = stopping();
+    for (RunObserver* observer : m_observers)
+        observer->runEnded(stopped);
+    if (stopped) {
         m_running = false;
         return;
     }

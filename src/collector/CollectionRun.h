@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "collector/CollectorState.h"
 #include "collector/RunObserver.h"
@@ -37,9 +38,14 @@ public:
     /// True while a worker is running.
     bool running() const;
 
-    /// Lets `observer` (or nobody, with nullptr) hear every keyword and page of later runs.
-    /// Call it while no run is active; the observer must outlive the runs it hears.
+    /// Lets `observer` (or nobody, with nullptr) hear every keyword and page of later runs,
+    /// in place of the observers heard so far. Call it while no run is active; the observer
+    /// must outlive the runs it hears.
     void setObserver(RunObserver* observer);
+
+    /// Lets `observer` hear later runs too, after those added before it; same terms as
+    /// setObserver.
+    void addObserver(RunObserver* observer);
 
 private:
     void work();
@@ -49,7 +55,7 @@ private:
     results::ColumnSnapshot& m_snapshot;
     std::filesystem::path m_programDirectory;
     std::string m_searchBaseUrl;
-    RunObserver* m_observer = nullptr;
+    std::vector<RunObserver*> m_observers;
     std::thread m_worker;
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_running{false};

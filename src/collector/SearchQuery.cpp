@@ -78,10 +78,10 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
 
 PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
                       results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
-                      AfterRows afterRows) {
+                      AfterRows afterRows, const RowsHeard& heard) {
     PageOutcome outcome;
     const std::string answer = fetchAnswer(baseUrl, criteria, page, shopType, state, &outcome);
-    const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows));
+    const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows), heard);
     outcome.items = report.items;
     // A bad status outranks the shape of its body; a 200 answer must be a result page.
     if (outcome.failure == PageFailure::None && !report.resultPage)
