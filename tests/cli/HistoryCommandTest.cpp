@@ -112,11 +112,19 @@ std::string fileText(const fs::path& path) {
     return platform::readWholeFile(path).value_or("<missing>");
 }
 
-results::RowStore listOf(const std::vector<Item>& items) {
+// The CSV and the link export a run that keeps `items` writes.
+std::string csvOf(const std::vector<Item>& items) {
     results::RowStore list;
     for (std::size_t i = 0; i < items.size(); ++i)
         list.appendFilledRow(row(items[i], static_cast<int>(i + 1)));
-    return list;
+    return listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
+}
+
+std::string linksOf(const std::vector<Item>& items) {
+    results::RowStore list;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list.appendFilledRow(row(items[i], static_cast<int>(i + 1)));
+    return listtools::linkExportText(list);
 }
 
 class HistoryCommand : public ::testing::Test {
@@ -145,11 +153,10 @@ TEST_F(HistoryCommand, TwoDaysGiveNewGoneChangedAndTheNewRowsOnly) {
     const ProgramResult second = collect({"裙子", "--csv", file("day2.csv").string(), "--new-since", "1"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
 
-    const results::RowStore dayOne = listOf(kDayOne);
-    EXPECT_EQ(fileText(file("day1.csv")), listtools::tableCsv(dayOne, listtools::TableEncoding::Utf8WithBom));
+    EXPECT_EQ(fileText(file("day1.csv")), csvOf(kDayOne));
     // Only item 5 is new since day one; it is numbered 1 as a filter numbers what it keeps.
     EXPECT_EQ(fileText(file("day2.csv")),
-              listtools::tableCsv(listOf({kDayTwo[0]}), listtools::TableEncoding::Utf8WithBom));
+              csvOf({kDayTwo[0]}));
     EXPECT_NE(second.err.find("--new-since 1: 1 of 4 rows are new"), std::string::npos) << second.err;
 
     const ProgramResult diff = history({"diff", "1", "2"});
@@ -173,7 +180,7 @@ TEST_F(HistoryCommand, TwoDaysGiveNewGoneChangedAndTheNewRowsOnly) {
               0);
     EXPECT_EQ(fileText(file("show1.csv")), fileText(file("day1.csv")));
     EXPECT_EQ(fileText(file("show1.json")), fileText(file("day1.json")));
-    EXPECT_EQ(fileText(file("show1.txt")), listtools::linkExportText(dayOne));
+    EXPECT_EQ(fileText(file("show1.txt")), linksOf(kDayOne));
     const ProgramResult shown = history({"show", "2"});
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_NE(shown.out.find("新款 T恤"), std::string::npos);
@@ -198,7 +205,7 @@ TEST_F(HistoryCommand, NewSinceZeroLooksAtEveryEarlierRunAndNoHistoryRecordsNoth
     const ProgramResult unrecorded =
         collect({"裙子", "--no-history", "--new-since", "0", "--links", file("b.txt").string()});
     ASSERT_EQ(unrecorded.exitCode, 0) << unrecorded.err;
-    EXPECT_EQ(fileText(file("b.txt")), listtools::linkExportText(listOf({kDayTwo[0]})));
+    EXPECT_EQ(fileText(file("b.txt")), linksOf({kDayTwo[0]}));
     const ProgramResult list = history({});
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out; // header and run 1
 }
