@@ -22,6 +22,7 @@
 #include "app/ResultsTableMenu.h"
 #include "app/SaveDialog.h"
 #include "app/StatusBar.h"
+#include "app/WindowHistory.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
@@ -104,6 +105,8 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
                                                        std::move(searchBaseUrl));
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
+    m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, history::HistorySettings{}, this);
+    m_run->addObserver(m_history->observer());
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
@@ -264,6 +267,18 @@ ResultsTableMenu& MainWindow::resultsTableMenu() {
     return *m_resultsTableMenu;
 }
 
+WindowHistory& MainWindow::history() {
+    return *m_history;
+}
+
+QFont MainWindow::resultsFont() const {
+    return m_resultsView->font();
+}
+
+bool MainWindow::collectionRunning() const {
+    return m_run->running();
+}
+
 QWidget* MainWindow::boxWidget(Box box) const {
     const auto index = static_cast<std::size_t>(box);
     return index < m_boxes.size() ? m_boxes[index] : nullptr;
@@ -311,6 +326,8 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
 }
 
 void MainWindow::startCollection() {
+    if (!m_run->running())
+        m_history->runStarting();
     m_run->start();
 }
 

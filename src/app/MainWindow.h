@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ class MainWindowPort;
 class ResultsModel;
 class ResultsTableMenu;
 class SaveDialog;
+class WindowHistory;
 
 /// The program's one window: the list filters, collection settings, filter keywords and
 /// search keywords down the left, the results list on the right, the status bar along the
@@ -66,6 +68,12 @@ public:
     ResultsModel& resultsModel();
     /// The results list's right-click menu, copy and double-click behaviour.
     ResultsTableMenu& resultsTableMenu();
+    /// The run history: recording, new rows in bold, the 历史 menu.
+    WindowHistory& history();
+    /// The font of the results list.
+    QFont resultsFont() const;
+    /// True while a collection run is active.
+    bool collectionRunning() const;
 
     // Operations on the controls, on the window's thread. Core texts are GBK with CR LF.
     std::string boxText(results::Box box) const;
@@ -111,6 +119,7 @@ private:
     QTableView* m_resultsView = nullptr;
     ResultsModel* m_resultsModel = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;
+    WindowHistory* m_history = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;

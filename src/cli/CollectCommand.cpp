@@ -141,7 +141,12 @@ int runCollect(int argc, const char* const* argv) {
     const history::HistorySettings historySettings;
     const fs::path historyPath = history::historyFile(programDirectory);
     std::unique_ptr<history::RunRecorder> recorder;
-    if (options.recordHistory && historySettings.keep) {
+    std::error_code noFolder;
+    if (options.recordHistory && historySettings.keep && !fs::is_directory(historyPath.parent_path(), noFolder)) {
+        // The program makes no data/ folder of its own; without one there is nowhere to record.
+        std::cerr << "kestrava-collect: not recording this run: there is no folder "
+                  << historyPath.parent_path().string() << "\n";
+    } else if (options.recordHistory && historySettings.keep) {
         auto store = std::make_unique<history::HistoryStore>();
         const history::OpenOutcome opened = store->open(historyPath, true);
         if (!opened.opened())
