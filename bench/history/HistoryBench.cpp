@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,6 +35,7 @@ std::string keywordBox() {
 
 struct Timing {
     double seconds = 0;
+    double cpuSeconds = 0; // of the whole process: the run, the recorder and the platform
     int rows = 0;
     std::int64_t recorded = 0;
 };
@@ -57,6 +59,7 @@ Timing timedRun(const std::string& baseUrl, const std::filesystem::path& directo
         recorder = std::make_unique<history::RunRecorder>(std::move(store));
     }
     Timing timing;
+    const std::clock_t cpuBegin = std::clock();
     const auto begin = std::chrono::steady_clock::now();
     {
         collector::CollectionRun run(window, state, snapshot, directory, baseUrl);
@@ -73,6 +76,7 @@ Timing timedRun(const std::string& baseUrl, const std::filesystem::path& directo
         recorder->flush();
     }
     timing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    timing.cpuSeconds = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
     timing.rows = window.rows().rowCount();
     if (recorder) {
         history::HistoryStore store;
@@ -110,6 +114,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> without;
     std::vector<double> with;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     std::printf("%d keywords x %d pages = %d pages per run\n", kKeywords, kPages, kKeywords * kPages);
     for (int pair = 0; pair < pairs; ++pair) {
         const Timing plain = timedRun(baseUrl, directory.path(), {});
@@ -117,13 +122,16 @@ int main(int argc, char* argv[]) {
         without.push_back(plain.seconds);
         with.push_back(recorded.seconds);
         ratios.push_back(recorded.seconds / plain.seconds);
+        cpuRatios.push_back(recorded.cpuSeconds / plain.cpuSeconds);
         std::printf("pair %d: without history %.3f s (%d rows), with history %.3f s (%d rows, %lld recorded), "
-                    "ratio %.3f\n",
+                    "ratio %.3f; CPU %.3f s / %.3f s, ratio %.3f\n",
                     pair + 1, plain.seconds, plain.rows, recorded.seconds, recorded.rows,
-                    static_cast<long long>(recorded.recorded), ratios.back());
+                    static_cast<long long>(recorded.recorded), ratios.back(), plain.cpuSeconds, recorded.cpuSeconds,
+                    cpuRatios.back());
         std::fflush(stdout);
     }
     std::printf("median without history: %.3f s\nmedian with history:    %.3f s\n", median(without), median(with));
     std::printf("median ratio with/without: %.3f (overhead %.1f %%)\n", median(ratios), (median(ratios) - 1) * 100);
+    std::printf("median CPU ratio with/without: %.3f\n", median(cpuRatios));
     return 0;
 }

@@ -136,7 +136,7 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
     // NORMAL is safe in WAL mode against a killed process; only a power cut can lose the last
     // commits.
     if (!m_database.queryInteger("PRAGMA journal_mode = WAL", ignored) ||
-        !m_database.execute("PRAGMA synchronous = NORMAL") || !migrate(m_database)) {
+        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384") || !migrate(m_database)) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
         return {status, "cannot prepare " + file.string() + ": " + m_database.lastError()};
     }

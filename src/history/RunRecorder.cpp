@@ -1,5 +1,6 @@
 #include "history/RunRecorder.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "text/GbkText.h"
@@ -73,7 +74,10 @@ void RunRecorder::endRun(RunEnd end) {
 
 bool RunRecorder::flush() {
     std::unique_lock lock(m_mutex);
+    ++m_flushing;
+    m_wake.notify_all();
     m_idle.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
+    --m_flushing;
     return m_allWritten;
 }
 
@@ -105,6 +109,7 @@ void RunRecorder::rowsKept(int page, const std::vector<results::Row>& rows) {
         std::lock_guard lock(m_mutex);
         for (const results::Row& row : rows)
             task.rows.push_back(RecordedRow{row, m_keyword, page, false});
+        m_queuedRows += rows.size();
         m_tasks.push_back(std::move(task));
     }
     m_wake.notify_all();
@@ -122,6 +127,14 @@ void RunRecorder::work() {
             m_wake.wait_for(lock, std::chrono::milliseconds(200), due);
         if (m_stopping && m_tasks.empty())
             break;
+        // Rows gather for a moment: a transaction per page would spend more on commits (and
+        // on the checkpoints they bring) than on the rows.
+        m_wake.wait_for(lock, kGatheringTime, [this] {
+            return m_stopping || m_flushing > 0 || m_queuedRows >= kBatchRows ||
+                   std::any_of(m_tasks.begin(), m_tasks.end(),
+                               [](const Task& task) { return task.kind != Task::Kind::Rows; });
+        });
+        m_queuedRows = 0;
         std::deque<Task> tasks;
         tasks.swap(m_tasks);
         m_busy = true;

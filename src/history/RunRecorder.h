@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,8 +19,8 @@ namespace history {
 
 /// Records runs into the history as they go. The front end begins and ends each run; in
 /// between the recorder hears the run's rows as its observer. Everything is written by a
-/// thread of the recorder's own, in batches (one transaction for all rows that came while the
-/// last one was written), so neither the window's thread nor the run's worker waits for the
+/// thread of the recorder's own, in batches (one transaction for the rows of up to a quarter
+/// of a second), so neither the window's thread nor the run's worker waits for the
 /// file. A write that fails (the file locked by another program past the time-out, a full
 /// disk) is tried again with the next batch; lastError() tells of the last failure.
 class RunRecorder : public collector::RunObserver {
@@ -65,12 +66,17 @@ private:
     bool carryOut(std::deque<Task>& tasks);
     bool writePendingRows();
 
+    static constexpr std::chrono::milliseconds kGatheringTime{250};
+    static constexpr std::size_t kBatchRows = 4000;
+
     std::unique_ptr<HistoryStore> m_store;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Task> m_tasks;
     bool m_busy = false;
+    int m_flushing = 0;           // callers waiting in flush()
+    std::size_t m_queuedRows = 0; // rows in m_tasks
     bool m_stopping = false;
     bool m_allWritten = true;
     bool m_runOpen = false;
