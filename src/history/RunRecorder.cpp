@@ -158,8 +158,13 @@ void RunRecorder::work() {
 }
 
 bool RunRecorder::writePendingRows() {
-    if (m_pending.empty() || m_writingRun == 0)
+    if (m_pending.empty())
         return true;
+    if (m_writingRun == 0) {
+        // The run's record could not be begun: its rows have nowhere to go.
+        m_pending.clear();
+        return false;
+    }
     if (!m_store->appendRows(m_writingRun, m_pending, m_nextSeq))
         return false;
     m_nextSeq += static_cast<std::int64_t>(m_pending.size());
