@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/Version.h"
@@ -24,7 +25,10 @@ struct Finished {
 };
 
 Finished runWindowProgram(const QStringList& arguments) {
+    // A program that cannot start aborts; whatever it leaves behind goes with this folder.
+    QTemporaryDir workingDirectory;
     QProcess program;
+    program.setWorkingDirectory(workingDirectory.path());
     program.setProcessEnvironment(withoutDisplay());
     program.start(QString::fromUtf8(KESTRAVA_PATH), arguments);
     Finished finished;
