@@ -16,7 +16,7 @@
 #include "collector/CollectionRun.h"
 #include "history/HistoryStore.h"
 #include "history/RunRecorder.h"
-#include "support/FakeWindow.h"
+#include "results/HeadlessWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "web/Transfer.h"
@@ -44,7 +44,7 @@ struct Timing {
 // last rows after the run.
 Timing timedRun(const std::string& baseUrl, const std::filesystem::path& directory,
                 const std::filesystem::path& historyFile) {
-    testsupport::FakeWindow window;
+    results::HeadlessWindow window;
     window.setBoxText(results::Box::SearchKeywords, keywordBox());
     window.setBoxText(results::Box::PagesPerKeyword, std::to_string(kPages));
     collector::CollectorState state;

@@ -13,6 +13,7 @@
 #include "history/HistoryStore.h"
 #include "history/RunListing.h"
 #include "listtools/TableExport.h"
+#include "results/WindowTexts.h"
 #include "platform/WholeFile.h"
 #include "results/RowStore.h"
 
@@ -78,7 +79,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
 
     QStringList diffCaptions = {utf8("变化"), utf8("链接"), utf8("商品标题")};
     for (const int column : history::kComparedColumns)
-        diffCaptions.push_back(fromCoreText(listtools::columnCaption(column)));
+        diffCaptions.push_back(fromCoreText(results::columnCaption(column)));
     m_diffTable = addTable(this, "diffTable", diffCaptions);
     m_diffTable->setSelectionMode(QAbstractItemView::SingleSelection);
 

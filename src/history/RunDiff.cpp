@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "listtools/TableExport.h"
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
 namespace history {
@@ -76,7 +77,7 @@ std::string diffText(const std::vector<DiffLine>& lines) {
         out += line.title;
         for (const ColumnChange& column : line.columns) {
             out += '\t';
-            out += listtools::columnCaption(column.column);
+            out += results::columnCaption(column.column);
             out += ' ';
             out += change(column);
         }
@@ -89,7 +90,7 @@ std::string diffCsv(const std::vector<DiffLine>& lines, bool gbk) {
     const auto encode = [gbk](const std::string& gbkText) { return gbk ? gbkText : text::gbkToUtf8(gbkText); };
     std::vector<std::string> fields = {text::gbk("变化"), text::gbk("链接"), text::gbk("商品标题")};
     for (const int column : kComparedColumns)
-        fields.push_back(listtools::columnCaption(column));
+        fields.push_back(results::columnCaption(column));
     std::string out = gbk ? std::string() : std::string("\xEF\xBB\xBF");
     for (std::string& field : fields)
         field = encode(field);

@@ -16,9 +16,6 @@ enum class TableEncoding { Utf8WithBom, Gbk };
 /// a comma, a double quote, CR or LF (quotes doubled). UTF-8 output starts with EF BB BF.
 std::string tableCsv(const results::ResultsList& list, TableEncoding encoding);
 
-/// Caption of a results column (0-9) as GBK; empty out of range.
-std::string columnCaption(int column);
-
 /// Appends one CSV record of `fields` (already in the file's encoding), quoted as tableCsv
 /// quotes, ended by CR LF.
 void appendCsvRecord(std::string& out, const std::vector<std::string>& fields);
