@@ -155,8 +155,7 @@ TEST_F(HistoryCommand, TwoDaysGiveNewGoneChangedAndTheNewRowsOnly) {
 
     EXPECT_EQ(fileText(file("day1.csv")), csvOf(kDayOne));
     // Only item 5 is new since day one; it is numbered 1 as a filter numbers what it keeps.
-    EXPECT_EQ(fileText(file("day2.csv")),
-              csvOf({kDayTwo[0]}));
+    EXPECT_EQ(fileText(file("day2.csv")), csvOf({kDayTwo[0]}));
     EXPECT_NE(second.err.find("--new-since 1: 1 of 4 rows are new"), std::string::npos) << second.err;
 
     const ProgramResult diff = history({"diff", "1", "2"});
