@@ -1,7 +1,5 @@
 #include "cli/CollectCommand.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,11 +12,13 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CollectOptions.h"
+#include "cli/Console.h"
 #include "cli/ProgramDirectory.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "cli/TerminalWindow.h"
+#include "cli/WriteAccess.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
@@ -54,9 +54,9 @@ std::string unwritableReason(const fs::path& target) {
         folder = ".";
     if (!fs::is_directory(folder, error))
         return "the folder " + folder.string() + " does not exist";
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
+    if (!writeAllowed(folder))
         return "the folder " + folder.string() + " is not writable";
-    if (fs::exists(target, error) && access(target.c_str(), W_OK) != 0)
+    if (fs::exists(target, error) && !writeAllowed(target))
         return "the file is not writable";
     return {};
 }
@@ -143,7 +143,7 @@ int runCollect(int argc, const char* const* argv) {
             return usageError(std::string(output.what) + ": cannot write " + output.path + ": " + reason);
     }
 
-    ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1);
+    ProgressDisplay progress(stderr, isTerminal(stderr));
     std::atomic<bool> runActive{false};
     TerminalWindow window([&](int part, const std::string& status) {
         // During a run the row count is the progress display's to show.
