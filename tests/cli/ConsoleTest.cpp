@@ -2,6 +2,7 @@
 // handler, the terminal's character set and the write check, each against the real thing
 // (a pseudo-terminal, real signals, real locales, files with real permissions).
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -155,7 +156,8 @@ TEST(ConsoleDeathTest, WritingIsAllowedByThePermissionsOfAnOrdinaryUser) {
         // Root may write anything: the check is made as an ordinary user (nobody) then.
         EXPECT_EXIT(
             {
-                if (geteuid() == 0 && setuid(65534) != 0)
+                constexpr unsigned nobody = 65534;
+                if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
                     std::_Exit(3);
                 std::_Exit(cli::writeAllowed(path) ? 1 : 2);
             },

@@ -173,7 +173,7 @@ lintian)
     code=0
     lintian --info --display-info --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || code=$?
     # As root lintian adds that running as root is not recommended: about the run, not the package.
-    grep -vx 'warning: running with root privileges is not recommended!' "$work/lintian.out" || true
+    grep -vx 'running with root privileges is not recommended!' "$work/lintian.out" || true
     [ "$code" -eq 0 ] || fail "lintian exited with $code"
     ! grep -q '^[EW]: ' "$work/lintian.out" || fail "lintian reports errors or warnings"
     echo "package-test: lintian finds no error or warning in $(basename "$deb")"
