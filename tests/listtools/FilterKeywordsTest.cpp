@@ -209,8 +209,9 @@ TEST(FilterKeywordFetch, AListThatCannotBeStoredStaysInTheBoxAndTheStatusSaysSo)
         // No folder is made, and one in the file's place stays as it was.
         EXPECT_EQ(std::filesystem::exists(dir.path() / "data"), c.folderInPlaceOfTheFile);
         EXPECT_EQ(std::filesystem::is_directory(file), c.folderInPlaceOfTheFile);
-        if (c.folderInPlaceOfTheFile)
+        if (c.folderInPlaceOfTheFile) {
             EXPECT_TRUE(std::filesystem::is_empty(file));
+        }
         EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词完成，但未能保存！"));
         EXPECT_EQ(window.statusText(1), text::gbk("共获取到：2个过滤关键词！"));
     }
