@@ -8,7 +8,7 @@
 #include <httplib.h>
 
 #include "platform/WholeFile.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -16,8 +16,8 @@
 namespace {
 
 using results::Box;
-using testsupport::FakeWindow;
 using testsupport::RecordingServer;
+using testsupport::RecordingWindow;
 using testsupport::TempDir;
 
 const std::string kOldList = "old|list";
@@ -61,7 +61,7 @@ TEST_P(FilterKeywordLoadTest, FillsTheBoxFromTheFile) {
     std::filesystem::create_directory(dir.path() / "data");
     if (c.file)
         writeFile(dir.path() / "data" / "filtration.ini", *c.file);
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, text::gbk("【重要】请点击下方【在线获取】按钮！"));
 
     EXPECT_EQ(listtools::loadFilterKeywords(window, dir.path()), c.outcome);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordLoadTest, testing::ValuesIn(kLoadCa
 
 TEST(FilterKeywordLoad, MissingDataFolderGivesEmptyBoxAndCreatesNothing) {
     TempDir dir;
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, "prompt");
     EXPECT_EQ(listtools::loadFilterKeywords(window, dir.path()), listtools::LoadOutcome::NoFile);
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "");
@@ -87,7 +87,7 @@ TEST(FilterKeywordLoad, AFileThatCannotBeReadGivesAnEmptyBoxAndSaysSo) {
     // A folder in the file's place cannot be read, whoever runs the program.
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "data" / "filtration.ini");
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, "prompt");
     EXPECT_EQ(listtools::loadFilterKeywords(window, dir.path()), listtools::LoadOutcome::Unreadable);
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "");
@@ -134,7 +134,7 @@ TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
     writeFile(dir.path() / "data" / "filtration.ini", kOldList);
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, kOldList);
 
     EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl()), listtools::FetchOutcome::Stored);
@@ -152,7 +152,7 @@ TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
 INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordFetchTest, testing::ValuesIn(kFetchCases),
                          [](const testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
 
-void expectUnchangedAfterFailure(FakeWindow& window, const std::filesystem::path& dir) {
+void expectUnchangedAfterFailure(RecordingWindow& window, const std::filesystem::path& dir) {
     EXPECT_EQ(window.boxText(Box::FilterKeywords), kOldList);
     EXPECT_EQ(platform::readWholeFile(dir / "data" / "filtration.ini"), kOldList);
     EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词失败！"));
@@ -166,7 +166,7 @@ TEST(FilterKeywordFetchFailure, ServerErrorLeavesBoxAndFileUnchanged) {
         TempDir dir;
         std::filesystem::create_directory(dir.path() / "data");
         writeFile(dir.path() / "data" / "filtration.ini", kOldList);
-        FakeWindow window;
+        RecordingWindow window;
         window.setBoxText(Box::FilterKeywords, kOldList);
         EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl()),
                   listtools::FetchOutcome::RequestFailed);
@@ -184,7 +184,7 @@ TEST(FilterKeywordFetchFailure, RefusedConnectionLeavesBoxAndFileUnchanged) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
     writeFile(dir.path() / "data" / "filtration.ini", kOldList);
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, kOldList);
     EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), closedUrl), listtools::FetchOutcome::RequestFailed);
     expectUnchangedAfterFailure(window, dir.path());
@@ -202,7 +202,7 @@ TEST(FilterKeywordFetch, AListThatCannotBeStoredStaysInTheBoxAndTheStatusSaysSo)
         const std::filesystem::path file = dir.path() / "data" / "filtration.ini";
         if (c.folderInPlaceOfTheFile)
             std::filesystem::create_directories(file);
-        FakeWindow window;
+        RecordingWindow window;
         EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl()),
                   listtools::FetchOutcome::NotSaved);
         EXPECT_EQ(window.boxText(Box::FilterKeywords), "a|b");
@@ -222,7 +222,7 @@ TEST(FilterKeywordFetch, HandEditsAreReplacedButTheFileHoldsOnlyTheFetchedList) 
         [](const httplib::Request&, httplib::Response& response) { answer(response, "new|list|here"); });
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, "typed by hand");
     listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "new|list|here");
