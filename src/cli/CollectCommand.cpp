@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,7 +12,6 @@
 #include "cli/AlignedTable.h"
 #include "cli/CollectOptions.h"
 #include "cli/Console.h"
-#include "cli/ProgramDirectory.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
@@ -23,6 +21,7 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "results/HeadlessWindow.h"
 #include "text/GbkText.h"
@@ -42,6 +41,40 @@ constexpr int kExitInterrupted = 130;
 int usageError(const std::string& message) {
     std::cerr << "kestrava-collect: " << message << "\nRun kestrava-collect --help for the options.\n";
     return kExitUsage;
+}
+
+// A file or folder the run needs but cannot use; the options themselves were fine.
+int fileError(const std::string& message) {
+    std::cerr << "kestrava-collect: " << message << "\n";
+    return kExitUsage;
+}
+
+std::string readFailure(const platform::FileRead& file) {
+    return file.outcome == platform::FileRead::Outcome::Missing ? "there is no such file" : "it is not a readable file";
+}
+
+// Why the per-user folder is not there, for a program directory that fell back.
+std::string missingUserFolderReason(const platform::ProgramDirectory& directory) {
+#ifdef _WIN32
+    constexpr const char* kNamedBy = "LOCALAPPDATA";
+#else
+    constexpr const char* kNamedBy = "HOME, XDG_DATA_HOME";
+#endif
+    if (directory.unavailableFolder.empty())
+        return std::string("no folder for the program's files: the environment names none (") + kNamedBy + ")";
+    return "cannot create the folder " + directory.unavailableFolder.string() + " for the program's files";
+}
+
+// Standard input whole; nullopt on a read error.
+std::optional<std::string> readStandardInput() {
+    std::string bytes;
+    char buffer[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.append(buffer, got);
+    if (std::ferror(stdin))
+        return std::nullopt;
+    return bytes;
 }
 
 // Why a file could not be written where the user asked; empty when it can.
@@ -109,20 +142,28 @@ int runCollect(int argc, const char* const* argv) {
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
     const CollectOptions& options = parsed.options;
-    const fs::path programDirectory = cli::programDirectory();
 
     // Everything that can be wrong with the inputs and outputs is found before any request.
+    // Without its own folder the program would read and write files beside itself, where an
+    // installed program cannot.
+    const platform::ProgramDirectory located = platform::programDirectory();
+    if (located.userFolderUnavailable)
+        return fileError(missingUserFolderReason(located));
+    const fs::path& programDirectory = located.path;
+
     std::vector<std::string> keywords;
     if (!options.keywordFile.empty()) {
-        const std::optional<std::string> bytes = platform::readWholeFile(options.keywordFile);
-        if (!bytes || fs::is_directory(options.keywordFile))
-            return usageError("cannot read the keyword file " + options.keywordFile);
-        appendKeywordLines(keywords, *bytes);
+        const platform::FileRead file = platform::readFile(options.keywordFile);
+        if (file.outcome != platform::FileRead::Outcome::Read)
+            return fileError("cannot read the keyword file " + options.keywordFile + ": " + readFailure(file));
+        appendKeywordLines(keywords, file.bytes);
     }
     for (const std::string& argument : options.keywordArguments) {
         if (argument == "-") {
-            const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-            appendKeywordLines(keywords, input);
+            const std::optional<std::string> input = readStandardInput();
+            if (!input)
+                return fileError("cannot read the keywords from standard input");
+            appendKeywordLines(keywords, *input);
         } else {
             keywords.push_back(fromTerminal(argument, encoding));
         }
@@ -132,10 +173,10 @@ int runCollect(int argc, const char* const* argv) {
 
     std::string otherFilterKeywords;
     if (options.filterSource == FilterKeywordSource::OtherFile) {
-        const std::optional<std::string> bytes = platform::readWholeFile(options.filterFile);
-        if (!bytes || fs::is_directory(options.filterFile))
-            return usageError("cannot read the filter keyword file " + options.filterFile);
-        otherFilterKeywords = text::cutAtNul(*bytes);
+        const platform::FileRead file = platform::readFile(options.filterFile);
+        if (file.outcome != platform::FileRead::Outcome::Read)
+            return fileError("cannot read the filter keyword file " + options.filterFile + ": " + readFailure(file));
+        otherFilterKeywords = text::cutAtNul(file.bytes);
     }
 
     const std::vector<OutputFile> outputs = {
@@ -169,9 +210,14 @@ int runCollect(int argc, const char* const* argv) {
     window.setShopTypeSelection(options.shopType);
     window.setBoxText(Box::SearchKeywords, joinLines(keywords));
 
+    const std::string storedFilterFile = listtools::filterKeywordFile(programDirectory).string();
+    auto loadStoredFilterKeywords = [&] {
+        return listtools::loadFilterKeywords(window, programDirectory) != listtools::LoadOutcome::Unreadable;
+    };
     switch (options.filterSource) {
     case FilterKeywordSource::ProgramFile:
-        listtools::loadFilterKeywords(window, programDirectory);
+        if (!loadStoredFilterKeywords())
+            return fileError("cannot read the filter keyword file " + storedFilterFile);
         break;
     case FilterKeywordSource::OtherFile:
         window.setBoxText(Box::FilterKeywords, otherFilterKeywords);
@@ -181,9 +227,14 @@ int runCollect(int argc, const char* const* argv) {
         break;
     case FilterKeywordSource::Fetch: {
         // As in the window: the stored list stays in use when the fetch fails.
-        listtools::loadFilterKeywords(window, programDirectory);
+        if (!loadStoredFilterKeywords())
+            return fileError("cannot read the filter keyword file " + storedFilterFile);
         web::ScopedAbortFlag abortOnInterrupt(&interruptFlag());
-        listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase);
+        // A list that cannot be stored is not what a scheduled fetch is for: stop before the
+        // search, as for any other file the run cannot write.
+        if (listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase) ==
+            listtools::FetchOutcome::NotSaved)
+            return fileError("cannot write the filter keyword file " + storedFilterFile);
         break;
     }
     }
