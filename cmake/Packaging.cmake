@@ -14,7 +14,46 @@ set(kestrava_programs kestrava)
 if(TARGET kestrava-collect)
     list(APPEND kestrava_programs kestrava-collect)
 endif()
-set(kestrava_man_page ${CMAKE_SOURCE_DIR}/docs/kestrava-collect.1)
+set(kestrava_man_pages ${CMAKE_SOURCE_DIR}/docs/kestrava.1)
+if(TARGET kestrava-collect)
+    list(APPEND kestrava_man_pages ${CMAKE_SOURCE_DIR}/docs/kestrava-collect.1)
+endif()
+set(kestrava_changelog ${CMAKE_SOURCE_DIR}/packaging/changelog)
+
+# The changelog's top entry and the man pages' headers name the version; a new version
+# needs its changelog entry before it can be built.
+file(STRINGS ${kestrava_changelog} kestrava_changelog_top LIMIT_COUNT 1)
+if(NOT kestrava_changelog_top MATCHES "^kestrava \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog: the top entry is not for version ${PROJECT_VERSION}; "
+                        "add an entry for it")
+endif()
+foreach(page ${kestrava_man_pages})
+    file(STRINGS ${page} header REGEX "^\\.TH ")
+    if(NOT header MATCHES "\"Kestrava ${PROJECT_VERSION}\"")
+        message(FATAL_ERROR "${page}: the .TH line does not name Kestrava ${PROJECT_VERSION}")
+    endif()
+endforeach()
+
+# Man pages and the changelog are installed compressed, as Debian does it: gzip -9n stores
+# no file name or time stamp, so the same sources give the same bytes.
+set(kestrava_compressed_docs)
+if(NOT WIN32)
+    find_program(GZIP_PROGRAM gzip REQUIRED)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+    foreach(source ${kestrava_man_pages} ${kestrava_changelog})
+        get_filename_component(name ${source} NAME)
+        set(copy ${CMAKE_BINARY_DIR}/packaging/${name})
+        add_custom_command(
+            OUTPUT ${copy}.gz
+            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+            COMMAND ${GZIP_PROGRAM} -9nf ${copy}
+            DEPENDS ${source}
+            COMMENT "Compressing ${name}"
+            VERBATIM)
+        list(APPEND kestrava_compressed_docs ${copy}.gz)
+    endforeach()
+    add_custom_target(kestrava_docs ALL DEPENDS ${kestrava_compressed_docs})
+endif()
 
 # System layout.
 install(TARGETS ${kestrava_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT system)
@@ -23,29 +62,36 @@ install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrava/data COMPONENT s
 install(FILES packaging/kestrava.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT system)
 install(FILES packaging/kestrava.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT system)
-if(EXISTS ${kestrava_man_page})
-    install(FILES ${kestrava_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT system)
-endif()
+# Debian's place for the documentation of package "kestrava" (DOCDIR would use the project's
+# capitalised name).
+set(kestrava_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrava)
+install(FILES packaging/copyright DESTINATION ${kestrava_doc_dir} COMPONENT system)
+foreach(compressed ${kestrava_compressed_docs})
+    if(compressed MATCHES "\\.1\\.gz$")
+        install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT system)
+    else()
+        install(FILES ${compressed} DESTINATION ${kestrava_doc_dir} COMPONENT system)
+    endif()
+endforeach()
 
 # Portable layout: one folder holding everything.
 install(TARGETS ${kestrava_programs} RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 install(DIRECTORY DESTINATION data COMPONENT portable EXCLUDE_FROM_ALL)
-install(FILES packaging/kestrava.desktop packaging/kestrava.svg README.md DESTINATION . COMPONENT portable
-        EXCLUDE_FROM_ALL)
-if(EXISTS ${kestrava_man_page})
-    install(FILES ${kestrava_man_page} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-endif()
+install(FILES packaging/kestrava.desktop packaging/kestrava.svg README.md LICENSE ${kestrava_man_pages} DESTINATION .
+        COMPONENT portable EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME kestrava)
 set(CPACK_PACKAGE_VENDOR "Kestrava")
 set(CPACK_PACKAGE_CONTACT "Kestrava developers <kestrava@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Collects high-commission affiliate items into a table")
+# Lines of at most 80 characters, as Debian's control files want them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Kestrava pages through an affiliate platform's item search for a list of keywords and "
-       "collects the items that meet commission, sales, price and campaign criteria into a table, "
-       "leaving out duplicates and items with filter keywords. The table can be narrowed by "
-       "commission and exported as links or CSV. Includes the desktop program kestrava and the "
-       "command-line collector kestrava-collect.")
+       "Kestrava pages through an affiliate platform's item search for a list of\n"
+       "keywords and collects the items that meet commission, sales, price and\n"
+       "campaign criteria into a table, leaving out duplicates and items with filter\n"
+       "keywords. The table can be narrowed by commission and exported as links or\n"
+       "CSV. Includes the desktop program kestrava and the command-line collector\n"
+       "kestrava-collect.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_SOURCE_GENERATOR "")

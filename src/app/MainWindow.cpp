@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
 
 #include <limits>
-#include <thread>
+#include <system_error>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,6 +39,11 @@ namespace {
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
+}
+
+// Status part 0 after a start-up without the per-user folder.
+std::string userFolderUnavailableStatus() {
+    return text::gbk("无法创建用户数据文件夹，文件将无法保存！");
 }
 
 QGroupBox* addGroupBox(QWidget* parent, const char* name, QRect place, const char* caption) {
@@ -252,10 +257,26 @@ void MainWindow::startUp() {
     results::WindowPort& window = port();
     window.setStatusText(0, text::gbk("初始化......"));
     window.setStatusText(1, text::gbk("正在初始化界面"));
-    listtools::loadFilterKeywords(window, m_programDirectory);
+    const listtools::LoadOutcome loaded = listtools::loadFilterKeywords(window, m_programDirectory);
     window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
     window.setStatusText(0, text::gbk("程序初始化完成"));
     window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
+    // What went wrong stays in sight in place of the all-clear.
+    std::vector<std::string> problems;
+    if (m_userFolderUnavailable)
+        problems.push_back(userFolderUnavailableStatus());
+    if (loaded == listtools::LoadOutcome::Unreadable)
+        problems.push_back(listtools::unreadableFileStatus());
+    if (!problems.empty()) {
+        std::string joined = problems.front();
+        for (std::size_t i = 1; i < problems.size(); ++i)
+            joined += text::gbk("；") + problems[i];
+        window.setStatusText(0, joined);
+    }
+}
+
+void MainWindow::setUserFolderUnavailable(bool unavailable) {
+    m_userFolderUnavailable = unavailable;
 }
 
 results::WindowPort& MainWindow::port() {
@@ -353,27 +374,36 @@ void MainWindow::fetchFilterKeywords() {
     m_fetchButton->setEnabled(false);
     listtools::beginFilterKeywordFetch(port());
 
-    // The download runs on a helper thread while the window keeps painting in a local loop;
-    // the disabled button keeps a second fetch from starting meanwhile.
+    // The download runs on a helper thread and its end comes back as a queued call, so this
+    // handler returns at once and nothing waits inside it; the disabled button keeps a second
+    // fetch from starting meanwhile.
     m_fetchAbort = false;
-    web::PlainGetResult answer;
-    std::atomic<bool> downloaded{false};
-    QEventLoop loop;
-    std::thread helper([this, &answer, &downloaded, &loop] {
-        web::ScopedAbortFlag abortFlag(&m_fetchAbort);
-        answer = listtools::downloadFilterKeywords(m_keywordBaseUrl);
-        downloaded = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    // The loop also ends early when the application quits; the download is then not wanted.
-    if (!downloaded)
-        m_fetchAbort = true;
-    helper.join();
+    m_fetchAnswer = {};
+    try {
+        m_fetchHelper = std::thread([this] {
+            web::ScopedAbortFlag abortFlag(&m_fetchAbort);
+            m_fetchAnswer = listtools::downloadFilterKeywords(m_keywordBaseUrl);
+            QMetaObject::invokeMethod(
+                this, [this] { finishFilterKeywordFetch(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No helper: the fetch ends as a failed request.
+        finishFilterKeywordFetch();
+    }
+}
 
-    listtools::finishFilterKeywordFetch(port(), m_programDirectory, answer);
-    m_fetchButton->setEnabled(true);
+void MainWindow::finishFilterKeywordFetch() {
+    if (!m_fetching)
+        return;
+    // The helper has handed its answer over; joining is immediate.
+    if (m_fetchHelper.joinable())
+        m_fetchHelper.join();
     m_fetching = false;
+    m_fetchButton->setEnabled(true);
+    // After a close the download was aborted, and the window no longer shows anything.
+    if (m_port->stopRequested())
+        return;
+    listtools::finishFilterKeywordFetch(port(), m_programDirectory, m_fetchAnswer);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -386,6 +416,10 @@ void MainWindow::shutDown() {
     // this nothing touches the widgets from another thread.
     m_port->beginShutdown();
     m_fetchAbort = true;
+    // The helper's queued end, if already posted, finds the window closing and does nothing
+    // (or is dropped with the window).
+    if (m_fetchHelper.joinable())
+        m_fetchHelper.join();
     m_run->stop();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QFont>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include "app/StatusBar.h"
 #include "results/WindowPort.h"
+#include "web/PlainGet.h"
 
 class QComboBox;
 class QFileDialog;
@@ -60,8 +62,13 @@ public:
     ~MainWindow() override;
 
     /// Shows the window centred on its screen and runs the start-up sequence: the start-up
-    /// status texts around the filter keyword load.
+    /// status texts around the filter keyword load. Status part 0 ends by naming what went
+    /// wrong on the way (a keyword file that cannot be read, no user folder), if anything did.
     void startUp();
+
+    /// Tells startUp() that the per-user folder could not be made, so the program directory is
+    /// the executable's folder, where files usually cannot be saved.
+    void setUserFolderUnavailable(bool unavailable);
 
     /// The window as the collector and the list tools use it.
     results::WindowPort& port();
@@ -101,6 +108,8 @@ private:
     void buildLayout();
     /// Keeps the port's copies of the boxes and the shop type in step with the controls.
     void watchBoxes();
+    /// The end of a filter keyword fetch, queued by the download's helper thread.
+    void finishFilterKeywordFetch();
     void shutDown();
     QWidget* boxWidget(results::Box box) const;
 
@@ -124,6 +133,12 @@ private:
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;
 
+    bool m_userFolderUnavailable = false;
+
+    // The filter keyword fetch under way, if any: the helper downloading, the answer it
+    // leaves for finishFilterKeywordFetch(), and the flag that aborts it.
+    std::thread m_fetchHelper;
+    web::PlainGetResult m_fetchAnswer;
     std::atomic<bool> m_fetchAbort{false};
     bool m_fetching = false;
 

@@ -7,7 +7,6 @@
 #include <QApplication>
 
 #include "app/AppState.h"
-#include "app/CoreText.h"
 #include "app/MainWindow.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Version.h"
@@ -35,9 +34,9 @@ int main(int argc, char* argv[]) {
     {
         // Beside the program when data/ is there (a build tree, an unpacked archive), otherwise
         // a folder of the user's own.
-        const std::filesystem::path programDirectory =
-            platform::programDirectory(app::toPath(QCoreApplication::applicationDirPath()));
-        app::MainWindow window(*state, programDirectory, KESTRAVA_KEYWORD_BASE_URL, KESTRAVA_SEARCH_BASE_URL);
+        const platform::ProgramDirectory programDirectory = platform::programDirectory();
+        app::MainWindow window(*state, programDirectory.path, KESTRAVA_KEYWORD_BASE_URL, KESTRAVA_SEARCH_BASE_URL);
+        window.setUserFolderUnavailable(programDirectory.userFolderUnavailable);
         window.startUp();
         exitCode = application.exec();
         // Closing the window stopped any run; the window goes before the values it used.

@@ -1,15 +1,13 @@
 #include "cli/CollectCommand.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
-#include <string_view>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,12 +15,13 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CollectOptions.h"
+#include "cli/Console.h"
 #include "cli/HistoryCommand.h"
 #include "cli/OutputCheck.h"
-#include "cli/ProgramDirectory.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
+#include "cli/WriteAccess.h"
 #include "collector/CollectionRun.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
@@ -32,6 +31,7 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "results/HeadlessWindow.h"
 #include "text/GbkText.h"
@@ -51,6 +51,40 @@ constexpr int kExitInterrupted = 130;
 int usageError(const std::string& message) {
     std::cerr << "kestrava-collect: " << message << "\nRun kestrava-collect --help for the options.\n";
     return kExitUsage;
+}
+
+// A file or folder the run needs but cannot use; the options themselves were fine.
+int fileError(const std::string& message) {
+    std::cerr << "kestrava-collect: " << message << "\n";
+    return kExitUsage;
+}
+
+std::string readFailure(const platform::FileRead& file) {
+    return file.outcome == platform::FileRead::Outcome::Missing ? "there is no such file" : "it is not a readable file";
+}
+
+// Why the per-user folder is not there, for a program directory that fell back.
+std::string missingUserFolderReason(const platform::ProgramDirectory& directory) {
+#ifdef _WIN32
+    constexpr const char* kNamedBy = "LOCALAPPDATA";
+#else
+    constexpr const char* kNamedBy = "HOME, XDG_DATA_HOME";
+#endif
+    if (directory.unavailableFolder.empty())
+        return std::string("no folder for the program's files: the environment names none (") + kNamedBy + ")";
+    return "cannot create the folder " + directory.unavailableFolder.string() + " for the program's files";
+}
+
+// Standard input whole; nullopt on a read error.
+std::optional<std::string> readStandardInput() {
+    std::string bytes;
+    char buffer[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.append(buffer, got);
+    if (std::ferror(stdin))
+        return std::nullopt;
+    return bytes;
 }
 
 // Keywords of a file or of standard input: one per line, LF or CR LF, empty lines skipped.
@@ -103,20 +137,28 @@ int runCollect(int argc, const char* const* argv) {
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
     const CollectOptions& options = parsed.options;
-    const fs::path programDirectory = cli::programDirectory();
 
     // Everything that can be wrong with the inputs and outputs is found before any request.
+    // Without its own folder the program would read and write files beside itself, where an
+    // installed program cannot.
+    const platform::ProgramDirectory located = platform::programDirectory();
+    if (located.userFolderUnavailable)
+        return fileError(missingUserFolderReason(located));
+    const fs::path& programDirectory = located.path;
+
     std::vector<std::string> keywords;
     if (!options.keywordFile.empty()) {
-        const std::optional<std::string> bytes = platform::readWholeFile(options.keywordFile);
-        if (!bytes || fs::is_directory(options.keywordFile))
-            return usageError("cannot read the keyword file " + options.keywordFile);
-        appendKeywordLines(keywords, *bytes);
+        const platform::FileRead file = platform::readFile(options.keywordFile);
+        if (file.outcome != platform::FileRead::Outcome::Read)
+            return fileError("cannot read the keyword file " + options.keywordFile + ": " + readFailure(file));
+        appendKeywordLines(keywords, file.bytes);
     }
     for (const std::string& argument : options.keywordArguments) {
         if (argument == "-") {
-            const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-            appendKeywordLines(keywords, input);
+            const std::optional<std::string> input = readStandardInput();
+            if (!input)
+                return fileError("cannot read the keywords from standard input");
+            appendKeywordLines(keywords, *input);
         } else {
             keywords.push_back(fromTerminal(argument, encoding));
         }
@@ -126,10 +168,10 @@ int runCollect(int argc, const char* const* argv) {
 
     std::string otherFilterKeywords;
     if (options.filterSource == FilterKeywordSource::OtherFile) {
-        const std::optional<std::string> bytes = platform::readWholeFile(options.filterFile);
-        if (!bytes || fs::is_directory(options.filterFile))
-            return usageError("cannot read the filter keyword file " + options.filterFile);
-        otherFilterKeywords = text::cutAtNul(*bytes);
+        const platform::FileRead file = platform::readFile(options.filterFile);
+        if (file.outcome != platform::FileRead::Outcome::Read)
+            return fileError("cannot read the filter keyword file " + options.filterFile + ": " + readFailure(file));
+        otherFilterKeywords = text::cutAtNul(file.bytes);
     }
 
     const std::vector<OutputFile> outputs = {
@@ -150,10 +192,13 @@ int runCollect(int argc, const char* const* argv) {
     const fs::path historyPath = history::historyFile(programDirectory);
     std::unique_ptr<history::RunRecorder> recorder;
     std::error_code noFolder;
-    if (options.recordHistory && historySettings.keep && !fs::is_directory(historyPath.parent_path(), noFolder)) {
-        // The program makes no data/ folder of its own; without one there is nowhere to record.
-        std::cerr << "kestrava-collect: not recording this run: there is no folder "
-                  << historyPath.parent_path().string() << "\n";
+    const fs::path dataFolder = historyPath.parent_path();
+    const bool cannotCreate = !fs::exists(historyPath, noFolder) &&
+                              (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
+    if (options.recordHistory && historySettings.keep && cannotCreate) {
+        // The program makes no data/ folder of its own, and a read-only one takes no new file:
+        // the run goes on unrecorded. A history file that is there but unusable stops it below.
+        std::cerr << "kestrava-collect: not recording this run: cannot create " << historyPath.string() << "\n";
     } else if (options.recordHistory && historySettings.keep) {
         auto store = std::make_unique<history::HistoryStore>();
         const history::OpenOutcome opened = store->open(historyPath, true);
@@ -169,7 +214,7 @@ int runCollect(int argc, const char* const* argv) {
             return usageError("--new-since: " + opened.message);
     }
 
-    ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1);
+    ProgressDisplay progress(stderr, isTerminal(stderr));
     std::atomic<bool> runActive{false};
     results::HeadlessWindow window([&](int part, const std::string& status) {
         // During a run the row count is the progress display's to show.
@@ -187,9 +232,14 @@ int runCollect(int argc, const char* const* argv) {
     window.setShopTypeSelection(options.shopType);
     window.setBoxText(Box::SearchKeywords, joinLines(keywords));
 
+    const std::string storedFilterFile = listtools::filterKeywordFile(programDirectory).string();
+    auto loadStoredFilterKeywords = [&] {
+        return listtools::loadFilterKeywords(window, programDirectory) != listtools::LoadOutcome::Unreadable;
+    };
     switch (options.filterSource) {
     case FilterKeywordSource::ProgramFile:
-        listtools::loadFilterKeywords(window, programDirectory);
+        if (!loadStoredFilterKeywords())
+            return fileError("cannot read the filter keyword file " + storedFilterFile);
         break;
     case FilterKeywordSource::OtherFile:
         window.setBoxText(Box::FilterKeywords, otherFilterKeywords);
@@ -199,9 +249,14 @@ int runCollect(int argc, const char* const* argv) {
         break;
     case FilterKeywordSource::Fetch: {
         // As in the window: the stored list stays in use when the fetch fails.
-        listtools::loadFilterKeywords(window, programDirectory);
+        if (!loadStoredFilterKeywords())
+            return fileError("cannot read the filter keyword file " + storedFilterFile);
         web::ScopedAbortFlag abortOnInterrupt(&interruptFlag());
-        listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase);
+        // A list that cannot be stored is not what a scheduled fetch is for: stop before the
+        // search, as for any other file the run cannot write.
+        if (listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase) ==
+            listtools::FetchOutcome::NotSaved)
+            return fileError("cannot write the filter keyword file " + storedFilterFile);
         break;
     }
     }

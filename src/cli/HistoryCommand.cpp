@@ -11,13 +11,13 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/OutputCheck.h"
-#include "cli/ProgramDirectory.h"
 #include "cli/TerminalText.h"
 #include "history/HistoryStore.h"
 #include "history/RunDiff.h"
 #include "history/RunListing.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "results/RowStore.h"
 #include "text/Codepage.h"
@@ -160,7 +160,7 @@ int runHistory(int argc, const char* const* argv) {
     }
 
     history::HistoryStore store;
-    const history::OpenOutcome opened = store.open(history::historyFile(programDirectory()), false);
+    const history::OpenOutcome opened = store.open(history::historyFile(platform::programDirectory().path), false);
     if (!opened.opened())
         return failure(opened.message);
 

@@ -1,6 +1,6 @@
 #include "cli/OutputCheck.h"
 
-#include <unistd.h>
+#include "cli/WriteAccess.h"
 
 namespace cli {
 
@@ -15,9 +15,9 @@ std::string unwritableReason(const fs::path& target) {
         folder = ".";
     if (!fs::is_directory(folder, error))
         return "the folder " + folder.string() + " does not exist";
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
+    if (!writeAllowed(folder))
         return "the folder " + folder.string() + " is not writable";
-    if (fs::exists(target, error) && access(target.c_str(), W_OK) != 0)
+    if (fs::exists(target, error) && !writeAllowed(target))
         return "the file is not writable";
     return {};
 }

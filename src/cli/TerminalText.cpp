@@ -1,10 +1,9 @@
 #include "cli/TerminalText.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cctype>
 
+#include "cli/Console.h"
 #include "text/Codepage.h"
 
 namespace cli {
@@ -36,13 +35,19 @@ int columnsOf(char32_t c) {
 
 } // namespace
 
-TerminalEncoding terminalEncoding() {
-    std::string codeset = nl_langinfo(CODESET);
-    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+TerminalEncoding encodingOfCodeset(std::string_view codeset) {
+    std::string name(codeset);
+    std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030" || codeset == "CP936" || codeset == "EUC-CN")
-        return TerminalEncoding::Gbk;
+    // CP936, CP20936 and CP54936 are the Windows code pages of GBK, GB2312 and GB18030.
+    for (std::string_view gbk : {"GBK", "GB2312", "GB18030", "EUC-CN", "CP936", "CP20936", "CP54936"})
+        if (name == gbk)
+            return TerminalEncoding::Gbk;
     return TerminalEncoding::Utf8;
+}
+
+TerminalEncoding terminalEncoding() {
+    return encodingOfCodeset(terminalCodeset());
 }
 
 std::string toTerminal(std::string_view gbk, TerminalEncoding encoding) {

@@ -6,11 +6,15 @@
 // Text between the GBK core and the terminal: arguments, status lines and the table.
 namespace cli {
 
-/// The character encoding of the terminal, taken from the locale: GBK for a GBK, GB2312 or
-/// GB18030 locale, UTF-8 for every other one (a plain C locale included).
+/// The character encoding of the terminal, taken from the locale (on Windows the console's
+/// code page): GBK for GBK, GB2312 or GB18030, UTF-8 for every other one (a plain C locale
+/// included).
 enum class TerminalEncoding { Utf8, Gbk };
 
-/// Reads the encoding of the current locale; call after setlocale(LC_ALL, "").
+/// The encoding for a character set name as terminalCodeset() gives it, case ignored.
+TerminalEncoding encodingOfCodeset(std::string_view codeset);
+
+/// Reads the encoding of the terminal; call after setlocale(LC_ALL, "").
 TerminalEncoding terminalEncoding();
 
 /// A GBK text in the terminal's encoding.

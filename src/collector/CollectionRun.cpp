@@ -28,6 +28,13 @@ std::string keywordStatusText(std::size_t number, const std::string& keyword) {
 
 } // namespace
 
+void forEachPage(int first, int last, const std::function<bool(int page)>& visit) {
+    for (int page = first; page <= last && visit(page); ++page) {
+        if (page == last)
+            break;
+    }
+}
+
 CollectionRun::CollectionRun(results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
                              std::filesystem::path programDirectory, std::string searchBaseUrl)
     : m_window(window), m_state(state), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
@@ -138,8 +145,12 @@ void CollectionRun::work() {
             const int wanted = text::toInteger(m_window.boxText(Box::PagesPerKeyword));
             const int last = std::min(reported, wanted);
             pageFinished(1, std::max(last, 1), first);
-            for (int page = 2; page <= last && !stopping(); ++page)
+            forEachPage(2, last, [&](int page) {
+                if (stopping())
+                    return false;
                 pageFinished(page, last, fetch(keyword, page, showRowCount));
+                return true;
+            });
         }
         m_window.postListStep(showRowCount);
     }

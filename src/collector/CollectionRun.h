@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "results/WindowPort.h"
 
 namespace collector {
+
+/// Calls `visit` with every page number from `first` to `last` in order, as long as it answers
+/// true. The count never steps past `last`, so a last page of INT_MAX ends like any other.
+void forEachPage(int first, int last, const std::function<bool(int page)>& visit);
 
 /// A collection run: the click on 开始采集 and the worker thread that searches every keyword
 /// page by page and fills the results list.

@@ -10,9 +10,17 @@ std::filesystem::path filterKeywordFile(const std::filesystem::path& programDire
     return programDirectory / "data" / "filtration.ini";
 }
 
-void loadFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory) {
-    const std::optional<std::string> bytes = platform::readWholeFile(filterKeywordFile(programDirectory));
-    window.setBoxText(results::Box::FilterKeywords, bytes ? text::cutAtNul(*bytes) : std::string());
+LoadOutcome loadFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory) {
+    const platform::FileRead file = platform::readFile(filterKeywordFile(programDirectory));
+    const bool read = file.outcome == platform::FileRead::Outcome::Read;
+    window.setBoxText(results::Box::FilterKeywords, read ? text::cutAtNul(file.bytes) : std::string());
+    if (read)
+        return LoadOutcome::Loaded;
+    return file.outcome == platform::FileRead::Outcome::Missing ? LoadOutcome::NoFile : LoadOutcome::Unreadable;
+}
+
+std::string unreadableFileStatus() {
+    return text::gbk("过滤关键词文件无法读取，过滤关键词为空！");
 }
 
 int countFilterKeywords(const std::string& keywordList) {
@@ -31,29 +39,32 @@ web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl) {
     return web::plainGet(filterKeywordUrl(baseUrl));
 }
 
-void finishFilterKeywordFetch(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                              const web::PlainGetResult& answer) {
+FetchOutcome finishFilterKeywordFetch(results::WindowPort& window, const std::filesystem::path& programDirectory,
+                                      const web::PlainGetResult& answer) {
     if (!answer.ok) {
         // An empty body from a failed request is no keyword list: keep the one we have
         // rather than overwrite it (and the file) with nothing.
         window.setStatusText(0, text::gbk("获取过滤关键词失败！"));
         window.setStatusText(1, text::gbk("过滤关键词未更改"));
-        return;
+        return FetchOutcome::RequestFailed;
     }
     // The list goes to the file as the server sent it, not as read back from the box, so
     // line breaks and bytes the box cannot show survive unchanged.
     const std::string keywordList = text::cutAtNul(answer.body);
     window.setBoxText(results::Box::FilterKeywords, keywordList);
-    platform::writeWholeFile(filterKeywordFile(programDirectory), keywordList);
+    // The box keeps the fetched list even when the file cannot take it: it is in use until
+    // the program ends, and the user learns that the next start will not have it.
+    const bool saved = platform::writeWholeFile(filterKeywordFile(programDirectory), keywordList);
     const int count = countFilterKeywords(keywordList);
-    window.setStatusText(0, text::gbk("获取过滤关键词完成！"));
+    window.setStatusText(0, saved ? text::gbk("获取过滤关键词完成！") : text::gbk("获取过滤关键词完成，但未能保存！"));
     window.setStatusText(1, text::gbk("共获取到：") + text::decimal(count) + text::gbk("个过滤关键词！"));
+    return saved ? FetchOutcome::Stored : FetchOutcome::NotSaved;
 }
 
-void fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                         const std::string& baseUrl) {
+FetchOutcome fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
+                                 const std::string& baseUrl) {
     beginFilterKeywordFetch(window);
-    finishFilterKeywordFetch(window, programDirectory, downloadFilterKeywords(baseUrl));
+    return finishFilterKeywordFetch(window, programDirectory, downloadFilterKeywords(baseUrl));
 }
 
 } // namespace listtools

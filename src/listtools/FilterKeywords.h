@@ -13,9 +13,20 @@ namespace listtools {
 /// file.
 std::filesystem::path filterKeywordFile(const std::filesystem::path& programDirectory);
 
+/// How the start-up load went.
+enum class LoadOutcome {
+    Loaded,
+    NoFile,
+    Unreadable, // the file is there but cannot be read (a folder, no permission, a read error)
+};
+
 /// The start-up load: puts the file's bytes up to the first NUL into 编辑框_高佣过滤关键词.
-/// A missing or unreadable file gives an empty box; nothing is reported.
-void loadFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory);
+/// A missing or unreadable file gives an empty box; the front end tells the user about an
+/// unreadable one (unreadableFileStatus()), a missing one is no fault.
+LoadOutcome loadFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory);
+
+/// Status part 0 after a start-up whose keyword file could not be read (GBK).
+std::string unreadableFileStatus();
 
 /// Number of keywords in a list by the splitting rule (pieces between "|", no empty last
 /// piece after a trailing separator; an empty list has none).
@@ -32,15 +43,22 @@ void beginFilterKeywordFetch(results::WindowPort& window);
 /// and honours that thread's web::ScopedAbortFlag.
 web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl);
 
+/// How a fetch ended.
+enum class FetchOutcome {
+    Stored,        // in the box and in the keyword file
+    RequestFailed, // box and file unchanged
+    NotSaved,      // in the box, but the keyword file could not be written
+};
+
 /// The last step of the fetch, on the window's thread. A successful answer (even an empty
-/// one) is cut at the first NUL, put into the box, written whole to the keyword file (a failed
-/// write is silent) and counted in status part 1. A failed request leaves the box and the file
-/// as they were and says so in status parts 0 and 1.
-void finishFilterKeywordFetch(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                              const web::PlainGetResult& answer);
+/// one) is cut at the first NUL, put into the box, written whole to the keyword file and
+/// counted in status part 1; status part 0 says whether the file was written. A failed
+/// request leaves the box and the file as they were and says so in status parts 0 and 1.
+FetchOutcome finishFilterKeywordFetch(results::WindowPort& window, const std::filesystem::path& programDirectory,
+                                      const web::PlainGetResult& answer);
 
 /// The whole fetch in one call on the calling thread: begin, download, finish.
-void fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                         const std::string& baseUrl);
+FetchOutcome fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
+                                 const std::string& baseUrl);
 
 } // namespace listtools

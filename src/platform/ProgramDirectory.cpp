@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#include <vector>
+#endif
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -42,26 +49,49 @@ fs::path userProgramDirectory() {
 #endif
 }
 
-fs::path programDirectory(const fs::path& executableDirectory, const fs::path& userDirectory) {
+fs::path executablePath() {
+#ifdef _WIN32
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return fs::path(std::wstring(buffer.data(), length));
+        buffer.resize(buffer.size() * 2);
+    }
+#else
     std::error_code error;
-    if (fs::is_directory(executableDirectory / "data", error) || userDirectory.empty())
-        return executableDirectory;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : executable;
+#endif
+}
+
+ProgramDirectory programDirectory(const fs::path& executableDirectory, const fs::path& userDirectory) {
+    std::error_code error;
+    if (fs::is_directory(executableDirectory / "data", error))
+        return {executableDirectory, false, {}};
+    if (userDirectory.empty())
+        return {executableDirectory, true, {}};
     const fs::path userData = userDirectory / "data";
     // Another start of the program may create the folder at the same moment; whoever created
     // it fills it.
     const bool created = fs::create_directories(userData, error);
     if (!fs::is_directory(userData, error))
-        return executableDirectory;
+        return {executableDirectory, true, userData};
     if (created) {
         fs::path installed = executableDirectory.lexically_normal();
         if (!installed.has_filename())
             installed = installed.parent_path();
         seed(installed.parent_path() / "share" / "kestrava" / "data", userData);
     }
-    return userDirectory;
+    return {userDirectory, false, {}};
 }
 
-fs::path programDirectory(const fs::path& executableDirectory) {
+ProgramDirectory programDirectory() {
+    const fs::path executable = executablePath();
+    std::error_code error;
+    const fs::path executableDirectory = executable.empty() ? fs::current_path(error) : executable.parent_path();
     return programDirectory(executableDirectory, userProgramDirectory());
 }
 

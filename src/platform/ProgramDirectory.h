@@ -10,17 +10,31 @@ namespace platform {
 /// %LOCALAPPDATA%\Kestrava). Empty when the environment names no such place.
 std::filesystem::path userProgramDirectory();
 
+/// The running program's own executable file; empty when the system does not tell.
+std::filesystem::path executablePath();
+
+/// The program directory found, and whether it is a makeshift.
+struct ProgramDirectory {
+    std::filesystem::path path;
+    /// True when the per-user folder was needed but could not be made (or the environment
+    /// names none): `path` is then the executable's folder, where saving usually fails.
+    bool userFolderUnavailable = false;
+    /// The folder that could not be made (<user folder>/data); empty when none was named.
+    std::filesystem::path unavailableFolder;
+};
+
 /// The program directory for an executable in `executableDirectory`: that directory itself
 /// when it holds a data/ folder (a build tree, an unpacked archive, a Windows installation);
 /// otherwise `userDirectory` (an installation under a system prefix the program cannot write
 /// to). When the user folder's data/ is missing it is created and filled with copies of the
 /// files installed in <executableDirectory>/../share/kestrava/data; files the user already
-/// has are never replaced. Answers `executableDirectory` when `userDirectory` is empty or
-/// cannot be created, so the program still starts (without saved files).
-std::filesystem::path programDirectory(const std::filesystem::path& executableDirectory,
-                                       const std::filesystem::path& userDirectory);
+/// has are never replaced. When `userDirectory` is empty or cannot be created the answer is
+/// `executableDirectory`, marked userFolderUnavailable, so the program can start and say so.
+ProgramDirectory programDirectory(const std::filesystem::path& executableDirectory,
+                                  const std::filesystem::path& userDirectory);
 
-/// programDirectory() with userProgramDirectory().
-std::filesystem::path programDirectory(const std::filesystem::path& executableDirectory);
+/// programDirectory() for the running program: the folder of executablePath() (the current
+/// folder when that is unknown) with userProgramDirectory().
+ProgramDirectory programDirectory();
 
 } // namespace platform

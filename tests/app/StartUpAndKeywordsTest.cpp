@@ -1,5 +1,6 @@
 // The window's start-up sequence with and without a filter keyword file, and the filter
 // keyword buttons driven through real clicks against a loopback keyword server.
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "WindowFixture.h"
 #include "app/CoreText.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "support/RecordingServer.h"
 
@@ -80,16 +82,26 @@ private slots:
     void startUp_data();
     void startUp();
     void startUpCentresTheWindow();
+    void startUpProblems_data();
+    void startUpProblems();
     void fetch_data();
     void fetch();
     void fetchFailure_data();
     void fetchFailure();
-    void fetchKeepsTheWindowRunningWithItsButtonDisabled();
+    void fetchedListThatCannotBeStored_data();
+    void fetchedListThatCannotBeStored();
+    void fetchReturnsAtOnceAndFinishesLater();
     void closingDuringAFetchAbortsIt();
+    void destroyingTheWindowDuringAFetch();
     void keywordFilterButtonDoesNothing();
 
 private:
     QPushButton* button(apptest::TestWindow& t, const char* name) { return t.window.findChild<QPushButton*>(qs(name)); }
+    /// Clicks 在线获取 and waits until the fetch has ended and the button is back.
+    void fetchAndWait(apptest::TestWindow& t) {
+        QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
+        QTRY_VERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
+    }
     QPlainTextEdit* keywordBox(apptest::TestWindow& t) {
         return t.window.findChild<QPlainTextEdit*>(qs("编辑框_高佣过滤关键词"));
     }
@@ -141,6 +153,46 @@ void StartUpAndKeywordsTest::startUpCentresTheWindow() {
                                                                                   .arg(windowCentre.y())));
 }
 
+void StartUpAndKeywordsTest::startUpProblems_data() {
+    QTest::addColumn<bool>("folderInPlaceOfTheFile");
+    QTest::addColumn<bool>("userFolderBlocked");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("keyword file is a folder") << true << false << qs("过滤关键词文件无法读取，过滤关键词为空！");
+    QTest::newRow("no user folder") << false << true << qs("无法创建用户数据文件夹，文件将无法保存！");
+    QTest::newRow("both") << true << true
+                          << qs("无法创建用户数据文件夹，文件将无法保存！；过滤关键词文件无法读取，过滤关键词为空！");
+}
+
+void StartUpAndKeywordsTest::startUpProblems() {
+    QFETCH(bool, folderInPlaceOfTheFile);
+    QFETCH(bool, userFolderBlocked);
+    QFETCH(QString, status);
+    apptest::TestWindow t;
+    if (folderInPlaceOfTheFile)
+        std::filesystem::create_directories(keywordFile(t.dir.path()));
+    // The program directory as the program finds it for an executable without data/ beside it
+    // and a user folder that a file stands in the way of.
+    const std::filesystem::path executableDirectory = t.dir.path() / "bin";
+    const std::filesystem::path blocking = t.dir.path() / "blocking-file";
+    std::filesystem::create_directories(executableDirectory);
+    writeFile(blocking, "x");
+    const std::filesystem::path userFolder =
+        userFolderBlocked ? blocking / "kestrava" : t.dir.path() / "home" / "kestrava";
+    const platform::ProgramDirectory found = platform::programDirectory(executableDirectory, userFolder);
+    QCOMPARE(found.userFolderUnavailable, userFolderBlocked);
+    t.window.setUserFolderUnavailable(found.userFolderUnavailable);
+
+    t.window.startUp();
+
+    QVERIFY(t.window.isVisible());
+    QCOMPARE(keywordBox(t)->toPlainText(), QString());
+    QCOMPARE(t.window.statusText(0), status);
+    QCOMPARE(t.window.statusText(1), qs("界面初始化完成，请放心使用！"));
+    // Nothing in the way was touched.
+    QCOMPARE(std::filesystem::is_directory(keywordFile(t.dir.path())), folderInPlaceOfTheFile);
+    QCOMPARE(platform::readWholeFile(blocking), std::optional<std::string>("x"));
+}
+
 void StartUpAndKeywordsTest::fetch_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("stored");
@@ -166,7 +218,7 @@ void StartUpAndKeywordsTest::fetch() {
     t.window.startUp();
     QCOMPARE(t.window.port().boxText(Box::FilterKeywords), kOldList);
 
-    QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
+    fetchAndWait(t);
 
     QCOMPARE(server.requests().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(server.requests()[0].target), qs("/keywords/guolv.txt"));
@@ -201,7 +253,7 @@ void StartUpAndKeywordsTest::fetchFailure() {
     writeFile(keywordFile(t.dir.path()), kOldList);
     t.window.startUp();
 
-    QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
+    fetchAndWait(t);
 
     QCOMPARE(t.window.port().boxText(Box::FilterKeywords), kOldList);
     QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
@@ -210,31 +262,58 @@ void StartUpAndKeywordsTest::fetchFailure() {
     QVERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
 }
 
-void StartUpAndKeywordsTest::fetchKeepsTheWindowRunningWithItsButtonDisabled() {
+void StartUpAndKeywordsTest::fetchedListThatCannotBeStored_data() {
+    QTest::addColumn<bool>("folderInPlaceOfTheFile"); // otherwise there is no data folder
+    QTest::newRow("no data folder") << false;
+    QTest::newRow("a folder in place of the file") << true;
+}
+
+void StartUpAndKeywordsTest::fetchedListThatCannotBeStored() {
+    QFETCH(bool, folderInPlaceOfTheFile);
+    testsupport::RecordingServer server(
+        [&](const httplib::Request&, httplib::Response& response) { answer(response, gbk("连衣裙|衬衫")); });
+    apptest::TestWindow t(server.baseUrl());
+    t.window.startUp();
+    // Made after the start-up, which would otherwise report the folder it cannot read.
+    if (folderInPlaceOfTheFile)
+        std::filesystem::create_directories(keywordFile(t.dir.path()));
+
+    fetchAndWait(t);
+
+    QCOMPARE(keywordBox(t)->toPlainText(), qs("连衣裙|衬衫"));
+    QCOMPARE(t.window.statusText(0), qs("获取过滤关键词完成，但未能保存！"));
+    QCOMPARE(t.window.statusText(1), qs("共获取到：2个过滤关键词！"));
+    QCOMPARE(std::filesystem::is_directory(keywordFile(t.dir.path())), folderInPlaceOfTheFile);
+    QCOMPARE(std::filesystem::exists(t.dir.path() / "data"), folderInPlaceOfTheFile);
+}
+
+void StartUpAndKeywordsTest::fetchReturnsAtOnceAndFinishesLater() {
     Gate gate;
     testsupport::RecordingServer server([&](const httplib::Request&, httplib::Response& response) {
         gate.wait();
         answer(response, "a|b");
     });
     apptest::TestWindow t(server.baseUrl());
+    writeFile(keywordFile(t.dir.path()), kOldList);
     t.window.startUp();
-    std::optional<bool> enabledDuringFetch;
-    QString statusDuringFetch;
-    // Runs only if the window keeps handling events while the download is under way.
-    QTimer::singleShot(0, &t.window, [&] {
-        enabledDuringFetch = button(t, "按钮_高佣在线获取")->isEnabled();
-        statusDuringFetch = t.window.statusText(0);
-        // A second click meanwhile starts nothing.
-        button(t, "按钮_高佣在线获取")->click();
-        gate.open();
-    });
+
     QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
 
-    QCOMPARE(enabledDuringFetch, std::optional(false));
-    QCOMPARE(statusDuringFetch, qs("正在获取过滤关键词，请稍候......"));
-    QCOMPARE(server.requests().size(), std::size_t(1));
+    // The click came back while the server still holds the answer: nothing waits inside it.
+    QVERIFY(!gate.isOpen());
+    QVERIFY(!button(t, "按钮_高佣在线获取")->isEnabled());
+    QCOMPARE(t.window.statusText(0), qs("正在获取过滤关键词，请稍候......"));
+    QCOMPARE(keywordBox(t)->toPlainText(), qs("old|list"));
+    // A second click meanwhile starts nothing, not even through the button's own slot.
+    QTRY_COMPARE(server.requests().size(), std::size_t(1));
+    QMetaObject::invokeMethod(&t.window, "fetchFilterKeywords");
+    gate.open();
+
+    QTRY_VERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
     QCOMPARE(keywordBox(t)->toPlainText(), qs("a|b"));
-    QVERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
+    QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional<std::string>("a|b"));
+    QCOMPARE(t.window.statusText(0), qs("获取过滤关键词完成！"));
+    QCOMPARE(server.requests().size(), std::size_t(1));
 }
 
 void StartUpAndKeywordsTest::closingDuringAFetchAbortsIt() {
@@ -247,16 +326,54 @@ void StartUpAndKeywordsTest::closingDuringAFetchAbortsIt() {
         apptest::TestWindow t(server.baseUrl());
         writeFile(keywordFile(t.dir.path()), kOldList);
         t.window.startUp();
-        QTimer::singleShot(0, &t.window, [&] { t.window.close(); });
-
         QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
+        QTRY_COMPARE(server.requests().size(), std::size_t(1));
 
-        // The click came back while the server still held the answer: the download was aborted.
-        QVERIFY(!gate.isOpen());
+        const auto before = std::chrono::steady_clock::now();
+        t.window.close();
+        const auto closing = std::chrono::steady_clock::now() - before;
+
+        // The server holds the answer for 20 s: the close aborted the download.
+        QVERIFY(closing < std::chrono::seconds(10));
         QVERIFY(t.window.port().stopRequested());
+        // Whatever the helper queued before it ended changes nothing after the close.
+        QTest::qWait(50);
         QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
         QCOMPARE(keywordBox(t)->toPlainText(), qs("old|list"));
+        QCOMPARE(t.window.statusText(0), qs("正在获取过滤关键词，请稍候......"));
     }
+    gate.open();
+}
+
+void StartUpAndKeywordsTest::destroyingTheWindowDuringAFetch() {
+    Gate gate;
+    testsupport::RecordingServer server([&](const httplib::Request&, httplib::Response& response) {
+        gate.wait();
+        answer(response, "new|list");
+    });
+    auto* t = new apptest::TestWindow(server.baseUrl());
+    t->window.startUp();
+    // The window goes from the event loop, as a deleteLater would take it, once the server
+    // holds the request; it must neither wait for the answer nor be touched after it is gone.
+    std::chrono::steady_clock::duration destroying{};
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (t == nullptr || server.requests().empty())
+            return;
+        const auto before = std::chrono::steady_clock::now();
+        delete t;
+        t = nullptr;
+        destroying = std::chrono::steady_clock::now() - before;
+    });
+    poll.start(5);
+    QTest::mouseClick(button(*t, "按钮_高佣在线获取"), Qt::LeftButton);
+
+    QTRY_VERIFY(t == nullptr);
+    // Anything the fetch queued for the window is gone with it.
+    QTest::qWait(50);
+    QCOMPARE(server.requests().size(), std::size_t(1));
+    // The server holds the answer for 20 s: the download was aborted, not waited for.
+    QVERIFY(destroying < std::chrono::seconds(10));
     gate.open();
 }
 

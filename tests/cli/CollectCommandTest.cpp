@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <regex>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +238,152 @@ TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
         EXPECT_TRUE(platform.server().requests().empty());
         EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
     }
+}
+
+// Lets only the owner into a folder that the unprivileged runs must read or must not write.
+void setMode(const fs::path& path, fs::perms mode) {
+    fs::permissions(path, mode, fs::perm_options::replace);
+}
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms kOpenFolder = kReadOnlyFolder | fs::perms::owner_write;
+
+TEST(CollectCommand, FilesThatCannotBeReadEndWithStatus2NamingThemBeforeAnyRequest) {
+    struct Case {
+        const char* name;
+        // Prepares the program's folder; answers the arguments and the path the message names.
+        std::function<std::pair<std::vector<std::string>, std::string>(const fs::path& directory)> prepare;
+        bool standardInputIsAFolder = false;
+        bool unprivileged = false;
+    };
+    const fs::path storedFile = fs::path("data") / "filtration.ini";
+    const std::vector<Case> cases = {
+        {"keyword file is a folder",
+         [](const fs::path& directory) {
+             fs::create_directory(directory / "words");
+             return std::pair{std::vector<std::string>{"--keywords", (directory / "words").string()},
+                              "cannot read the keyword file " + (directory / "words").string()};
+         }},
+        {"keyword file gives a read error",
+         [](const fs::path&) {
+             return std::pair{std::vector<std::string>{"--keywords", "/proc/self/mem"},
+                              std::string("cannot read the keyword file /proc/self/mem")};
+         }},
+        {"keyword file without read permission",
+         [](const fs::path& directory) {
+             platform::writeWholeFile(directory / "words.txt", "男装\n");
+             setMode(directory / "words.txt", fs::perms::none);
+             return std::pair{std::vector<std::string>{"--keywords", (directory / "words.txt").string()},
+                              "cannot read the keyword file " + (directory / "words.txt").string()};
+         },
+         false, true},
+        {"other filter keyword file is a folder",
+         [](const fs::path& directory) {
+             fs::create_directory(directory / "filters");
+             return std::pair{std::vector<std::string>{"--filter-keywords", (directory / "filters").string(), "男装"},
+                              "cannot read the filter keyword file " + (directory / "filters").string()};
+         }},
+        {"stored filter keyword file is a folder",
+         [&](const fs::path& directory) {
+             fs::create_directory(directory / storedFile);
+             return std::pair{std::vector<std::string>{"男装"},
+                              "cannot read the filter keyword file " + (directory / storedFile).string()};
+         }},
+        {"stored filter keyword file is a folder, with a fetch",
+         [&](const fs::path& directory) {
+             fs::create_directory(directory / storedFile);
+             return std::pair{std::vector<std::string>{"--fetch-filter-keywords", "男装"},
+                              "cannot read the filter keyword file " + (directory / storedFile).string()};
+         }},
+        {"standard input is a folder",
+         [](const fs::path&) {
+             return std::pair{std::vector<std::string>{"-"},
+                              std::string("cannot read the keywords from standard input")};
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        ProgramCopy program;
+        setMode(program.directory, kOpenFolder);
+        const auto [caseArguments, message] = c.prepare(program.directory);
+        std::vector<std::string> arguments = {"--search-base", platform.base(), "--keyword-base", platform.base()};
+        arguments.insert(arguments.end(), caseArguments.begin(), caseArguments.end());
+        clitest::RunSettings settings;
+        if (c.standardInputIsAFolder)
+            settings.inputPath = program.directory / "data";
+        settings.unprivileged = c.unprivileged;
+        const ProgramResult result = runProgram(program.executable, arguments, settings);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+        EXPECT_TRUE(platform.server().requests().empty());
+        EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
+    }
+}
+
+TEST(CollectCommand, WithoutAUserFolderTheProgramEndsWithStatus2BeforeAnyRequest) {
+    struct Case {
+        const char* name;
+        bool blockedByAFile; // otherwise the environment names no folder
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a file where the folder should go", true, "cannot create the folder "},
+        {"no HOME and no XDG_DATA_HOME", false, "no folder for the program's files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        // Without data/ beside it the program is an installed one and wants its own folder.
+        ProgramCopy program;
+        fs::remove(program.directory / "data");
+        const fs::path blocking = program.directory / "blocking-file";
+        ASSERT_TRUE(platform::writeWholeFile(blocking, "x"));
+        clitest::RunSettings settings;
+        settings.environment = {{"XDG_DATA_HOME", c.blockedByAFile ? std::optional(blocking.string()) : std::nullopt},
+                                {"HOME", std::nullopt}};
+        const ProgramResult result =
+            runProgram(program.executable, {"--search-base", platform.base(), "男装"}, settings);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        const std::string expected =
+            c.blockedByAFile ? c.message + (blocking / "kestrava" / "data").string() : std::string(c.message);
+        EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+        EXPECT_TRUE(platform.server().requests().empty());
+        // Nothing was written beside the program instead.
+        EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
+        EXPECT_EQ(fileText(blocking), "x");
+    }
+}
+
+TEST(CollectCommand, AFetchedListThatCannotBeStoredEndsWithStatus2BeforeTheSearch) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const fs::path stored = program.directory / "data" / "filtration.ini";
+    ASSERT_TRUE(platform::writeWholeFile(stored, "old"));
+    // The stored list can be read, but nothing new can be written into data/.
+    setMode(program.directory, kOpenFolder);
+    setMode(program.directory / "data", kReadOnlyFolder);
+    clitest::RunSettings settings;
+    settings.unprivileged = true;
+    const ProgramResult result = runProgram(
+        program.executable,
+        {"--search-base", platform.base(), "--keyword-base", platform.base(), "--fetch-filter-keywords", "男装"},
+        settings);
+    setMode(program.directory / "data", kOpenFolder);
+
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("获取过滤关键词完成，但未能保存！"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot write the filter keyword file " + stored.string()), std::string::npos)
+        << result.err;
+    const std::vector<sampleplatform::RecordedRequest> requests = platform.server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/keywords/guolv.txt");
+    EXPECT_EQ(fileText(stored), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(program.directory / "data"), fs::directory_iterator()), 1);
 }
 
 TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyRequest) {

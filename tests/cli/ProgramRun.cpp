@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,15 @@ namespace clitest {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The conventional unprivileged user and group.
+constexpr uid_t kNobody = 65534;
+
+RunSettings withInput(const std::string& input) {
+    RunSettings settings;
+    settings.input = input;
+    return settings;
+}
 
 fs::path freshFolder(const char* prefix) {
     static std::atomic<int> counter{0};
@@ -39,15 +49,19 @@ ProgramCopy::~ProgramCopy() {
 
 RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                                const std::string& input)
+    : RunningProgram(executable, arguments, withInput(input)) {}
+
+RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
+                               const RunSettings& settings)
     : m_files(freshFolder("kestrava-collect-io-")) {
-    platform::writeWholeFile(m_files / "in", input);
+    platform::writeWholeFile(m_files / "in", settings.input);
     std::vector<std::string> argv = {executable.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    const std::string in = (m_files / "in").string();
+    const std::string in = settings.inputPath ? settings.inputPath->string() : (m_files / "in").string();
     const std::string out = (m_files / "out").string();
     const std::string err = (m_files / "err").string();
 
@@ -61,6 +75,16 @@ RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std
         dup2(errFd, 2);
         // A plain C locale, as under cron: the program then reads and writes UTF-8.
         setenv("LC_ALL", "C", 1);
+        for (const auto& [name, value] : settings.environment) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        // Only this child gives up root, after its output files are open.
+        if (settings.unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(126);
         execv(pointers[0], pointers.data());
         _exit(127);
     }
@@ -97,7 +121,12 @@ ProgramResult RunningProgram::wait() {
 
 ProgramResult runProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                          const std::string& input) {
-    RunningProgram program(executable, arguments, input);
+    return runProgram(executable, arguments, withInput(input));
+}
+
+ProgramResult runProgram(const fs::path& executable, const std::vector<std::string>& arguments,
+                         const RunSettings& settings) {
+    RunningProgram program(executable, arguments, settings);
     return program.wait();
 }
 

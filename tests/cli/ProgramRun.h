@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace clitest {
@@ -27,11 +29,25 @@ struct ProgramResult {
     std::string err;
 };
 
+/// How a run is started, beyond its arguments.
+struct RunSettings {
+    /// Standard input: these bytes, or the file or folder `inputPath` when set.
+    std::string input;
+    std::optional<std::filesystem::path> inputPath;
+    /// Environment variables to set (a value) or remove (nullopt) for the run.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    /// Runs the program as the unprivileged user "nobody" when the tests run as root, so that
+    /// file permissions apply to it as to any user.
+    bool unprivileged = false;
+};
+
 /// A running kestrava-collect whose standard output and error go to files.
 class RunningProgram {
 public:
     RunningProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                    const std::string& input = {});
+    RunningProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                   const RunSettings& settings);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -51,5 +67,7 @@ private:
 /// Runs kestrava-collect to its end.
 ProgramResult runProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                          const std::string& input = {});
+ProgramResult runProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                         const RunSettings& settings);
 
 } // namespace clitest

@@ -1,6 +1,7 @@
 #include "collector/CollectionRun.h"
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <map>
@@ -449,6 +450,32 @@ TEST_F(CollectionRunTest, StopEndsARunWaitingOnAHangingRequestPromptly) {
     release = true;
     EXPECT_FALSE(collection.running());
     EXPECT_LT(waited, std::chrono::seconds(5)) << "stop waited for the request to end by itself";
+}
+
+TEST(ForEachPage, VisitsEveryPageOnceAndEndsAtTheLastEvenAtTheIntLimit) {
+    const struct {
+        int first;
+        int last;
+        int stopAfter; // the visit answers false at this many calls
+        std::vector<int> expected;
+    } cases[] = {
+        {2, 1, 10, {}},
+        {2, 2, 10, {2}},
+        {2, 5, 10, {2, 3, 4, 5}},
+        {2, 5, 2, {2, 3}},
+        {INT_MAX - 2, INT_MAX, 10, {INT_MAX - 2, INT_MAX - 1, INT_MAX}},
+        {INT_MAX, INT_MAX, 10, {INT_MAX}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> visited;
+        // A counter stepping past INT_MAX would go on with negative pages; the limit of calls
+        // keeps such a fault from running for ever.
+        collector::forEachPage(c.first, c.last, [&](int page) {
+            visited.push_back(page);
+            return static_cast<int>(visited.size()) < c.stopAfter;
+        });
+        EXPECT_EQ(visited, c.expected) << c.first << ".." << c.last;
+    }
 }
 
 } // namespace

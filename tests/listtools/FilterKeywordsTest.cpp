@@ -41,10 +41,11 @@ struct LoadCase {
     const char* name;
     std::optional<std::string> file; // nullopt: no file
     std::string box;
+    listtools::LoadOutcome outcome = listtools::LoadOutcome::Loaded;
 };
 
 const LoadCase kLoadCases[] = {
-    {"NoFile", std::nullopt, ""},
+    {"NoFile", std::nullopt, "", listtools::LoadOutcome::NoFile},
     {"EmptyFile", std::string(), ""},
     {"ThreeKeywords", std::string("a|b|c"), "a|b|c"},
     {"GbkAndLineBreaksUnchanged", text::gbk("男装|女装\r\n童装|") + "\n", text::gbk("男装|女装\r\n童装|") + "\n"},
@@ -63,7 +64,7 @@ TEST_P(FilterKeywordLoadTest, FillsTheBoxFromTheFile) {
     RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, text::gbk("【重要】请点击下方【在线获取】按钮！"));
 
-    listtools::loadFilterKeywords(window, dir.path());
+    EXPECT_EQ(listtools::loadFilterKeywords(window, dir.path()), c.outcome);
 
     EXPECT_EQ(window.boxText(Box::FilterKeywords), c.box);
     // The load reads only: a missing file stays missing.
@@ -77,9 +78,20 @@ TEST(FilterKeywordLoad, MissingDataFolderGivesEmptyBoxAndCreatesNothing) {
     TempDir dir;
     RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, "prompt");
-    listtools::loadFilterKeywords(window, dir.path());
+    EXPECT_EQ(listtools::loadFilterKeywords(window, dir.path()), listtools::LoadOutcome::NoFile);
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
+}
+
+TEST(FilterKeywordLoad, AFileThatCannotBeReadGivesAnEmptyBoxAndSaysSo) {
+    // A folder in the file's place cannot be read, whoever runs the program.
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "data" / "filtration.ini");
+    RecordingWindow window;
+    window.setBoxText(Box::FilterKeywords, "prompt");
+    EXPECT_EQ(listtools::loadFilterKeywords(window, dir.path()), listtools::LoadOutcome::Unreadable);
+    EXPECT_EQ(window.boxText(Box::FilterKeywords), "");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data" / "filtration.ini"));
 }
 
 // ---- splitting count -----------------------------------------------------------------------
@@ -125,7 +137,7 @@ TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
     RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, kOldList);
 
-    listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
+    EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl()), listtools::FetchOutcome::Stored);
 
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/keywords/guolv.txt");
@@ -156,7 +168,8 @@ TEST(FilterKeywordFetchFailure, ServerErrorLeavesBoxAndFileUnchanged) {
         writeFile(dir.path() / "data" / "filtration.ini", kOldList);
         RecordingWindow window;
         window.setBoxText(Box::FilterKeywords, kOldList);
-        listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
+        EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl()),
+                  listtools::FetchOutcome::RequestFailed);
         EXPECT_EQ(server.requests().size(), 1u);
         expectUnchangedAfterFailure(window, dir.path());
     }
@@ -173,19 +186,35 @@ TEST(FilterKeywordFetchFailure, RefusedConnectionLeavesBoxAndFileUnchanged) {
     writeFile(dir.path() / "data" / "filtration.ini", kOldList);
     RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, kOldList);
-    listtools::fetchFilterKeywords(window, dir.path(), closedUrl);
+    EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), closedUrl), listtools::FetchOutcome::RequestFailed);
     expectUnchangedAfterFailure(window, dir.path());
 }
 
-TEST(FilterKeywordFetch, WithoutDataFolderTheBoxIsStillFilledAndNoFolderIsCreated) {
+TEST(FilterKeywordFetch, AListThatCannotBeStoredStaysInTheBoxAndTheStatusSaysSo) {
     RecordingServer server([](const httplib::Request&, httplib::Response& response) { answer(response, "a|b"); });
-    TempDir dir;
-    RecordingWindow window;
-    listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
-    EXPECT_EQ(window.boxText(Box::FilterKeywords), "a|b");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
-    EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词完成！"));
-    EXPECT_EQ(window.statusText(1), text::gbk("共获取到：2个过滤关键词！"));
+    const struct {
+        const char* name;
+        bool folderInPlaceOfTheFile; // otherwise there is no data folder at all
+    } cases[] = {{"no data folder", false}, {"a folder in place of the file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "data" / "filtration.ini";
+        if (c.folderInPlaceOfTheFile)
+            std::filesystem::create_directories(file);
+        RecordingWindow window;
+        EXPECT_EQ(listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl()),
+                  listtools::FetchOutcome::NotSaved);
+        EXPECT_EQ(window.boxText(Box::FilterKeywords), "a|b");
+        // No folder is made, and one in the file's place stays as it was.
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "data"), c.folderInPlaceOfTheFile);
+        EXPECT_EQ(std::filesystem::is_directory(file), c.folderInPlaceOfTheFile);
+        if (c.folderInPlaceOfTheFile) {
+            EXPECT_TRUE(std::filesystem::is_empty(file));
+        }
+        EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词完成，但未能保存！"));
+        EXPECT_EQ(window.statusText(1), text::gbk("共获取到：2个过滤关键词！"));
+    }
 }
 
 TEST(FilterKeywordFetch, HandEditsAreReplacedButTheFileHoldsOnlyTheFetchedList) {

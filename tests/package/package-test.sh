@@ -11,6 +11,7 @@
 #                                       check nothing of it is left; the program keeps its files
 #                                       in the user's folder. Runs only as root with
 #                                       KESTRAVA_PACKAGE_TEST=1 (it changes the machine).
+#   package-test.sh lintian BUILD_DIR   check the .deb with lintian; fails on any error or warning
 # Exit code 77: skipped.
 set -euo pipefail
 kind=$1
@@ -27,6 +28,9 @@ fail() {
 
 [ -x "$build/kestrava-collect" ] || skip "kestrava-collect is not built"
 [ -x "$build/sample-platform" ] || skip "sample-platform is not built"
+if [ "$kind" = lintian ]; then
+    command -v lintian >/dev/null || skip "lintian is not installed"
+fi
 if [ "$kind" = deb ]; then
     [ "${KESTRAVA_PACKAGE_TEST:-}" = 1 ] || skip "installs a package system-wide; set KESTRAVA_PACKAGE_TEST=1 to run it"
     [ "$(id -u)" -eq 0 ] || skip "needs root"
@@ -52,20 +56,22 @@ cleanup() {
 trap cleanup EXIT
 
 # The sample platform on a free port; it prints the address once it listens.
-"$build/sample-platform" --port 0 --quiet >"$work/server.out" &
-server_pid=$!
 base=
-for _ in $(seq 100); do
-    base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/server.out" || true)
-    [ -n "$base" ] && break
-    kill -0 "$server_pid" 2>/dev/null || fail "sample-platform did not start"
-    sleep 0.1
-done
-[ -n "$base" ] || fail "sample-platform announced no address"
+if [ "$kind" != lintian ]; then
+    "$build/sample-platform" --port 0 --quiet >"$work/server.out" &
+    server_pid=$!
+    for _ in $(seq 100); do
+        base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/server.out" || true)
+        [ -n "$base" ] && break
+        kill -0 "$server_pid" 2>/dev/null || fail "sample-platform did not start"
+        sleep 0.1
+    done
+    [ -n "$base" ] || fail "sample-platform announced no address"
+fi
 
 if [ "$kind" != install ]; then
     generator=TGZ
-    [ "$kind" = deb ] && generator=DEB
+    [ "$kind" = deb ] || [ "$kind" = lintian ] && generator=DEB
     (cd "$build" && cpack -G "$generator" -B "$work/package" >"$work/cpack.log" 2>&1) || {
         cat "$work/cpack.log"
         fail "cpack -G $generator"
@@ -96,7 +102,8 @@ install)
         fail "cmake --install"
     }
     for f in bin/kestrava bin/kestrava-collect share/kestrava/data share/applications/kestrava.desktop \
-        share/icons/hicolor/scalable/apps/kestrava.svg; do
+        share/icons/hicolor/scalable/apps/kestrava.svg share/man/man1/kestrava.1.gz \
+        share/man/man1/kestrava-collect.1.gz share/doc/kestrava/copyright share/doc/kestrava/changelog.gz; do
         [ -e "$prefix/$f" ] || fail "$f was not installed"
     done
     export HOME="$work/home" XDG_DATA_HOME="$work/data-home"
@@ -111,7 +118,7 @@ tarball)
     mkdir "$work/unpacked"
     tar -xzf "$tarball" -C "$work/unpacked"
     folder=$(ls -d "$work"/unpacked/kestrava-*)
-    for f in kestrava kestrava-collect data kestrava.desktop kestrava.svg; do
+    for f in kestrava kestrava-collect data kestrava.desktop kestrava.svg LICENSE kestrava.1 kestrava-collect.1; do
         [ -e "$folder/$f" ] || fail "$f missing from the archive"
     done
     # A home without a kestrava folder: the unpacked folder itself must be used.
@@ -131,7 +138,9 @@ deb)
     }
     dpkg-query -L kestrava >"$work/files"
     for f in /usr/bin/kestrava /usr/bin/kestrava-collect /usr/share/kestrava/data /usr/share/applications/kestrava.desktop \
-        /usr/share/icons/hicolor/scalable/apps/kestrava.svg; do
+        /usr/share/icons/hicolor/scalable/apps/kestrava.svg /usr/share/man/man1/kestrava.1.gz \
+        /usr/share/man/man1/kestrava-collect.1.gz /usr/share/doc/kestrava/copyright \
+        /usr/share/doc/kestrava/changelog.gz; do
         grep -qx "$f" "$work/files" || fail "$f is not in the package"
         [ -e "$f" ] || fail "$f was not installed"
     done
@@ -159,7 +168,17 @@ deb)
     [ ! -e /usr/share/kestrava ] || fail "/usr/share/kestrava is left after removal"
     echo "package-test: installed $(wc -l <"$work/files") paths and removed them cleanly"
     ;;
+lintian)
+    deb=$(ls "$work"/package/kestrava_*.deb)
+    code=0
+    lintian --info --display-info --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || code=$?
+    # As root lintian adds that running as root is not recommended: about the run, not the package.
+    grep -vx 'running with root privileges is not recommended!' "$work/lintian.out" || true
+    [ "$code" -eq 0 ] || fail "lintian exited with $code"
+    ! grep -q '^[EW]: ' "$work/lintian.out" || fail "lintian reports errors or warnings"
+    echo "package-test: lintian finds no error or warning in $(basename "$deb")"
+    ;;
 *)
-    fail "unknown kind $kind (tarball or deb)"
+    fail "unknown kind $kind (install, tarball, deb or lintian)"
     ;;
 esac

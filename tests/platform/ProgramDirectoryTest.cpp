@@ -44,36 +44,36 @@ struct Installation {
 TEST(ProgramDirectory, ExecutableDirectoryWithDataIsTheProgramDirectory) {
     Installation install;
     fs::create_directory(install.bin / "data");
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user), install.bin);
+    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.bin);
     EXPECT_FALSE(fs::exists(install.user));
     EXPECT_FALSE(fs::exists(install.bin / "data" / "filtration.ini"));
 }
 
 TEST(ProgramDirectory, SystemInstallationGetsASeededUserFolder) {
     Installation install;
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user), install.user);
+    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.user);
     EXPECT_EQ(read(install.user / "data" / "filtration.ini"), "\xB2\xE2\xCA\xD4|abc");
     EXPECT_EQ(read(install.user / "data" / "extra.txt"), "x");
     // A trailing separator on the executable's folder finds the same installation.
     Installation other;
-    EXPECT_EQ(platform::programDirectory(other.bin / "", other.user), other.user);
+    EXPECT_EQ(platform::programDirectory(other.bin / "", other.user).path, other.user);
     EXPECT_EQ(read(other.user / "data" / "filtration.ini"), "\xB2\xE2\xCA\xD4|abc");
 }
 
 TEST(ProgramDirectory, UserFilesAreNeverReplaced) {
     Installation install;
     write(install.user / "data" / "filtration.ini", "mine");
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user), install.user);
+    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.user);
     EXPECT_EQ(read(install.user / "data" / "filtration.ini"), "mine");
     // An existing data folder is the user's as it is: a file removed there stays removed.
     EXPECT_FALSE(fs::exists(install.user / "data" / "extra.txt"));
 
     // Once made, the folder is kept across starts.
     Installation fresh;
-    ASSERT_EQ(platform::programDirectory(fresh.bin, fresh.user), fresh.user);
+    ASSERT_EQ(platform::programDirectory(fresh.bin, fresh.user).path, fresh.user);
     write(fresh.user / "data" / "filtration.ini", "fetched");
     fs::remove(fresh.user / "data" / "extra.txt");
-    EXPECT_EQ(platform::programDirectory(fresh.bin, fresh.user), fresh.user);
+    EXPECT_EQ(platform::programDirectory(fresh.bin, fresh.user).path, fresh.user);
     EXPECT_EQ(read(fresh.user / "data" / "filtration.ini"), "fetched");
     EXPECT_FALSE(fs::exists(fresh.user / "data" / "extra.txt"));
 }
@@ -81,18 +81,43 @@ TEST(ProgramDirectory, UserFilesAreNeverReplaced) {
 TEST(ProgramDirectory, WithoutInstalledDataTheUserFolderStartsEmpty) {
     Installation install;
     fs::remove_all(install.installedData);
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user), install.user);
+    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.user);
     EXPECT_TRUE(fs::is_directory(install.user / "data"));
     EXPECT_TRUE(fs::is_empty(install.user / "data"));
 }
 
-TEST(ProgramDirectory, NoUsableUserFolderFallsBackToTheExecutableDirectory) {
+TEST(ProgramDirectory, NoUsableUserFolderFallsBackToTheExecutableDirectoryAndSaysSo) {
     Installation install;
-    EXPECT_EQ(platform::programDirectory(install.bin, fs::path()), install.bin);
+    const platform::ProgramDirectory unnamed = platform::programDirectory(install.bin, fs::path());
+    EXPECT_EQ(unnamed.path, install.bin);
+    EXPECT_TRUE(unnamed.userFolderUnavailable);
+    EXPECT_EQ(unnamed.unavailableFolder, fs::path());
     // A file where the user folder should go: it cannot be created.
     write(install.root.path() / "blocked", "file");
-    EXPECT_EQ(platform::programDirectory(install.bin, install.root.path() / "blocked" / "kestrava"), install.bin);
+    const platform::ProgramDirectory blocked =
+        platform::programDirectory(install.bin, install.root.path() / "blocked" / "kestrava");
+    EXPECT_EQ(blocked.path, install.bin);
+    EXPECT_TRUE(blocked.userFolderUnavailable);
+    EXPECT_EQ(blocked.unavailableFolder, install.root.path() / "blocked" / "kestrava" / "data");
     EXPECT_EQ(read(install.root.path() / "blocked"), "file");
+}
+
+TEST(ProgramDirectory, AFolderFoundIsNoFallback) {
+    Installation beside;
+    fs::create_directory(beside.bin / "data");
+    Installation installed;
+    for (const platform::ProgramDirectory& found : {platform::programDirectory(beside.bin, fs::path()),
+                                                    platform::programDirectory(installed.bin, installed.user)}) {
+        EXPECT_FALSE(found.userFolderUnavailable) << found.path;
+        EXPECT_EQ(found.unavailableFolder, fs::path());
+    }
+}
+
+TEST(ProgramDirectory, TheRunningProgramIsThisTestExecutable) {
+    const fs::path executable = platform::executablePath();
+    ASSERT_FALSE(executable.empty());
+    EXPECT_TRUE(fs::is_regular_file(executable));
+    EXPECT_EQ(executable.stem(), fs::path("platform_ProgramDirectoryTest"));
 }
 
 #ifndef _WIN32
