@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "app/StatusBar.h"
+#include "listtools/RowSort.h"
 #include "results/WindowPort.h"
 
 class QComboBox;
@@ -88,6 +89,10 @@ private slots:
     void runCommissionFilter();
     void runExpenditureFilter();
     void fetchFilterKeywords();
+    void runKeywordFilter();
+    /// A click on a column header: sorts the list by that column, ascending; a second click on
+    /// the same column sorts it descending, and so on.
+    void sortByColumn(int column);
 
 private:
     void buildLayout();
@@ -114,6 +119,9 @@ private:
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;
+
+    int m_sortColumn = -1; // the column the list was sorted by last, -1 for none
+    listtools::SortOrder m_sortOrder = listtools::SortOrder::Ascending;
 
     std::atomic<bool> m_fetchAbort{false};
     bool m_fetching = false;

@@ -13,10 +13,12 @@ constexpr std::array<const char*, results::kColumnCount> kCaptions = {
     "序号", "商品标题", "月推广量", "月销量", "月支出佣金", "剩余天数", "单价", "佣金", "佣金比率", "链接",
 };
 
+// One line of text the terminal shows as it is: line breaks and tabs as spaces, every other
+// control character as "?".
 std::string singleLine(std::string utf8) {
     std::replace_if(
         utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-    return utf8;
+    return terminalSafe(utf8);
 }
 
 } // namespace

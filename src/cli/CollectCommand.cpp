@@ -24,6 +24,7 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#include "listtools/TableWorkbook.h"
 #include "platform/WholeFile.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
@@ -133,8 +134,10 @@ int runCollect(int argc, const char* const* argv) {
         otherFilterKeywords = text::cutAtNul(*bytes);
     }
 
-    const std::vector<OutputFile> outputs = {
-        {"--links", options.linksFile}, {"--csv", options.csvFile}, {"--json", options.jsonFile}};
+    const std::vector<OutputFile> outputs = {{"--links", options.linksFile},
+                                             {"--csv", options.csvFile},
+                                             {"--json", options.jsonFile},
+                                             {"--xlsx", options.xlsxFile}};
     for (const OutputFile& output : outputs) {
         if (output.path.empty())
             continue;
@@ -225,14 +228,20 @@ int runCollect(int argc, const char* const* argv) {
             if (output.path.empty())
                 continue;
             anyOutput = true;
-            std::string content;
-            if (output.what == outputs[0].what)
-                content = listtools::linkExportText(list);
-            else if (output.what == outputs[1].what)
-                content = listtools::tableCsv(list, options.csvEncoding);
-            else
-                content = listtools::tableJson(list);
-            if (platform::writeWholeFile(output.path, content)) {
+            bool written = false;
+            if (output.what == outputs[3].what) {
+                written = listtools::writeTableWorkbook(list, output.path);
+            } else {
+                std::string content;
+                if (output.what == outputs[0].what)
+                    content = listtools::linkExportText(list);
+                else if (output.what == outputs[1].what)
+                    content = listtools::tableCsv(list, options.csvEncoding);
+                else
+                    content = listtools::tableJson(list);
+                written = platform::writeWholeFile(output.path, content);
+            }
+            if (written) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {
                 std::cerr << "kestrava-collect: cannot write " << output.path << "\n";

@@ -13,8 +13,14 @@ enum class TerminalEncoding { Utf8, Gbk };
 /// Reads the encoding of the current locale; call after setlocale(LC_ALL, "").
 TerminalEncoding terminalEncoding();
 
-/// A GBK text in the terminal's encoding.
+/// A GBK text in the terminal's encoding, made terminalSafe on the way.
 std::string toTerminal(std::string_view gbk, TerminalEncoding encoding);
+
+/// A UTF-8 text that a terminal shows as it is: every C0 control character, DEL and C1
+/// control character (U+0080 to U+009F; ESC and CSI among them) and every byte that is not
+/// valid UTF-8 becomes "?", so no text can move the cursor, change colours or set the
+/// terminal's title.
+std::string terminalSafe(std::string_view utf8);
 
 /// A text typed on the terminal (an argument, a line of standard input) as GBK.
 std::string fromTerminal(std::string_view typed, TerminalEncoding encoding);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "listtools/SpreadsheetCell.h"
 #include "text/Codepage.h"
 
 namespace listtools {
@@ -51,8 +52,10 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
     const auto caption = [encoding](std::string_view utf8) {
         return encoding == TableEncoding::Gbk ? text::utf8ToGbk(utf8) : std::string(utf8);
     };
+    // A cell that a spreadsheet could run as a formula is written as text.
     const auto cell = [encoding](std::string_view gbk) {
-        return encoding == TableEncoding::Gbk ? std::string(gbk) : text::gbkToUtf8(gbk);
+        std::string safe = formulaSafeCell(gbk);
+        return encoding == TableEncoding::Gbk ? safe : text::gbkToUtf8(safe);
     };
     appendCsvRecord(out, kCaptions, caption);
 
