@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +22,10 @@
 #include "listtools/LinkExport.h"
 #include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
+#include "platform/Version.h"
 #include "platform/WholeFile.h"
 #include "results/RowStore.h"
-#include "support/FakeWindow.h"
+#include "results/HeadlessWindow.h"
 #include "support/HostileTitles.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
@@ -71,7 +73,7 @@ private:
 void collectInProcess(results::RowStore& rows, const std::string& base, const std::string& keywordsGbk,
                       const std::string& filterKeywords = {}) {
     testsupport::TempDir dir;
-    testsupport::FakeWindow window;
+    results::HeadlessWindow window;
     window.setBoxText(Box::SearchKeywords, keywordsGbk);
     window.setBoxText(Box::FilterKeywords, filterKeywords);
     collector::CollectorState state;
@@ -302,179 +304,198 @@ TEST(CollectCommand, HostileTitlesReachNoOutputAsAFormulaOrAnEscapeSequence) {
     }
     EXPECT_EQ(csvText.find('\x1b') != std::string::npos, true); // CSV carries the text itself
     EXPECT_EQ(platform::readWholeFile(links), expectedLinks);
-}
-
-TEST(CollectCommand, HelpDescribesEveryOptionAndExitsWith0) {
-    ProgramCopy program;
-    const ProgramResult result = runProgram(program.executable, {"--help"});
-    EXPECT_EQ(result.exitCode, 0);
-    for (const char* option : {"--keywords",
-                               "--xlsx",
-                               "--rate-low",
-                               "--rate-high",
-                               "--monthly-sales",
-                               "--pages",
-                               "--days-left",
-                               "--price-low",
-                               "--price-high",
-                               "--shop",
-                               "--filter-keywords",
-                               "--no-filter-keywords",
-                               "--fetch-filter-keywords",
-                               "--search-base",
-                               "--keyword-base",
-                               "--commission",
-                               "--expenditure",
-                               "--links",
-                               "--csv",
-                               "--encoding",
-                               "--json"})
-        EXPECT_NE(result.out.find(option), std::string::npos) << option;
-}
-
-TEST(CollectCommand, FailedPagesAreCountedByCauseAndAllFailedEndsWith3) {
-    struct Case {
-        const char* name;
-        sampleplatform::Fault fault;
-        bool serverUp;
-        const char* label;
-        int exitCode;
-    };
-    const std::vector<Case> cases = {
-        {"refused connection", sampleplatform::Fault::None, false, "(no connection ", 3},
-        {"status 500", sampleplatform::Fault::Status500, true, "HTTP status ", 3},
-        {"HTML page", sampleplatform::Fault::Html, true, "not a result page ", 3},
-        {"truncated JSON", sampleplatform::Fault::Truncated, true, "not a result page ", 3},
-    };
-    ProgramCopy program;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Platform platform(c.fault);
-        ASSERT_TRUE(platform.up());
-        // Nothing listens on port 1 of the loopback address.
-        const std::string base = c.serverUp ? platform.base() : "http://127.0.0.1:1";
-        const ProgramResult result = runProgram(program.executable, {"--search-base", base, "男装", "女装"});
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        EXPECT_EQ(summaryNumber(result.err, "pages asked for:"), 2);
-        EXPECT_EQ(summaryNumber(result.err, "pages failed:"), 2);
-        EXPECT_EQ(summaryNumber(result.err, c.label), 2) << result.err;
-        EXPECT_EQ(summaryNumber(result.err, "rows kept:"), 0);
+    TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyRequest) {
+        ProgramCopy program;
+        ASSERT_TRUE(std::regex_match(platform::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << platform::kVersion;
+        const std::vector<std::vector<std::string>> cases = {{"--version"}, {"男装", "--version", "--pages", "2"}};
+        for (const std::vector<std::string>& arguments : cases) {
+            SCOPED_TRACE(arguments.front());
+            Platform platform;
+            ASSERT_TRUE(platform.up());
+            std::vector<std::string> all = {"--search-base", platform.base()};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            const ProgramResult result = runProgram(program.executable, all);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(result.out, std::string("kestrava-collect ") + platform::kVersion + "\n");
+            EXPECT_EQ(result.err, "");
+            EXPECT_TRUE(platform.server().requests().empty());
+            EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
+        }
     }
-}
 
-TEST(CollectCommand, LeftOutItemsAreCountedByCause) {
-    Platform platform;
-    ASSERT_TRUE(platform.up());
-    ProgramCopy program;
-    // A filter keyword that the sample titles hold in some rows.
-    const std::string filterList = text::gbk("爆款|包邮");
-    ASSERT_TRUE(platform::writeWholeFile(program.directory / "data" / "filtration.ini", filterList));
-    const ProgramResult result =
-        runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装", "男装", "--json",
-                                        (program.directory / "rows.json").string()});
-    results::RowStore expected;
-    collectInProcess(expected, platform.base(), text::gbk("男装\r\n女装\r\n男装"), filterList);
+    TEST(CollectCommand, HelpDescribesEveryOptionAndExitsWith0) {
+        ProgramCopy program;
+        const ProgramResult result = runProgram(program.executable, {"--help"});
+        EXPECT_EQ(result.exitCode, 0);
+        for (const char* option : {"--keywords",
+                                   "--xlsx",
+                                   "--rate-low",
+                                   "--rate-high",
+                                   "--monthly-sales",
+                                   "--pages",
+                                   "--days-left",
+                                   "--price-low",
+                                   "--price-high",
+                                   "--shop",
+                                   "--filter-keywords",
+                                   "--no-filter-keywords",
+                                   "--fetch-filter-keywords",
+                                   "--search-base",
+                                   "--keyword-base",
+                                   "--commission",
+                                   "--expenditure",
+                                   "--links",
+                                   "--csv",
+                                   "--encoding",
+                                   "--json",
+                                   "--version"})
+            EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    }
 
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(fileText(program.directory / "rows.json"), listtools::tableJson(expected));
-    EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
-    // The third keyword repeats the first: every one of its items is a duplicate.
-    EXPECT_GE(summaryNumber(result.err, "(duplicate "), 3 * 29);
-    EXPECT_GT(summaryNumber(result.err, "filter keyword "), 0);
-    EXPECT_GT(summaryNumber(result.err, "days left "), 0);
-    const int leftOut = summaryNumber(result.err, "left out:");
-    EXPECT_EQ(leftOut, summaryNumber(result.err, "(duplicate ") + summaryNumber(result.err, "filter keyword ") +
-                           summaryNumber(result.err, "days left "));
-}
+    TEST(CollectCommand, FailedPagesAreCountedByCauseAndAllFailedEndsWith3) {
+        struct Case {
+            const char* name;
+            sampleplatform::Fault fault;
+            bool serverUp;
+            const char* label;
+            int exitCode;
+        };
+        const std::vector<Case> cases = {
+            {"refused connection", sampleplatform::Fault::None, false, "(no connection ", 3},
+            {"status 500", sampleplatform::Fault::Status500, true, "HTTP status ", 3},
+            {"HTML page", sampleplatform::Fault::Html, true, "not a result page ", 3},
+            {"truncated JSON", sampleplatform::Fault::Truncated, true, "not a result page ", 3},
+        };
+        ProgramCopy program;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Platform platform(c.fault);
+            ASSERT_TRUE(platform.up());
+            // Nothing listens on port 1 of the loopback address.
+            const std::string base = c.serverUp ? platform.base() : "http://127.0.0.1:1";
+            const ProgramResult result = runProgram(program.executable, {"--search-base", base, "男装", "女装"});
+            EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+            EXPECT_EQ(summaryNumber(result.err, "pages asked for:"), 2);
+            EXPECT_EQ(summaryNumber(result.err, "pages failed:"), 2);
+            EXPECT_EQ(summaryNumber(result.err, c.label), 2) << result.err;
+            EXPECT_EQ(summaryNumber(result.err, "rows kept:"), 0);
+        }
+    }
 
-TEST(CollectCommand, ListFiltersApplyInTheOrderGiven) {
-    Platform platform;
-    ASSERT_TRUE(platform.up());
-    ProgramCopy program;
-    const fs::path json = program.directory / "rows.json";
-    const ProgramResult result =
-        runProgram(program.executable, {"--search-base", platform.base(), "男装", "--expenditure", "1000:500000",
-                                        "--commission", "100:400", "--json", json.string(), "--no-filter-keywords"});
+    TEST(CollectCommand, LeftOutItemsAreCountedByCause) {
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        ProgramCopy program;
+        // A filter keyword that the sample titles hold in some rows.
+        const std::string filterList = text::gbk("爆款|包邮");
+        ASSERT_TRUE(platform::writeWholeFile(program.directory / "data" / "filtration.ini", filterList));
+        const ProgramResult result =
+            runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装", "男装", "--json",
+                                            (program.directory / "rows.json").string()});
+        results::RowStore expected;
+        collectInProcess(expected, platform.base(), text::gbk("男装\r\n女装\r\n男装"), filterList);
 
-    results::RowStore expected;
-    collectInProcess(expected, platform.base(), text::gbk("男装"));
-    results::ColumnSnapshot snapshot;
-    snapshot.refresh(expected);
-    listtools::filterRows(expected, snapshot, results::kExpenditureColumn, 1000, 500000);
-    const int afterFirst = expected.rowCount();
-    listtools::filterRows(expected, snapshot, results::kCommissionColumn, 100, 400);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(fileText(program.directory / "rows.json"), listtools::tableJson(expected));
+        EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
+        // The third keyword repeats the first: every one of its items is a duplicate.
+        EXPECT_GE(summaryNumber(result.err, "(duplicate "), 3 * 29);
+        EXPECT_GT(summaryNumber(result.err, "filter keyword "), 0);
+        EXPECT_GT(summaryNumber(result.err, "days left "), 0);
+        const int leftOut = summaryNumber(result.err, "left out:");
+        EXPECT_EQ(leftOut, summaryNumber(result.err, "(duplicate ") + summaryNumber(result.err, "filter keyword ") +
+                               summaryNumber(result.err, "days left "));
+    }
 
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    ASSERT_GT(expected.rowCount(), 0);
-    ASSERT_LT(expected.rowCount(), afterFirst);
-    EXPECT_EQ(fileText(json), listtools::tableJson(expected));
-    EXPECT_EQ(summaryNumber(result.err, "commission/expenditure filters: "), expected.rowCount());
-    EXPECT_NE(result.err.find("过滤后还有："), std::string::npos);
-}
+    TEST(CollectCommand, ListFiltersApplyInTheOrderGiven) {
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        ProgramCopy program;
+        const fs::path json = program.directory / "rows.json";
+        const ProgramResult result = runProgram(
+            program.executable, {"--search-base", platform.base(), "男装", "--expenditure", "1000:500000",
+                                 "--commission", "100:400", "--json", json.string(), "--no-filter-keywords"});
 
-TEST(CollectCommand, FetchedFilterKeywordsAreStoredAndUsed) {
-    Platform platform;
-    ASSERT_TRUE(platform.up());
-    ProgramCopy program;
-    const fs::path stored = program.directory / "data" / "filtration.ini";
-    ASSERT_TRUE(platform::writeWholeFile(stored, "old"));
-    const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "--keyword-base",
-                                                                 platform.base(), "--fetch-filter-keywords", "男装"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::vector<sampleplatform::RecordedRequest> requests = platform.server().requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests[0].target, "/keywords/guolv.txt");
-    const std::string list = fileText(stored);
-    EXPECT_NE(list, "old");
-    EXPECT_EQ(list, text::utf8ToGbk(sampleplatform::filterKeywordsUtf8()));
-    EXPECT_NE(result.err.find("获取过滤关键词完成！"), std::string::npos);
-    results::RowStore expected;
-    collectInProcess(expected, platform.base(), text::gbk("男装"), list);
-    EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
-}
+        results::RowStore expected;
+        collectInProcess(expected, platform.base(), text::gbk("男装"));
+        results::ColumnSnapshot snapshot;
+        snapshot.refresh(expected);
+        listtools::filterRows(expected, snapshot, results::kExpenditureColumn, 1000, 500000);
+        const int afterFirst = expected.rowCount();
+        listtools::filterRows(expected, snapshot, results::kCommissionColumn, 100, 400);
 
-TEST(CollectCommand, InterruptAbortsTheRequestInFlightAndStillWritesTheRows) {
-    // Each answer waits, so the run is surely mid-request when the signal comes; a request
-    // that was not aborted would wait for its time-out and count as one.
-    Platform platform(sampleplatform::Fault::None, 10, 20000);
-    ASSERT_TRUE(platform.up());
-    ProgramCopy program;
-    const fs::path json = program.directory / "rows.json";
-    const fs::path links = program.directory / "links.txt";
-    clitest::RunningProgram running(program.executable, {"--search-base", platform.base(), "男装", "--json",
-                                                         json.string(), "--links", links.string()});
-    while (platform.server().requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    running.signal(SIGINT);
-    const ProgramResult result = running.wait();
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_GT(expected.rowCount(), 0);
+        ASSERT_LT(expected.rowCount(), afterFirst);
+        EXPECT_EQ(fileText(json), listtools::tableJson(expected));
+        EXPECT_EQ(summaryNumber(result.err, "commission/expenditure filters: "), expected.rowCount());
+        EXPECT_NE(result.err.find("过滤后还有："), std::string::npos);
+    }
 
-    EXPECT_EQ(result.exitCode, 130) << result.err;
-    EXPECT_NE(result.err.find("interrupted"), std::string::npos);
-    EXPECT_EQ(summaryNumber(result.err, "time-out "), 0) << result.err;
-    EXPECT_NE(result.err.find("(1 interrupted)"), std::string::npos) << result.err;
-    EXPECT_EQ(fileText(json), "[]\n");
-    EXPECT_EQ(fileText(links), "");
-    EXPECT_EQ(platform.server().requests().size(), 1u);
-}
+    TEST(CollectCommand, FetchedFilterKeywordsAreStoredAndUsed) {
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        ProgramCopy program;
+        const fs::path stored = program.directory / "data" / "filtration.ini";
+        ASSERT_TRUE(platform::writeWholeFile(stored, "old"));
+        const ProgramResult result =
+            runProgram(program.executable, {"--search-base", platform.base(), "--keyword-base", platform.base(),
+                                            "--fetch-filter-keywords", "男装"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<sampleplatform::RecordedRequest> requests = platform.server().requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].target, "/keywords/guolv.txt");
+        const std::string list = fileText(stored);
+        EXPECT_NE(list, "old");
+        EXPECT_EQ(list, text::utf8ToGbk(sampleplatform::filterKeywordsUtf8()));
+        EXPECT_NE(result.err.find("获取过滤关键词完成！"), std::string::npos);
+        results::RowStore expected;
+        collectInProcess(expected, platform.base(), text::gbk("男装"), list);
+        EXPECT_EQ(summaryNumber(result.err, "rows kept:"), expected.rowCount());
+    }
 
-TEST(CollectCommand, InterruptAfterSomePagesKeepsThosePagesRows) {
-    Platform platform(sampleplatform::Fault::None, 10, 300);
-    ASSERT_TRUE(platform.up());
-    ProgramCopy program;
-    const fs::path json = program.directory / "rows.json";
-    clitest::RunningProgram running(program.executable,
-                                    {"--search-base", platform.base(), "男装", "女装", "--json", json.string()});
-    // Wait until two pages are in, as the progress lines tell.
-    while (running.errorSoFar().find("page 2/") == std::string::npos)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    running.signal(SIGINT);
-    const ProgramResult result = running.wait();
+    TEST(CollectCommand, InterruptAbortsTheRequestInFlightAndStillWritesTheRows) {
+        // Each answer waits, so the run is surely mid-request when the signal comes; a request
+        // that was not aborted would wait for its time-out and count as one.
+        Platform platform(sampleplatform::Fault::None, 10, 20000);
+        ASSERT_TRUE(platform.up());
+        ProgramCopy program;
+        const fs::path json = program.directory / "rows.json";
+        const fs::path links = program.directory / "links.txt";
+        clitest::RunningProgram running(program.executable, {"--search-base", platform.base(), "男装", "--json",
+                                                             json.string(), "--links", links.string()});
+        while (platform.server().requests().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        running.signal(SIGINT);
+        const ProgramResult result = running.wait();
 
-    EXPECT_EQ(result.exitCode, 130) << result.err;
-    const nlohmann::json rows = nlohmann::json::parse(fileText(json));
-    EXPECT_GE(rows.size(), 1u);
-    EXPECT_EQ(static_cast<int>(rows.size()), summaryNumber(result.err, "rows kept:"));
-    EXPECT_LT(platform.server().requests().size(), 20u);
-}
+        EXPECT_EQ(result.exitCode, 130) << result.err;
+        EXPECT_NE(result.err.find("interrupted"), std::string::npos);
+        EXPECT_EQ(summaryNumber(result.err, "time-out "), 0) << result.err;
+        EXPECT_NE(result.err.find("(1 interrupted)"), std::string::npos) << result.err;
+        EXPECT_EQ(fileText(json), "[]\n");
+        EXPECT_EQ(fileText(links), "");
+        EXPECT_EQ(platform.server().requests().size(), 1u);
+    }
+
+    TEST(CollectCommand, InterruptAfterSomePagesKeepsThosePagesRows) {
+        Platform platform(sampleplatform::Fault::None, 10, 300);
+        ASSERT_TRUE(platform.up());
+        ProgramCopy program;
+        const fs::path json = program.directory / "rows.json";
+        clitest::RunningProgram running(program.executable,
+                                        {"--search-base", platform.base(), "男装", "女装", "--json", json.string()});
+        // Wait until two pages are in, as the progress lines tell.
+        while (running.errorSoFar().find("page 2/") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        running.signal(SIGINT);
+        const ProgramResult result = running.wait();
+
+        EXPECT_EQ(result.exitCode, 130) << result.err;
+        const nlohmann::json rows = nlohmann::json::parse(fileText(json));
+        EXPECT_GE(rows.size(), 1u);
+        EXPECT_EQ(static_cast<int>(rows.size()), summaryNumber(result.err, "rows kept:"));
+        EXPECT_LT(platform.server().requests().size(), 20u);
+    }
 
 } // namespace

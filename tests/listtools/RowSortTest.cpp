@@ -9,7 +9,7 @@
 #include "listtools/KeywordFilter.h"
 #include "results/ColumnSnapshot.h"
 #include "results/RowStore.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/UnstampedList.h"
 #include "text/Codepage.h"
 
@@ -165,7 +165,7 @@ TEST(KeywordFilter, RemovesRowsWhoseTitleHoldsAKeywordAndRenumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::FakeWindow window;
+        testsupport::RecordingWindow window;
         results::ColumnSnapshot snapshot;
         window.withList([&](results::ResultsList& list) {
             for (const char* title : titles)
@@ -197,7 +197,7 @@ TEST(KeywordFilter, RemovesRowsWhoseTitleHoldsAKeywordAndRenumbers) {
 }
 
 TEST(KeywordFilter, AnEmptyBoxChangesNothing) {
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     results::ColumnSnapshot snapshot;
     window.withList([&](results::ResultsList& list) {
         list.appendFilledRow({"1", "a", "", "", "", "", "", "", "", ""});
