@@ -15,17 +15,13 @@
 
 #include "listtools/SpreadsheetCell.h"
 #include "platform/WholeFile.h"
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
 namespace listtools {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Column captions in list order, as UTF-8 source literals.
-constexpr std::array<std::string_view, results::kColumnCount> kCaptions = {
-    "序号", "商品标题", "月推广量", "月销量", "月支出佣金", "剩余天数", "单价", "佣金", "佣金比率", "链接",
-};
 
 // Column widths in characters of the default font: room for the autofilter's button beside a
 // caption, and no column wider than a screen needs.
@@ -160,7 +156,7 @@ private:
 std::array<double, results::kColumnCount> fittingWidths(const results::ResultsList& list) {
     std::array<std::size_t, results::kColumnCount> widest{};
     for (int column = 0; column < results::kColumnCount; ++column)
-        widest[column] = text::utf8ToGbk(kCaptions[column]).size() + kFilterButtonRoom;
+        widest[column] = results::columnCaption(column).size() + kFilterButtonRoom;
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row)
         if (const results::SharedRow cells = list.sharedRow(row))
@@ -180,7 +176,7 @@ bool buildWorkbook(const results::ResultsList& list, const fs::path& path) {
     const int count = list.rowCount();
     for (int column = 0; column < results::kColumnCount; ++column) {
         workbook.setWidth(column, widths[column]);
-        workbook.writeCaption(column, kCaptions[column]);
+        workbook.writeCaption(column, text::gbkToUtf8(results::columnCaption(column)));
     }
     workbook.freezeHeader(count);
     for (int row = 0; row < count; ++row)
