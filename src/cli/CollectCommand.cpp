@@ -14,6 +14,7 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CollectOptions.h"
+#include "cli/CommandLineText.h"
 #include "cli/ProgramDirectory.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
@@ -96,6 +97,7 @@ std::atomic<bool>& interruptFlag() {
 
 int runCollect(int argc, const char* const* argv) {
     const TerminalEncoding encoding = terminalEncoding();
+    const TerminalEncoding typed = argumentEncoding(encoding);
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, KESTRAVA_SEARCH_BASE_URL, KESTRAVA_KEYWORD_BASE_URL);
     if (parsed.action == ParsedCommandLine::Action::ShowHelp) {
         std::cout << parsed.message;
@@ -109,8 +111,9 @@ int runCollect(int argc, const char* const* argv) {
     // Everything that can be wrong with the inputs and outputs is found before any request.
     std::vector<std::string> keywords;
     if (!options.keywordFile.empty()) {
-        const std::optional<std::string> bytes = platform::readWholeFile(options.keywordFile);
-        if (!bytes || fs::is_directory(options.keywordFile))
+        const fs::path keywordFile = argumentPath(options.keywordFile);
+        const std::optional<std::string> bytes = platform::readWholeFile(keywordFile);
+        if (!bytes || fs::is_directory(keywordFile))
             return usageError("cannot read the keyword file " + options.keywordFile);
         appendKeywordLines(keywords, *bytes);
     }
@@ -119,7 +122,7 @@ int runCollect(int argc, const char* const* argv) {
             const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
             appendKeywordLines(keywords, input);
         } else {
-            keywords.push_back(fromTerminal(argument, encoding));
+            keywords.push_back(fromTerminal(argument, typed));
         }
     }
     if (keywords.empty())
@@ -127,8 +130,9 @@ int runCollect(int argc, const char* const* argv) {
 
     std::string otherFilterKeywords;
     if (options.filterSource == FilterKeywordSource::OtherFile) {
-        const std::optional<std::string> bytes = platform::readWholeFile(options.filterFile);
-        if (!bytes || fs::is_directory(options.filterFile))
+        const fs::path filterFile = argumentPath(options.filterFile);
+        const std::optional<std::string> bytes = platform::readWholeFile(filterFile);
+        if (!bytes || fs::is_directory(filterFile))
             return usageError("cannot read the filter keyword file " + options.filterFile);
         otherFilterKeywords = text::cutAtNul(*bytes);
     }
@@ -138,7 +142,7 @@ int runCollect(int argc, const char* const* argv) {
     for (const OutputFile& output : outputs) {
         if (output.path.empty())
             continue;
-        const std::string reason = unwritableReason(output.path);
+        const std::string reason = unwritableReason(argumentPath(output.path));
         if (!reason.empty())
             return usageError(std::string(output.what) + ": cannot write " + output.path + ": " + reason);
     }
@@ -151,13 +155,13 @@ int runCollect(int argc, const char* const* argv) {
             return;
         progress.line(toTerminal(status, encoding));
     });
-    window.setBoxText(Box::RateLow, fromTerminal(options.rateLow, encoding));
-    window.setBoxText(Box::RateHigh, fromTerminal(options.rateHigh, encoding));
-    window.setBoxText(Box::MonthlySales, fromTerminal(options.monthlySales, encoding));
-    window.setBoxText(Box::PagesPerKeyword, fromTerminal(options.pages, encoding));
-    window.setBoxText(Box::DaysLeft, fromTerminal(options.daysLeft, encoding));
-    window.setBoxText(Box::PriceLow, fromTerminal(options.priceLow, encoding));
-    window.setBoxText(Box::PriceHigh, fromTerminal(options.priceHigh, encoding));
+    window.setBoxText(Box::RateLow, fromTerminal(options.rateLow, typed));
+    window.setBoxText(Box::RateHigh, fromTerminal(options.rateHigh, typed));
+    window.setBoxText(Box::MonthlySales, fromTerminal(options.monthlySales, typed));
+    window.setBoxText(Box::PagesPerKeyword, fromTerminal(options.pages, typed));
+    window.setBoxText(Box::DaysLeft, fromTerminal(options.daysLeft, typed));
+    window.setBoxText(Box::PriceLow, fromTerminal(options.priceLow, typed));
+    window.setBoxText(Box::PriceHigh, fromTerminal(options.priceHigh, typed));
     window.setShopTypeSelection(options.shopType);
     window.setBoxText(Box::SearchKeywords, joinLines(keywords));
 
@@ -210,8 +214,8 @@ int runCollect(int argc, const char* const* argv) {
     int rowsAfterFilters = -1;
     for (const ListFilterStep& step : options.listFilters) {
         const listtools::FilterSettings settings = listtools::filterSettings(step.kind);
-        window.setBoxText(settings.lowerBox, fromTerminal(step.low, encoding));
-        window.setBoxText(settings.upperBox, fromTerminal(step.high, encoding));
+        window.setBoxText(settings.lowerBox, fromTerminal(step.low, typed));
+        window.setBoxText(settings.upperBox, fromTerminal(step.high, typed));
         listtools::runFilter(window, snapshot, step.kind);
         window.withList([&](results::ResultsList& list) { rowsAfterFilters = list.rowCount(); });
     }
@@ -232,7 +236,7 @@ int runCollect(int argc, const char* const* argv) {
                 content = listtools::tableCsv(list, options.csvEncoding);
             else
                 content = listtools::tableJson(list);
-            if (platform::writeWholeFile(output.path, content)) {
+            if (platform::writeWholeFile(argumentPath(output.path), content)) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {
                 std::cerr << "kestrava-collect: cannot write " << output.path << "\n";

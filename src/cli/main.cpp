@@ -1,8 +1,11 @@
 // kestrava-collect: the collector without a window, for scripts and schedules.
 #include <clocale>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "cli/CollectCommand.h"
+#include "cli/CommandLineText.h"
 #include "web/Transfer.h"
 
 namespace {
@@ -24,5 +27,10 @@ int main(int argc, char* argv[]) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    return cli::runCollect(argc, argv);
+    // On Windows the arguments are read again through the wide-character command line, as UTF-8.
+    const std::vector<std::string> arguments = cli::commandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    return cli::runCollect(static_cast<int>(pointers.size()), pointers.data());
 }

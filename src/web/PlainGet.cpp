@@ -1,24 +1,20 @@
 #include "web/PlainGet.h"
 
-#include "web/EasyTransfer.h"
+#include "web/TransferBackend.h"
 
 namespace web {
 
 PlainGetResult plainGet(const std::string& url) {
     static constexpr long kTimeoutMs = 15000;
+    detail::TransferRequest request;
+    request.url = detail::wireUrl(url);
+    request.timeouts = {kTimeoutMs, kTimeoutMs};
+    detail::TransferResult transfer = detail::runTransfer(request);
     PlainGetResult result;
-    detail::EasyTransfer transfer;
-    if (!transfer.valid())
-        return result;
-    transfer.setUrl(url);
-    transfer.setTimeouts({kTimeoutMs, kTimeoutMs});
-    if (!transfer.perform())
-        return result;
-    const long status = transfer.status();
-    if (status < 200 || status > 299)
+    if (!transfer.completed || transfer.status < 200 || transfer.status > 299)
         return result;
     result.ok = true;
-    result.body = std::move(transfer.body());
+    result.body = std::move(transfer.body);
     return result;
 }
 
