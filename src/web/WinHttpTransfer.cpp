@@ -214,6 +214,8 @@ public:
     /// Reads the body into `body`, no more than `maxBytes`.
     bool readBody(std::string& body, std::size_t maxBytes);
     long status() const;
+    /// The Content-Length the answer announced, if any.
+    std::optional<unsigned long long> contentLength() const;
     std::wstring rawHeaders() const;
     /// The schemes and target of a 401/407 challenge; false when there is none to answer.
     bool answerChallenge(const detail::TransferRequest& request, long status);
@@ -310,7 +312,7 @@ bool WinHttpExchange::open(const Address& address, const detail::TransferRequest
     std::vector<std::pair<std::string, std::string>> lines = {{"Host", address.hostHeader}};
     lines.insert(lines.end(), request.headers.begin(), request.headers.end());
     for (const auto& [name, value] : lines) {
-        const std::wstring line = widen(name + ": " + value);
+        const std::wstring line = widen(value.empty() ? name + ":" : name + ": " + value);
         if (!WinHttpAddRequestHeaders(m_request, line.c_str(), static_cast<DWORD>(line.size()),
                                       WINHTTP_ADDREQ_FLAG_ADD))
             return fail(TransferOutcome::Kind::Failed);
@@ -357,12 +359,33 @@ bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
             std::lock_guard lock(m_exchange->mutex);
             bytes = m_exchange->bytesRead;
         }
-        if (bytes == 0)
+        if (bytes == 0) {
+            // WinHTTP ends the body quietly when the connection closes early; libcurl calls that
+            // a broken connection, and so does this backend.
+            const std::optional<unsigned long long> announced = contentLength();
+            if (announced && body.size() < *announced)
+                return fail(TransferOutcome::Kind::NoConnection);
             return true;
+        }
         if (bytes > maxBytes - body.size())
             return fail(TransferOutcome::Kind::Failed);
         body.append(m_buffer.data(), bytes);
     }
+}
+
+std::optional<unsigned long long> WinHttpExchange::contentLength() const {
+    wchar_t value[32] = {};
+    DWORD size = sizeof value;
+    if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, value, &size,
+                             WINHTTP_NO_HEADER_INDEX))
+        return std::nullopt;
+    unsigned long long length = 0;
+    for (const wchar_t* c = value; *c != L'\0'; ++c) {
+        if (*c < L'0' || *c > L'9')
+            return std::nullopt;
+        length = length * 10 + static_cast<unsigned long long>(*c - L'0');
+    }
+    return length;
 }
 
 long WinHttpExchange::status() const {
