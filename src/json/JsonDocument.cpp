@@ -15,6 +15,7 @@
 #include "json/JsonSyntax.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
+#include "text/PerThread.h"
 
 namespace json {
 
@@ -263,9 +264,10 @@ const Json* findMember(const Json& object, std::string_view name) {
     // The members as the vector they are stored in (the map's own operator[] takes a name).
     const Json::object_t::Container& members = object.get_ref<const Json::object_t&>();
     thread_local std::array<std::size_t, 64> lastPlaces{};
-    const std::size_t slot =
-        name.empty() ? 0 : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                            static_cast<unsigned char>(name.back())) % lastPlaces.size();
+    const std::size_t slot = name.empty() ? 0
+                                          : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                             static_cast<unsigned char>(name.back())) %
+                                                lastPlaces.size();
     std::size_t& lastPlace = lastPlaces[slot];
     if (lastPlace < members.size() && members[lastPlace].first == name)
         return &members[lastPlace].second;
@@ -401,8 +403,7 @@ int kindOf(const Json* value) {
 // The steps of a path being read, kept per thread so that their storage is reused: the
 // readers that use it call nothing that reads another path before they are done with it.
 Steps& readingSteps() {
-    thread_local Steps steps;
-    return steps;
+    return text::perThread<Steps>();
 }
 
 // Runs an operation, turning any exception of the library into the empty result.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,7 +26,34 @@ constexpr DWORD kMaxRedirects = 10;
 // A request asks for credentials once per target; a second challenge is the answer.
 constexpr int kMaxCredentialRounds = 2;
 
-HINTERNET g_session = nullptr;
+// One WinHTTP session per proxy ("" for direct connections): a proxy named for a session is
+// what WinHTTP honours everywhere (Wine ignores a proxy set on a single request). Sessions live
+// as long as the process.
+std::mutex g_sessionMutex;
+std::vector<std::pair<std::string, HINTERNET>> g_sessions;
+
+std::wstring widen(std::string_view bytes);
+
+HINTERNET sessionFor(const std::string& proxy) {
+    std::lock_guard lock(g_sessionMutex);
+    for (const auto& [name, session] : g_sessions) {
+        if (name == proxy)
+            return session;
+    }
+    // No user agent of WinHTTP's own (the callers send theirs) and no proxy of the system's.
+    HINTERNET session = nullptr;
+    if (proxy.empty()) {
+        session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                              WINHTTP_FLAG_ASYNC);
+    } else {
+        const std::wstring name = widen(proxy);
+        session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(), WINHTTP_NO_PROXY_BYPASS,
+                              WINHTTP_FLAG_ASYNC);
+    }
+    if (session != nullptr)
+        g_sessions.emplace_back(proxy, session);
+    return session;
+}
 
 // Bytes of a header line or an address as WinHTTP's wide strings. WinHTTP turns its wide
 // header texts into bytes through the system's code page (and bytes it receives back the same
@@ -137,7 +165,14 @@ struct Exchange {
     DWORD error = 0;
     bool connected = false;
     unsigned progress = 0; // counts callbacks that move the transfer on
-    bool closed = false;
+    // The transfer holds one reference, the request handle another until WinHTTP says it is
+    // closing it; the last one to let go frees the exchange.
+    std::atomic<int> references{1};
+
+    void release() {
+        if (references.fetch_sub(1) == 1)
+            delete this;
+    }
 };
 
 void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD infoLength) {
@@ -175,13 +210,14 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
                 info != nullptr ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
             break;
         case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-            exchange->closed = true;
             break;
         default:
             return;
         }
     }
     exchange->changed.notify_all();
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING)
+        exchange->release();
 }
 
 TransferOutcome::Kind failureKind(DWORD error) {
@@ -197,6 +233,15 @@ TransferOutcome::Kind failureKind(DWORD error) {
     default:
         return TransferOutcome::Kind::Failed;
     }
+}
+
+// The proxy as WinHTTP names it: "host:port", without a scheme or a trailing slash.
+std::string proxyName(std::string proxy) {
+    if (proxy.starts_with("http://"))
+        proxy.erase(0, 7);
+    while (proxy.ends_with('/'))
+        proxy.pop_back();
+    return proxy;
 }
 
 // One request handle and the wait for its steps.
@@ -230,7 +275,7 @@ private:
     }
     void close();
 
-    Exchange* m_exchange; // freed once WinHTTP has said it is done with the handle
+    Exchange* m_exchange;
     detail::TransferWatch m_watch;
     HINTERNET m_connection = nullptr;
     HINTERNET m_request = nullptr;
@@ -266,7 +311,7 @@ void setNumber(HINTERNET handle, DWORD option, DWORD value) {
 }
 
 bool WinHttpExchange::open(const Address& address, const detail::TransferRequest& request) {
-    m_connection = WinHttpConnect(g_session, widen(address.host).c_str(), address.port, 0);
+    m_connection = WinHttpConnect(sessionFor(proxyName(request.proxy)), widen(address.host).c_str(), address.port, 0);
     if (m_connection == nullptr)
         return fail(TransferOutcome::Kind::Failed);
     // The address is in its wire form already: WinHTTP must not escape it again.
@@ -281,6 +326,11 @@ bool WinHttpExchange::open(const Address& address, const detail::TransferRequest
     if (WinHttpSetStatusCallback(m_request, &onStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
         return fail(TransferOutcome::Kind::Failed);
+    // From here on the handle's callbacks carry the exchange, and the handle holds it.
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(m_exchange);
+    if (!WinHttpSetOption(m_request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+        return fail(TransferOutcome::Kind::Failed);
+    ++m_exchange->references;
     // Cookies are the caller's business (the cookie merge), never WinHTTP's own store.
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
     if (!request.followRedirects)
@@ -295,19 +345,6 @@ bool WinHttpExchange::open(const Address& address, const detail::TransferRequest
               maxBytes > MAXDWORD ? MAXDWORD : static_cast<DWORD>(maxBytes));
     // The time rules are the watch's: WinHTTP itself waits for ever.
     WinHttpSetTimeouts(m_request, 0, 0, 0, 0);
-    if (!request.proxy.empty()) {
-        std::string proxy = request.proxy;
-        if (proxy.starts_with("http://"))
-            proxy.erase(0, 7);
-        while (proxy.ends_with('/'))
-            proxy.pop_back();
-        std::wstring proxyName = widen(proxy);
-        WINHTTP_PROXY_INFO info{};
-        info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-        info.lpszProxy = proxyName.data();
-        if (!WinHttpSetOption(m_request, WINHTTP_OPTION_PROXY, &info, sizeof info))
-            return fail(TransferOutcome::Kind::Failed);
-    }
     // The Host line first, then the caller's header lines in their order.
     std::vector<std::pair<std::string, std::string>> lines = {{"Host", address.hostHeader}};
     lines.insert(lines.end(), request.headers.begin(), request.headers.end());
@@ -442,22 +479,16 @@ bool WinHttpExchange::answerChallenge(const detail::TransferRequest& request, lo
 }
 
 void WinHttpExchange::close() {
+    // Closing the request ends what is pending on it; the callback may still run until WinHTTP
+    // says the handle is closing, so the exchange stays until then (see Exchange::release).
     if (m_request != nullptr) {
         WinHttpCloseHandle(m_request);
         m_request = nullptr;
-        // The callback may still run until WinHTTP says the handle is closing; the exchange it
-        // writes to lives until then. Should that word never come, it is left behind rather than
-        // freed under the callback.
-        std::unique_lock lock(m_exchange->mutex);
-        const bool closed =
-            m_exchange->changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_exchange->closed; });
-        lock.unlock();
-        if (closed)
-            delete m_exchange;
-    } else {
-        delete m_exchange;
     }
-    m_exchange = nullptr;
+    if (m_exchange != nullptr) {
+        m_exchange->release();
+        m_exchange = nullptr;
+    }
     if (m_connection != nullptr) {
         WinHttpCloseHandle(m_connection);
         m_connection = nullptr;
@@ -488,11 +519,7 @@ std::vector<std::string> headerLinesOf(const std::string& raw) {
 
 void initialiseHttp() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        // No user agent of WinHTTP's own (the callers send theirs) and no proxy of the system's.
-        g_session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-                                WINHTTP_FLAG_ASYNC);
-    });
+    std::call_once(once, [] { sessionFor({}); });
 }
 
 namespace detail {
@@ -506,7 +533,7 @@ TransferResult runTransfer(const TransferRequest& request) {
         return result;
     }
     const std::optional<Address> address = splitAddress(request.url);
-    if (!address || g_session == nullptr) {
+    if (!address) {
         setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
         return result;
     }

@@ -384,9 +384,12 @@ std::string md5Hex(const std::string& data) {
     unsigned int length = 16;
 #ifdef _WIN32
     BCRYPT_ALG_HANDLE md5 = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
     BCryptOpenAlgorithmProvider(&md5, BCRYPT_MD5_ALGORITHM, nullptr, 0);
-    BCryptHash(md5, nullptr, 0, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
-               static_cast<ULONG>(data.size()), digest, length);
+    BCryptCreateHash(md5, &hash, nullptr, 0, nullptr, 0, 0);
+    BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())), static_cast<ULONG>(data.size()), 0);
+    BCryptFinishHash(hash, digest, length, 0);
+    BCryptDestroyHash(hash);
     BCryptCloseAlgorithmProvider(md5, 0);
 #else
     EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
