@@ -406,7 +406,6 @@ Steps& readingSteps() {
     return text::perThread<Steps>();
 }
 
-// Runs an operation, turning any exception of the library into the empty result.
 PathStep indexStep(std::int32_t index) {
     PathStep step;
     step.isIndex = true;
@@ -414,6 +413,7 @@ PathStep indexStep(std::int32_t index) {
     return step;
 }
 
+// Runs an operation, turning any exception of the library into the empty result.
 template <typename Result, typename Operation> Result guarded(Operation&& operation) noexcept {
     try {
         return operation();
