@@ -311,7 +311,13 @@ void setNumber(HINTERNET handle, DWORD option, DWORD value) {
 }
 
 bool WinHttpExchange::open(const Address& address, const detail::TransferRequest& request) {
-    m_connection = WinHttpConnect(sessionFor(proxyName(request.proxy)), widen(address.host).c_str(), address.port, 0);
+    // The scheme's own port as WinHTTP's "default port", so that a request through a proxy names
+    // the address without it, as libcurl does.
+    const INTERNET_PORT port =
+        address.port == (address.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT)
+            ? INTERNET_DEFAULT_PORT
+            : address.port;
+    m_connection = WinHttpConnect(sessionFor(proxyName(request.proxy)), widen(address.host).c_str(), port, 0);
     if (m_connection == nullptr)
         return fail(TransferOutcome::Kind::Failed);
     // The address is in its wire form already: WinHTTP must not escape it again.
