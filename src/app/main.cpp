@@ -8,6 +8,7 @@
 #include "app/CoreText.h"
 #include "app/MainWindow.h"
 #include "platform/ProgramDirectory.h"
+#include "settings/Settings.h"
 #include "web/Transfer.h"
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,8 @@ int main(int argc, char* argv[]) {
         // a folder of the user's own.
         const std::filesystem::path programDirectory =
             platform::programDirectory(app::toPath(QCoreApplication::applicationDirPath()));
-        app::MainWindow window(*state, programDirectory, KESTRAVA_KEYWORD_BASE_URL, KESTRAVA_SEARCH_BASE_URL);
+        const settings::Settings builtIn = settings::defaults();
+        app::MainWindow window(*state, programDirectory, builtIn.platform.keywordBase, builtIn.platform.searchBase);
         window.startUp();
         exitCode = application.exec();
         // Closing the window stopped any run; the window goes before the values it used.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
 #include "platform/WholeFile.h"
+#include "settings/SettingsFile.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
 
@@ -82,6 +84,36 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return joined;
 }
 
+// The settings of the run: the settings file (or the one --settings names) under the options
+// that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
+std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, TerminalEncoding encoding,
+                                   settings::Settings& values) {
+    const fs::path file =
+        options.settingsFile.empty() ? settings::settingsFile(programDirectory) : fs::path(options.settingsFile);
+    std::error_code error;
+    if (!options.settingsFile.empty() && !fs::is_regular_file(file, error))
+        return usageError("--settings: cannot read the settings file " + file.string());
+    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+    if (reading.problem) {
+        std::string where = "settings file " + file.string();
+        if (reading.problem->line > 0)
+            where += ", line " + std::to_string(reading.problem->line);
+        if (!reading.problem->key.empty())
+            where += ", key " + reading.problem->key;
+        return usageError(where + ": " + toTerminal(reading.problem->reason, encoding));
+    }
+    values = reading.values;
+    for (const auto& [key, value] : options.settingOverrides)
+        settings::setValue(values, key, fromTerminal(value, encoding));
+    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
+        values.proxy.password = fromTerminal(password, encoding);
+    if (!options.searchBaseGiven)
+        options.searchBase = values.platform.searchBase;
+    if (!options.keywordBaseGiven)
+        options.keywordBase = values.platform.keywordBase;
+    return std::nullopt;
+}
+
 struct OutputFile {
     const char* what;
     std::string path;
@@ -96,15 +128,20 @@ std::atomic<bool>& interruptFlag() {
 
 int runCollect(int argc, const char* const* argv) {
     const TerminalEncoding encoding = terminalEncoding();
-    const ParsedCommandLine parsed = parseCommandLine(argc, argv, KESTRAVA_SEARCH_BASE_URL, KESTRAVA_KEYWORD_BASE_URL);
+    const settings::Settings builtIn = settings::defaults();
+    const ParsedCommandLine parsed =
+        parseCommandLine(argc, argv, builtIn.platform.searchBase, builtIn.platform.keywordBase);
     if (parsed.action == ParsedCommandLine::Action::ShowHelp) {
         std::cout << parsed.message;
         return kExitRan;
     }
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
-    const CollectOptions& options = parsed.options;
+    CollectOptions options = parsed.options;
     const fs::path programDirectory = cli::programDirectory();
+    settings::Settings runSettings;
+    if (const std::optional<int> refused = readRunSettings(options, programDirectory, encoding, runSettings))
+        return *refused;
 
     // Everything that can be wrong with the inputs and outputs is found before any request.
     std::vector<std::string> keywords;
@@ -175,7 +212,7 @@ int runCollect(int argc, const char* const* argv) {
         // As in the window: the stored list stays in use when the fetch fails.
         listtools::loadFilterKeywords(window, programDirectory);
         web::ScopedAbortFlag abortOnInterrupt(&interruptFlag());
-        listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase);
+        listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase, runSettings.proxy);
         break;
     }
     }
@@ -186,7 +223,9 @@ int runCollect(int argc, const char* const* argv) {
     bool interrupted = interruptFlag();
     if (!interrupted) {
         collector::CollectionRun run(window, state, snapshot, programDirectory, options.searchBase);
+        run.setConnection(options.searchBase, runSettings.pace, runSettings.proxy);
         run.setObserver(&report);
+        report.setRetriesAllowed(runSettings.pace.retries > 0);
         runActive = true;
         run.start();
         while (run.running()) {

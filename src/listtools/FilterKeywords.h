@@ -28,9 +28,9 @@ std::string filterKeywordUrl(const std::string& baseUrl);
 /// is under way.
 void beginFilterKeywordFetch(results::WindowPort& window);
 
-/// The download itself: a plain GET of filterKeywordUrl(baseUrl). It may run on any thread
-/// and honours that thread's web::ScopedAbortFlag.
-web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl);
+/// The download itself: a plain GET of filterKeywordUrl(baseUrl), through `proxy` when it
+/// names one. It may run on any thread and honours that thread's web::ScopedAbortFlag.
+web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl, const settings::Proxy& proxy = {});
 
 /// The last step of the fetch, on the window's thread. A successful answer (even an empty
 /// one) is cut at the first NUL, put into the box, written whole to the keyword file (a failed
@@ -41,6 +41,6 @@ void finishFilterKeywordFetch(results::WindowPort& window, const std::filesystem
 
 /// The whole fetch in one call on the calling thread: begin, download, finish.
 void fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                         const std::string& baseUrl);
+                         const std::string& baseUrl, const settings::Proxy& proxy = {});
 
 } // namespace listtools
