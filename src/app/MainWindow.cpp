@@ -31,6 +31,7 @@
 #include "listtools/LinkExport.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 #include "web/Transfer.h"
 
 namespace app {

@@ -131,7 +131,7 @@ PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int 
             // Stopped before the request went out: as if it had been aborted in flight.
             outcome = PageOutcome{};
             outcome.failure = PageFailure::Aborted;
-            outcome.retries = retry;
+            outcome.retries = std::max(retry - 1, 0);
             answer.clear();
             break;
         }

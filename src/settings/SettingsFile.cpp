@@ -203,8 +203,10 @@ FileReading readSettingsFile(const fs::path& file, const Settings& fallback) {
     if (!fs::exists(file, error))
         return reading;
     reading.found = true;
-    const std::optional<std::string> bytes = platform::readWholeFile(file);
-    if (!bytes || fs::is_directory(file, error)) {
+    // A folder in its place is no file to read (and reading one throws).
+    const std::optional<std::string> bytes =
+        fs::is_directory(file, error) ? std::nullopt : platform::readWholeFile(file);
+    if (!bytes) {
         reading.problem = FileProblem{0, {}, text::gbk("无法读取")};
         return reading;
     }
@@ -282,6 +284,8 @@ bool saveSettingsFile(const fs::path& file, const Settings& values) {
     std::error_code error;
     std::string previous;
     if (fs::exists(file, error)) {
+        if (fs::is_directory(file, error))
+            return false;
         const std::optional<std::string> bytes = platform::readWholeFile(file);
         if (!bytes)
             return false;

@@ -19,6 +19,7 @@
 #include "platform/WholeFile.h"
 #include "settings/SettingsFile.h"
 #include "support/RecordingServer.h"
+#include "support/TestProxy.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -170,17 +171,9 @@ void SettingsWindowTest::closingDuringALongPauseEndsPromptly() {
 }
 
 void SettingsWindowTest::proxyCarriesTheRequestsWithThePasswordFromTheEnvironment() {
-    const std::string expected = "Basic " + httplib::detail::base64_encode("agent:s3cret");
-    testsupport::RecordingServer proxy([&](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Proxy-Authorization") != expected) {
-            response.status = 407;
-            response.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
-            return;
-        }
-        platformHandler()(request, response);
-    });
+    testsupport::TestProxy proxy("agent", "s3cret", platformHandler());
     apptest::TestWindow t("http://keywords.invalid", "http://search.invalid:8080");
-    QVERIFY(!writeSettings(t, "[proxy]\nurl = \"" + proxy.baseUrl() + "\"\nuser = \"agent\"\n").empty());
+    QVERIFY(!writeSettings(t, "[proxy]\nurl = \"" + proxy.url() + "\"\nuser = \"agent\"\n").empty());
     QCOMPARE(setenv("KESTRAVA_PROXY_PASSWORD", "s3cret", 1), 0);
     t.window.startUp();
     unsetenv("KESTRAVA_PROXY_PASSWORD");
@@ -192,17 +185,10 @@ void SettingsWindowTest::proxyCarriesTheRequestsWithThePasswordFromTheEnvironmen
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsModel().rowCount(), 1, 10000);
 
-    bool keywordList = false;
-    bool search = false;
-    for (const auto& request : proxy.requests()) {
-        if (request.proxyAuthorization.empty())
-            continue; // the challenge round
-        QCOMPARE(request.proxyAuthorization, expected);
-        keywordList = keywordList || request.target == "http://keywords.invalid/keywords/guolv.txt";
-        search = search || request.target.rfind("http://search.invalid:8080/items/channel/qqhd.json?", 0) == 0;
-    }
-    QVERIFY(keywordList);
-    QVERIFY(search);
+    const std::vector<std::string> targets = proxy.admittedTargets();
+    QCOMPARE(int(targets.size()), 2);
+    QCOMPARE(targets[0], std::string("http://keywords.invalid/keywords/guolv.txt"));
+    QVERIFY2(targets[1].rfind("http://search.invalid:8080/items/channel/qqhd.json?", 0) == 0, targets[1].c_str());
     // Nothing the window shows holds the password.
     for (int part = 0; part < 3; ++part)
         QVERIFY(!t.window.statusText(part).contains(qs("s3cret")));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "ProgramRun.h"
 #include "platform/WholeFile.h"
 #include "support/RecordingServer.h"
+#include "support/TestProxy.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ std::string resultPage(int items, int pages, int serialBase) {
 }
 
 struct Answer {
-    int status = 200;
+    Answer(int status = 200, std::string retryAfter = {}) : status(status), retryAfter(std::move(retryAfter)) {}
+    int status;
     std::string retryAfter;
 };
 
@@ -190,38 +193,26 @@ TEST(SettingsCommand, CtrlCDuringALongPauseEndsTheRunPromptly) {
 }
 
 TEST(SettingsCommand, TheProxyCarriesSearchAndKeywordFetchWithThePasswordFromTheEnvironment) {
-    const std::string expected = "Basic " + httplib::detail::base64_encode("agent:pa55:word");
-    testsupport::RecordingServer proxy([&](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Proxy-Authorization") != expected) {
-            response.status = 407;
-            response.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
-            return;
-        }
-        if (request.target.find("/keywords/guolv.txt") != std::string::npos)
-            response.set_content("nothing", "text/plain");
-        else
-            response.set_content(resultPage(2, 1, 1), "application/json");
-    });
+    testsupport::TestProxy proxy("agent", "pa55:word",
+                                 [](const httplib::Request& request, httplib::Response& response) {
+                                     if (request.target.find("/keywords/guolv.txt") != std::string::npos)
+                                         response.set_content("nothing", "text/plain");
+                                     else
+                                         response.set_content(resultPage(2, 1, 1), "application/json");
+                                 });
     ProgramCopy program;
     writeSettings(program, "[proxy]\nurl = \"http://127.0.0.1:9\"\nuser = \"someone else\"\n");
     ASSERT_EQ(setenv("KESTRAVA_PROXY_PASSWORD", "pa55:word", 1), 0);
     const ProgramResult result = runProgram(
         program.executable, {"--search-base", "http://search.invalid", "--keyword-base", "http://keywords.invalid:8080",
-                             "--fetch-filter-keywords", "--proxy", proxy.baseUrl(), "--proxy-user", "agent", "kw"});
+                             "--fetch-filter-keywords", "--proxy", proxy.url(), "--proxy-user", "agent", "kw"});
     unsetenv("KESTRAVA_PROXY_PASSWORD");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(summaryNumber(result.err, "rows kept:"), 2) << result.err;
-    bool keywordList = false;
-    bool search = false;
-    for (const auto& request : proxy.requests()) {
-        if (request.proxyAuthorization.empty())
-            continue; // the challenge round
-        EXPECT_EQ(request.proxyAuthorization, expected);
-        keywordList = keywordList || request.target == "http://keywords.invalid:8080/keywords/guolv.txt";
-        search = search || request.target.rfind("http://search.invalid/items/channel/qqhd.json?q=kw&", 0) == 0;
-    }
-    EXPECT_TRUE(keywordList);
-    EXPECT_TRUE(search);
+    const std::vector<std::string> targets = proxy.admittedTargets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0], "http://keywords.invalid:8080/keywords/guolv.txt");
+    EXPECT_EQ(targets[1].rfind("http://search.invalid/items/channel/qqhd.json?q=kw&", 0), 0u) << targets[1];
     // The password is never printed.
     EXPECT_EQ(result.err.find("pa55"), std::string::npos);
     EXPECT_EQ(result.out.find("pa55"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "support/FakeWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
+#include "support/TestProxy.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -39,10 +41,12 @@ std::string resultPage(int items, int pages, int serialBase) {
 // One scripted answer: a status (200 with a result page of `items` items, or another status
 // with an empty body), an optional Retry-After, or a login page.
 struct Answer {
-    int status = 200;
-    int items = 2;
+    Answer(int status = 200, int items = 2, std::string retryAfter = {}, bool loginPage = false)
+        : status(status), items(items), retryAfter(std::move(retryAfter)), loginPage(loginPage) {}
+    int status;
+    int items;
     std::string retryAfter;
-    bool loginPage = false;
+    bool loginPage;
 };
 
 // A platform that answers requests in the order they come with the scripted answers, then
@@ -304,24 +308,24 @@ TEST_F(PaceRetryTest, AStopTheWindowAsksForEndsAWaitWithinASecond) {
 }
 
 TEST_F(PaceRetryTest, TheProxyCarriesTheSearchWithBasicCredentials) {
-    // A forward proxy: it asks for credentials, then answers for the platform itself.
-    const std::string expected = "Basic " + httplib::detail::base64_encode("agent:s3cret");
-    testsupport::RecordingServer proxy([&](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Proxy-Authorization") != expected) {
-            response.status = 407;
-            response.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
-            return;
-        }
+    // A forward proxy that answers for the platform itself.
+    testsupport::TestProxy proxy("agent", "s3cret", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(resultPage(2, 1, 7), "application/json");
     });
     settings::Pace pace;
-    run("http://platform.invalid:81", pace, {proxy.baseUrl(), "agent", "s3cret"});
-    const auto requests = proxy.requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().proxyAuthorization, expected);
-    EXPECT_EQ(requests.back().target.rfind("http://platform.invalid:81/items/channel/qqhd.json?q=a&", 0), 0u)
-        << requests.back().target;
+    run("http://platform.invalid:81", pace, {proxy.url(), "agent", "s3cret"});
+    const std::vector<std::string> targets = proxy.admittedTargets();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].rfind("http://platform.invalid:81/items/channel/qqhd.json?q=a&", 0), 0u) << targets[0];
     EXPECT_EQ(window.rows().rowCount(), 2);
+
+    // A wrong password gets no further than the challenge: the page fails.
+    observer.outcomes.clear();
+    run("http://platform.invalid:81", pace, {proxy.url(), "agent", "wrong"});
+    EXPECT_EQ(proxy.admittedTargets().size(), 1u);
+    ASSERT_EQ(observer.outcomes.size(), 1u);
+    EXPECT_EQ(observer.outcomes[0].failure, collector::PageFailure::HttpStatus);
+    EXPECT_EQ(observer.outcomes[0].httpStatus, 407);
 }
 
 TEST(RetryRules, WaitsDoubleUpToTheCapAndRetryAfterWins) {

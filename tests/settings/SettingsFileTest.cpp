@@ -190,10 +190,12 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         EXPECT_EQ(problem.empty(), typed.accepted) << settings::keyPath(typed.key) << " = \"" << typed.text << "\"";
         settings::Settings values = fallback();
         EXPECT_EQ(settings::setValue(values, typed.key, typed.text), typed.accepted);
-        if (typed.accepted && typed.key != Key::SearchBase)
+        if (typed.accepted && typed.key != Key::SearchBase) {
             EXPECT_EQ(settings::valueText(values, typed.key), typed.text);
-        if (!typed.accepted)
+        }
+        if (!typed.accepted) {
             expectSameValues(values, fallback());
+        }
     }
 }
 
