@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "WindowFixture.h"
+#include "app/ResultsModel.h"
 #include "app/SettingsDialog.h"
 #include "platform/WholeFile.h"
 #include "settings/SettingsFile.h"
@@ -200,10 +201,10 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
     QAction* action = settingsAction(t);
     QVERIFY(action);
     bool driven = false;
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) {
+    auto drive = [&](app::SettingsDialog& dialog) {
         driven = true;
         // Opens valid: the defaults.
-        [&] { QVERIFY(dialog.okButton()->isEnabled()); }();
+        QVERIFY(dialog.okButton()->isEnabled());
         const struct {
             settings::Key key;
             const char* typed;
@@ -232,6 +233,10 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
         // OK is refused with an invalid value even when pressed through the dialog.
         dialog.box(settings::Key::Retries)->setText(qs("99"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    };
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+        drive(dialog);
         dialog.reject();
         return dialog.result();
     });
@@ -245,7 +250,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     apptest::TestWindow t;
     const fs::path file = writeSettings(t, "# kept comment\n[pace]\nretries = 1 # how many\n");
     t.window.startUp();
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) {
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
         [&] { QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("1")); }();
         dialog.box(settings::Key::SearchBase)->setText(qs("https://search.test:8443"));
         dialog.box(settings::Key::KeywordBase)->setText(qs("http://keywords.test"));
@@ -285,7 +290,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));
 
     // The dialog opens again with what is in force, password included.
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) {
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
         [&] {
             QCOMPARE(dialog.box(settings::Key::IntervalMs)->text(), qs("1200"));
             QCOMPARE(dialog.passwordBox()->text(), qs("typed-secret"));

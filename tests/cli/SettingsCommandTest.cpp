@@ -146,7 +146,7 @@ TEST(SettingsCommand, TheIntervalOfTheFileAndOfTheOptionIsKeptBetweenRequests) {
 }
 
 TEST(SettingsCommand, RetriedPagesAreCountedInTheSummaryAndTheirRowsKeptOnce) {
-    ScriptedPlatform platform({{503}, {503}});
+    ScriptedPlatform platform(std::vector<Answer>{{503}, {503}});
     ProgramCopy program;
     writeSettings(program, "[pace]\nretries = 1\nretry_wait_ms = 50\n");
     const ProgramResult result =
@@ -162,7 +162,7 @@ TEST(SettingsCommand, RetriedPagesAreCountedInTheSummaryAndTheirRowsKeptOnce) {
 }
 
 TEST(SettingsCommand, AWaitForRetryAfterShowsInTheProgressWithItsSeconds) {
-    ScriptedPlatform platform({{429, "2"}});
+    ScriptedPlatform platform(std::vector<Answer>{{429, "2"}});
     ProgramCopy program;
     const ProgramResult result =
         runProgram(program.executable, {"--search-base", platform.base(), "--retries", "1", "kw"});
