@@ -19,6 +19,7 @@
 #include "support/TempDir.h"
 #include "support/TestProxy.h"
 #include "text/Codepage.h"
+#include "web/Transfer.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ private:
             response.set_header("Retry-After", next.retryAfter);
         if (next.loginPage)
             response.set_content("<html><body>请登录</body></html>", "text/html");
+        else if (next.items < 0)
+            response.set_content(std::string(20000, ' ') + resultPage(1, m_pages, 0), "application/json");
         else if (next.status == 200)
             response.set_content(resultPage(next.items, m_pages, 100 * m_served), "application/json");
     }
@@ -233,6 +236,23 @@ TEST_F(PaceRetryTest, RetryAfterIsWaitedAndShownCountingDown) {
     EXPECT_TRUE(observer.waits.front().begins);
     EXPECT_EQ(observer.waits.back().secondsLeft, 1);
     EXPECT_FALSE(observer.waits.back().begins);
+}
+
+TEST_F(PaceRetryTest, AnAnswerPastTheBoundsIsRetried) {
+    // Answers are bounded at 8 KB here; the first one is 20 KB.
+    const web::TransferLimits before = web::transferLimits();
+    web::setTransferLimits({8192, before.maxRequestMs});
+    ScriptedPlatform platform({{200, -1}, {200, 2}});
+    settings::Pace pace;
+    pace.retries = 1;
+    pace.retryWaitMs = 10;
+    run(platform.baseUrl(), pace);
+    web::setTransferLimits(before);
+    EXPECT_EQ(platform.requests().size(), 2u);
+    ASSERT_EQ(observer.outcomes.size(), 1u);
+    EXPECT_EQ(observer.outcomes[0].failure, collector::PageFailure::None);
+    EXPECT_EQ(observer.outcomes[0].retries, 1);
+    EXPECT_EQ(window.rows().rowCount(), 2);
 }
 
 TEST_F(PaceRetryTest, ALoginPageAndOtherClientErrorsAreNotRetried) {
