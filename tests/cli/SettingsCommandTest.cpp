@@ -16,6 +16,8 @@
 #include <httplib.h>
 
 #include "ProgramRun.h"
+#include "cli/ProgressDisplay.h"
+#include "cli/RunReport.h"
 #include "platform/WholeFile.h"
 #include "support/RecordingServer.h"
 #include "support/TestProxy.h"
@@ -275,6 +277,54 @@ TEST(SettingsCommand, BadPaceAndProxyOptionsAreRefused) {
         EXPECT_NE(result.err.find("kestrava-collect: " + option + ": expected "), std::string::npos) << result.err;
     }
     EXPECT_EQ(platform.requests().size(), 0u);
+}
+
+TEST(WaitProgress, TheBarShowsTheSecondsLeftAndPlainLinesTheStartOfAWait) {
+    for (const bool terminal : {true, false}) {
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        {
+            cli::ProgressDisplay progress(stream, terminal);
+            cli::RunReport report(progress, cli::TerminalEncoding::Utf8);
+            report.keywordStarted(1, 2, "kw");
+            report.waiting(collector::WaitReason::Retry, 5, true);
+            report.waiting(collector::WaitReason::Retry, 4, false);
+            report.pageFinished(1, 3, {});
+            report.waiting(collector::WaitReason::Pause, 2, true);
+            progress.finish();
+        }
+        std::rewind(stream);
+        std::string written;
+        char buffer[512];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream))
+            written.append(buffer, n);
+        std::fclose(stream);
+        if (terminal) {
+            // The bar redrawn in place with the seconds counting down.
+            EXPECT_NE(written.find("page 1/?  0 rows  0:00  retrying in 5 s"), std::string::npos) << written;
+            EXPECT_NE(written.find("page 1/?  0 rows  0:00  retrying in 4 s"), std::string::npos) << written;
+            EXPECT_NE(written.find("page 2/3  0 rows  0:00  pausing 2 s"), std::string::npos) << written;
+        } else {
+            // One line as each wait begins, none for the seconds between.
+            EXPECT_NE(written.find("keyword 1/2:  retrying in 5 s, 0:00\n"), std::string::npos) << written;
+            EXPECT_EQ(written.find("retrying in 4 s"), std::string::npos) << written;
+            EXPECT_NE(written.find("keyword 1/2:  pausing 2 s, 0:00\n"), std::string::npos) << written;
+        }
+    }
+}
+
+TEST(WaitProgress, TheSummaryCountsRetriesWhenTheyAreAllowed) {
+    cli::RunCounts counts;
+    counts.pagesAsked = 3;
+    EXPECT_EQ(cli::RunReport::summary(counts, -1, false).find("retries made"), std::string::npos);
+    counts.retriesAllowed = true;
+    counts.retries = 4;
+    counts.recoveredByRetry = 2;
+    EXPECT_NE(cli::RunReport::summary(counts, -1, false)
+                  .find("  pages failed:     0 (no connection 0, time-out 0, HTTP status 0, not a result page 0)\n"
+                        "  retries made:     4 (pages recovered by a retry 2)\n"
+                        "  rows kept:        0\n"),
+              std::string::npos);
 }
 
 } // namespace
