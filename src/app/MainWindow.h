@@ -129,7 +129,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_clientArea = nullptr;
 
-    std::array<QWidget*, 13> m_boxes{}; // by results::Box
+    std::array<QWidget*, results::kBoxCount> m_boxes{}; // by results::Box
     QComboBox* m_shopTypeCombo = nullptr;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_exportButton = nullptr;

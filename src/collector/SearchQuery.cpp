@@ -69,7 +69,7 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
                         std::string* responseHeaders) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
     const std::string body = state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, proxy.url,
-                                             kSearchTimeoutSeconds, proxy.user, proxy.password, 1, responseHeaders);
+                                             kSearchTimeout, proxy.user, proxy.password, 1, responseHeaders);
     if (outcome != nullptr) {
         const web::TransferOutcome transfer = web::lastTransferOutcome();
         outcome->failure = transferFailure(transfer);

@@ -7,6 +7,7 @@
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
+#include "web/HttpRequest.h"
 
 namespace collector {
 
@@ -44,9 +45,9 @@ struct PageOutcome {
     int retries = 0;
 };
 
-/// Seconds a search request may wait (to connect, or for the next bytes of the answer)
-/// before it counts as failed.
-inline constexpr int kSearchTimeoutSeconds = 15;
+/// The request object's wait for a search request (to connect, or for the next bytes of the
+/// answer) before it counts as failed: its fifteen-second choice.
+inline constexpr int kSearchTimeout = web::kFifteenSecondTimeout;
 
 /// The userType part of the search address for a shop type: 0 both kinds, 1 淘宝, 2 天猫.
 std::string userTypePart(int shopType);

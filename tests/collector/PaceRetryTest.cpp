@@ -14,7 +14,7 @@
 
 #include "collector/CollectionRun.h"
 #include "collector/Retries.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "support/TestProxy.h"
@@ -135,7 +135,7 @@ protected:
     }
 
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     collector::CollectorState state;
     results::ColumnSnapshot snapshot;
     Observer observer;
