@@ -16,7 +16,7 @@
 #include "results/RowStore.h"
 #include "collector/CollectionRun.h"
 #include "collector/SearchQuery.h"
-#include "support/FakeWindow.h"
+#include "results/HeadlessWindow.h"
 #include "support/TempDir.h"
 #include "support/UnstampedList.h"
 #include "text/Codepage.h"
@@ -42,7 +42,7 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
 }
 
 double collectionRunSeconds(const std::string& baseUrl, const std::filesystem::path& directory) {
-    testsupport::FakeWindow window;
+    results::HeadlessWindow window;
     window.setBoxText(results::Box::SearchKeywords, keywordBox());
     window.setBoxText(results::Box::PagesPerKeyword, "10");
     collector::CollectorState state;
@@ -84,7 +84,7 @@ double requestObjectSeconds(const std::string& baseUrl) {
         for (int page = 1; page <= 10; ++page)
             benchmark::DoNotOptimize(
                 http.get(collector::searchAddress(baseUrl, criteria, std::to_string(page), 0, web::timestamp()),
-                         &cookies, nullptr, nullptr, nullptr, false, {}, collector::kSearchTimeoutSeconds));
+                         &cookies, nullptr, nullptr, nullptr, false, {}, collector::kSearchTimeout));
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
@@ -145,7 +145,7 @@ void BM_ParsePage(benchmark::State& state) {
 
 void BM_AppendPageItems(benchmark::State& state) {
     const collector::ParsedPage page = collector::parsePage(web::percentDecode(samplePageAnswer(), true));
-    testsupport::FakeWindow window;
+    results::HeadlessWindow window;
     window.setBoxText(results::Box::FilterKeywords, text::gbk("仿品|二手|高仿|假货|山寨|清仓"));
     collector::CollectorState collectorState;
     results::ColumnSnapshot snapshot;

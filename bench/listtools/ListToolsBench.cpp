@@ -7,7 +7,7 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "results/ColumnSnapshot.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr int kRows = 100000;
 
 // Rows shaped like the page reading's: a GBK title, short numbers and a ~60-byte link.
-void fillRows(testsupport::FakeWindow& window, results::ColumnSnapshot& snapshot) {
+void fillRows(testsupport::RecordingWindow& window, results::ColumnSnapshot& snapshot) {
     const std::string title = text::gbk("2024新款韩版男装休闲夹克外套春秋季");
     window.withList([&](results::ResultsList& list) {
         list.deleteAllRows();
@@ -39,14 +39,14 @@ void fillRows(testsupport::FakeWindow& window, results::ColumnSnapshot& snapshot
     });
 }
 
-void setBounds(testsupport::FakeWindow& window, const char* lower, const char* upper) {
+void setBounds(testsupport::RecordingWindow& window, const char* lower, const char* upper) {
     window.setBoxText(results::Box::CommissionLow, lower);
     window.setBoxText(results::Box::CommissionHigh, upper);
 }
 
 // Every row passes, so the list is the same before every run.
 void BM_CommissionFilterKeepsAll(benchmark::State& state) {
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     results::ColumnSnapshot snapshot;
     fillRows(window, snapshot);
     setBounds(window, "-1", "1000");
@@ -58,7 +58,7 @@ BENCHMARK(BM_CommissionFilterKeepsAll)->Unit(benchmark::kMillisecond);
 
 // About half the rows pass; the list is refilled (untimed) before every run.
 void BM_CommissionFilterKeepsHalf(benchmark::State& state) {
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     results::ColumnSnapshot snapshot;
     setBounds(window, "9.5", "30");
     for (auto _ : state) {
@@ -72,7 +72,7 @@ void BM_CommissionFilterKeepsHalf(benchmark::State& state) {
 BENCHMARK(BM_CommissionFilterKeepsHalf)->Unit(benchmark::kMillisecond);
 
 void BM_LinkExport(benchmark::State& state) {
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     results::ColumnSnapshot snapshot;
     fillRows(window, snapshot);
     testsupport::TempDir folder;

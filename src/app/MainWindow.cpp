@@ -26,6 +26,7 @@
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 #include "web/Transfer.h"
 
@@ -55,8 +56,8 @@ QLabel* addLabel(QWidget* parent, const char* name, QRect place, const char* cap
     return label;
 }
 
-QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place, const char* content) {
-    auto* edit = new QLineEdit(utf8(content), parent);
+QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place) {
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(utf8(name));
     edit->setGeometry(place);
     edit->setMaxLength(std::numeric_limits<int>::max());
@@ -64,9 +65,8 @@ QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place, const cha
     return edit;
 }
 
-QPlainTextEdit* addTextBox(QWidget* parent, const char* name, QRect place, const char* content,
-                           Qt::ScrollBarPolicy verticalScrollBar) {
-    auto* edit = new QPlainTextEdit(utf8(content), parent);
+QPlainTextEdit* addTextBox(QWidget* parent, const char* name, QRect place, Qt::ScrollBarPolicy verticalScrollBar) {
+    auto* edit = new QPlainTextEdit(parent);
     edit->setObjectName(utf8(name));
     edit->setGeometry(place);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -120,33 +120,33 @@ MainWindow::~MainWindow() {
 void MainWindow::buildLayout() {
     // 过滤设置: the two list filters.
     QGroupBox* filters = addGroupBox(this, "分组框_过滤1", {8, 8, 272, 80}, "过滤设置");
-    m_boxes[size_t(Box::CommissionLow)] = addLineEdit(filters, "编辑框_高佣金过滤1", {8, 16, 72, 24}, "");
+    m_boxes[size_t(Box::CommissionLow)] = addLineEdit(filters, "编辑框_高佣金过滤1", {8, 16, 72, 24});
     addLabel(filters, "标签7", {88, 16, 16, 24}, "--", Qt::AlignLeft);
-    m_boxes[size_t(Box::CommissionHigh)] = addLineEdit(filters, "编辑框_高佣金过滤2", {112, 16, 72, 24}, "");
+    m_boxes[size_t(Box::CommissionHigh)] = addLineEdit(filters, "编辑框_高佣金过滤2", {112, 16, 72, 24});
     m_commissionFilterButton = addButton(filters, "按钮_高佣金过滤", {192, 16, 72, 24}, "佣金过滤");
-    m_boxes[size_t(Box::ExpenditureLow)] = addLineEdit(filters, "编辑框_高佣金过滤3", {8, 48, 72, 24}, "");
+    m_boxes[size_t(Box::ExpenditureLow)] = addLineEdit(filters, "编辑框_高佣金过滤3", {8, 48, 72, 24});
     addLabel(filters, "标签1", {88, 48, 16, 24}, "--", Qt::AlignLeft);
-    m_boxes[size_t(Box::ExpenditureHigh)] = addLineEdit(filters, "编辑框_高佣金过滤4", {112, 48, 72, 24}, "");
+    m_boxes[size_t(Box::ExpenditureHigh)] = addLineEdit(filters, "编辑框_高佣金过滤4", {112, 48, 72, 24});
     m_expenditureFilterButton = addButton(filters, "按钮_高佣支出过滤", {192, 48, 72, 24}, "支出过滤");
 
     // 采集设置: the collection criteria.
     QGroupBox* settings = addGroupBox(this, "分组框5", {8, 96, 272, 176}, "采集设置");
     addLabel(settings, "标签21", {8, 16, 48, 24}, "佣金比例", Qt::AlignRight);
-    m_boxes[size_t(Box::RateLow)] = addLineEdit(settings, "编辑框_佣金比例低", {64, 16, 64, 24}, "50");
+    m_boxes[size_t(Box::RateLow)] = addLineEdit(settings, "编辑框_佣金比例低", {64, 16, 64, 24});
     addLabel(settings, "标签20", {136, 16, 24, 24}, "% --", Qt::AlignHCenter);
-    m_boxes[size_t(Box::RateHigh)] = addLineEdit(settings, "编辑框_佣金比例高", {176, 16, 64, 24}, "100");
+    m_boxes[size_t(Box::RateHigh)] = addLineEdit(settings, "编辑框_佣金比例高", {176, 16, 64, 24});
     addLabel(settings, "标签19", {248, 16, 8, 24}, "%", Qt::AlignHCenter);
     addLabel(settings, "标签18", {8, 48, 48, 24}, "月销量", Qt::AlignRight);
-    m_boxes[size_t(Box::MonthlySales)] = addLineEdit(settings, "编辑框_月销量", {64, 48, 64, 24}, "5");
+    m_boxes[size_t(Box::MonthlySales)] = addLineEdit(settings, "编辑框_月销量", {64, 48, 64, 24});
     addLabel(settings, "标签14", {144, 48, 24, 24}, "页数", Qt::AlignLeft);
-    m_boxes[size_t(Box::PagesPerKeyword)] = addLineEdit(settings, "编辑框_高佣页数", {176, 48, 80, 24}, "10");
+    m_boxes[size_t(Box::PagesPerKeyword)] = addLineEdit(settings, "编辑框_高佣页数", {176, 48, 80, 24});
     addLabel(settings, "标签10", {8, 80, 120, 24}, "采集活动剩余天数大于", Qt::AlignRight);
-    m_boxes[size_t(Box::DaysLeft)] = addLineEdit(settings, "编辑框_高佣金过滤5", {136, 80, 64, 24}, "7");
+    m_boxes[size_t(Box::DaysLeft)] = addLineEdit(settings, "编辑框_高佣金过滤5", {136, 80, 64, 24});
     addLabel(settings, "标签13", {208, 80, 48, 24}, "天的宝贝", Qt::AlignRight);
     addLabel(settings, "标签17", {8, 112, 48, 24}, "价格范围", Qt::AlignRight);
-    m_boxes[size_t(Box::PriceLow)] = addLineEdit(settings, "编辑框_高佣价格小", {64, 112, 72, 24}, "20");
+    m_boxes[size_t(Box::PriceLow)] = addLineEdit(settings, "编辑框_高佣价格小", {64, 112, 72, 24});
     addLabel(settings, "标签16", {144, 112, 16, 24}, "--", Qt::AlignLeft);
-    m_boxes[size_t(Box::PriceHigh)] = addLineEdit(settings, "编辑框_高佣价格大", {168, 112, 88, 24}, "999");
+    m_boxes[size_t(Box::PriceHigh)] = addLineEdit(settings, "编辑框_高佣价格大", {168, 112, 88, 24});
     addLabel(settings, "标签12", {8, 144, 48, 24}, "采集范围", Qt::AlignRight);
     m_shopTypeCombo = new QComboBox(settings);
     m_shopTypeCombo->setObjectName(utf8("组合框1"));
@@ -157,15 +157,15 @@ void MainWindow::buildLayout() {
 
     // 过滤关键词: the filter keyword list.
     QGroupBox* keywords = addGroupBox(this, "分组框7", {8, 280, 272, 144}, "过滤关键词");
-    m_boxes[size_t(Box::FilterKeywords)] = addTextBox(keywords, "编辑框_高佣过滤关键词", {8, 16, 248, 88},
-                                                      "【重要】请点击下方【在线获取】按钮！", Qt::ScrollBarAlwaysOn);
+    m_boxes[size_t(Box::FilterKeywords)] =
+        addTextBox(keywords, "编辑框_高佣过滤关键词", {8, 16, 248, 88}, Qt::ScrollBarAlwaysOn);
     m_keywordFilterButton = addButton(keywords, "按钮_高佣关键词过滤", {40, 112, 72, 24}, "关键词过滤");
     m_fetchButton = addButton(keywords, "按钮_高佣在线获取", {144, 112, 72, 24}, "在线获取");
 
     // 采集关键词: the search keywords, one per line.
     QGroupBox* search = addGroupBox(this, "分组框6", {8, 432, 272, 144}, "采集关键词");
     m_boxes[size_t(Box::SearchKeywords)] =
-        addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, "男装", Qt::ScrollBarAlwaysOff);
+        addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, Qt::ScrollBarAlwaysOff);
 
     // The results list: ten left-aligned columns in a fixed order, never sorted.
     m_resultsModel = new ResultsModel(this);
@@ -219,6 +219,9 @@ void MainWindow::buildLayout() {
     m_statusBar = new StatusBar(this);
     m_statusBar->setObjectName(utf8("状态条1"));
     m_statusBar->setGeometry(0, kHeight - StatusBar::kHeight, kWidth, StatusBar::kHeight);
+
+    for (int box = 0; box < results::kBoxCount; ++box)
+        setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
 }
 
 void MainWindow::watchBoxes() {

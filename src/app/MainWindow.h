@@ -100,7 +100,7 @@ private:
     std::filesystem::path m_programDirectory;
     std::string m_keywordBaseUrl;
 
-    std::array<QWidget*, 13> m_boxes{}; // by results::Box
+    std::array<QWidget*, results::kBoxCount> m_boxes{}; // by results::Box
     QComboBox* m_shopTypeCombo = nullptr;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_exportButton = nullptr;

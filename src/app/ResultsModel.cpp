@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
+#include "app/CoreText.h"
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
 namespace app {
 
 namespace {
 
-struct ColumnInfo {
-    const char* caption; // UTF-8
-    int width;
-};
-
-constexpr ColumnInfo kColumns[results::kColumnCount] = {
-    {"序号", 40},     {"商品标题", 200}, {"月推广量", 70}, {"月销量", 70},   {"月支出佣金", 90},
-    {"剩余天数", 70}, {"单价", 60},      {"佣金", 70},     {"佣金比率", 70}, {"链接", 300},
-};
+// Column widths in pixels, in list order.
+constexpr int kColumnWidths[results::kColumnCount] = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
 
 // Item views read the alignment role as an int.
 const QVariant kLeftAligned(static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter));
@@ -45,7 +40,7 @@ void ResultsModel::freeSomeDeletedRows() {
 }
 
 int ResultsModel::columnWidth(int column) {
-    return validColumn(column) ? kColumns[column].width : 0;
+    return validColumn(column) ? kColumnWidths[column] : 0;
 }
 
 int ResultsModel::appendRow() {
@@ -172,7 +167,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(kColumns[section].caption);
+        return fromCoreText(results::columnCaption(section));
     case Qt::TextAlignmentRole:
         return kLeftAligned;
     default:

@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/CoreText.h"
+#include "results/WindowTexts.h"
+
 namespace app {
 
 namespace {
 
 constexpr int kRightEdges[StatusBar::kPartCount] = {400, 1150, 1250};
-const char* const kInitialTexts[StatusBar::kPartCount] = {"无任务", "未采集到宝贝", "当前版本"};
 
 } // namespace
 
@@ -17,7 +19,7 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_showWaiting(new QTime
     connect(m_showWaiting, &QTimer::timeout, this, [this] { showWaitingTexts(); });
     int left = 0;
     for (int part = 0; part < kPartCount; ++part) {
-        auto* label = new QLabel(QString::fromUtf8(kInitialTexts[part]), this);
+        auto* label = new QLabel(fromCoreText(results::initialStatusText(part)), this);
         label->setObjectName(QStringLiteral("statusPart%1").arg(part));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "results/WindowPort.h"
+
 class QLabel;
 class QTimer;
 
@@ -18,7 +20,7 @@ class StatusBar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kPartCount = 3;
+    static constexpr int kPartCount = results::kStatusPartCount;
     static constexpr int kHeight = 22;
 
     /// How soon a new text is painted.

@@ -1,6 +1,8 @@
 // The program entry: the HTTP library, the application, the process-wide values, the main
 // window and its message loop, then an orderly shutdown.
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include <QApplication>
 
@@ -8,14 +10,24 @@
 #include "app/CoreText.h"
 #include "app/MainWindow.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/Version.h"
 #include "web/Transfer.h"
 
 int main(int argc, char* argv[]) {
+    // The one option of the window's own, answered before Qt looks for a display; every other
+    // argument is left to Qt.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("kestrava %s\n", platform::kVersion);
+            return 0;
+        }
+    }
     // Before any thread starts.
     web::initialiseHttp();
     // Qt names its hidden helper windows after the application; a name apart from the main
     // window's title keeps a search for that title (as desktop automation does) on the window.
     QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(platform::kVersion));
     QApplication application(argc, argv);
 
     auto state = std::make_unique<app::AppState>();

@@ -4,14 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
 namespace cli {
 namespace {
-
-constexpr std::array<const char*, results::kColumnCount> kCaptions = {
-    "序号", "商品标题", "月推广量", "月销量", "月支出佣金", "剩余天数", "单价", "佣金", "佣金比率", "链接",
-};
 
 std::string singleLine(std::string utf8) {
     std::replace_if(
@@ -27,7 +24,7 @@ std::string alignedTable(const results::ResultsList& list, TerminalEncoding enco
     lines.reserve(static_cast<std::size_t>(list.rowCount()) + 1);
     Line header;
     for (int column = 0; column < results::kColumnCount; ++column)
-        header[column] = kCaptions[column];
+        header[column] = text::gbkToUtf8(results::columnCaption(column));
     lines.push_back(header);
     for (int row = 0; row < list.rowCount(); ++row) {
         Line line;

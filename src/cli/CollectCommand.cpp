@@ -18,13 +18,13 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
-#include "cli/TerminalWindow.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
 #include "platform/WholeFile.h"
+#include "results/HeadlessWindow.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
 
@@ -82,8 +82,12 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return joined;
 }
 
+// The files a run can write, each named by its option.
+enum class OutputKind { Links, Csv, Json };
+
 struct OutputFile {
-    const char* what;
+    OutputKind kind;
+    const char* option;
     std::string path;
 };
 
@@ -97,7 +101,8 @@ std::atomic<bool>& interruptFlag() {
 int runCollect(int argc, const char* const* argv) {
     const TerminalEncoding encoding = terminalEncoding();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, KESTRAVA_SEARCH_BASE_URL, KESTRAVA_KEYWORD_BASE_URL);
-    if (parsed.action == ParsedCommandLine::Action::ShowHelp) {
+    if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
+        parsed.action == ParsedCommandLine::Action::ShowVersion) {
         std::cout << parsed.message;
         return kExitRan;
     }
@@ -134,18 +139,21 @@ int runCollect(int argc, const char* const* argv) {
     }
 
     const std::vector<OutputFile> outputs = {
-        {"--links", options.linksFile}, {"--csv", options.csvFile}, {"--json", options.jsonFile}};
+        {OutputKind::Links, "--links", options.linksFile},
+        {OutputKind::Csv, "--csv", options.csvFile},
+        {OutputKind::Json, "--json", options.jsonFile},
+    };
     for (const OutputFile& output : outputs) {
         if (output.path.empty())
             continue;
         const std::string reason = unwritableReason(output.path);
         if (!reason.empty())
-            return usageError(std::string(output.what) + ": cannot write " + output.path + ": " + reason);
+            return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
     }
 
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1);
     std::atomic<bool> runActive{false};
-    TerminalWindow window([&](int part, const std::string& status) {
+    results::HeadlessWindow window([&](int part, const std::string& status) {
         // During a run the row count is the progress display's to show.
         if (part == 1 && runActive)
             return;
@@ -226,12 +234,17 @@ int runCollect(int argc, const char* const* argv) {
                 continue;
             anyOutput = true;
             std::string content;
-            if (output.what == outputs[0].what)
+            switch (output.kind) {
+            case OutputKind::Links:
                 content = listtools::linkExportText(list);
-            else if (output.what == outputs[1].what)
+                break;
+            case OutputKind::Csv:
                 content = listtools::tableCsv(list, options.csvEncoding);
-            else
+                break;
+            case OutputKind::Json:
                 content = listtools::tableJson(list);
+                break;
+            }
             if (platform::writeWholeFile(output.path, content)) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {

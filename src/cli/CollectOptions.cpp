@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/Version.h"
+
 namespace cli {
 namespace {
 
@@ -51,6 +53,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     CLI::App app(kDescription, "kestrava-collect");
     app.footer(kFooter);
     app.get_formatter()->column_width(34);
+    app.set_version_flag("--version", std::string("kestrava-collect ") + platform::kVersion,
+                         "Print the version and exit");
 
     app.add_option("keywords", o.keywordArguments, "Search keywords; \"-\" reads them from standard input");
     app.add_option("--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)")
@@ -138,6 +142,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     } catch (const CLI::CallForHelp&) {
         parsed.action = ParsedCommandLine::Action::ShowHelp;
         parsed.message = app.help();
+        return parsed;
+    } catch (const CLI::CallForVersion& version) {
+        parsed.action = ParsedCommandLine::Action::ShowVersion;
+        parsed.message = std::string(version.what()) + "\n";
         return parsed;
     } catch (const CLI::ParseError& error) {
         parsed.message = error.what();

@@ -5,6 +5,7 @@
 
 #include "listtools/Filters.h"
 #include "listtools/TableExport.h"
+#include "results/WindowTexts.h"
 
 namespace cli {
 
@@ -24,19 +25,20 @@ struct ListFilterStep {
 };
 
 /// Everything kestrava-collect was asked to do. Texts are as typed on the terminal; the
-/// criteria keep the window's initial contents unless an option changes them.
+/// criteria keep the window's initial contents (ASCII, so the same in the terminal's
+/// encoding) unless an option changes them.
 struct CollectOptions {
     /// Keyword arguments in order; "-" stands for the lines of standard input.
     std::vector<std::string> keywordArguments;
     std::string keywordFile;
 
-    std::string rateLow = "50";
-    std::string rateHigh = "100";
-    std::string monthlySales = "5";
-    std::string pages = "10";
-    std::string daysLeft = "7";
-    std::string priceLow = "20";
-    std::string priceHigh = "999";
+    std::string rateLow = results::initialBoxText(results::Box::RateLow);
+    std::string rateHigh = results::initialBoxText(results::Box::RateHigh);
+    std::string monthlySales = results::initialBoxText(results::Box::MonthlySales);
+    std::string pages = results::initialBoxText(results::Box::PagesPerKeyword);
+    std::string daysLeft = results::initialBoxText(results::Box::DaysLeft);
+    std::string priceLow = results::initialBoxText(results::Box::PriceLow);
+    std::string priceHigh = results::initialBoxText(results::Box::PriceHigh);
     int shopType = 0;
 
     FilterKeywordSource filterSource = FilterKeywordSource::ProgramFile;
@@ -56,10 +58,10 @@ struct CollectOptions {
 
 /// The outcome of reading the command line.
 struct ParsedCommandLine {
-    enum class Action { Run, ShowHelp, Fail };
+    enum class Action { Run, ShowHelp, ShowVersion, Fail };
     Action action = Action::Fail;
     CollectOptions options;
-    /// The help text (ShowHelp) or what was wrong (Fail).
+    /// The help text (ShowHelp), the version line (ShowVersion) or what was wrong (Fail).
     std::string message;
 };
 

@@ -67,7 +67,7 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
                         int shopType, CollectorState& state, PageOutcome* outcome) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
     const std::string body =
-        state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, {}, kSearchTimeoutSeconds);
+        state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, {}, kSearchTimeout);
     if (outcome != nullptr) {
         const web::TransferOutcome transfer = web::lastTransferOutcome();
         outcome->failure = transferFailure(transfer);

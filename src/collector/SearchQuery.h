@@ -6,6 +6,7 @@
 #include "collector/PageReading.h"
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
+#include "web/HttpRequest.h"
 
 namespace collector {
 
@@ -39,9 +40,9 @@ struct PageOutcome {
     ItemCounts items;
 };
 
-/// Seconds a search request may wait (to connect, or for the next bytes of the answer)
-/// before it counts as failed.
-inline constexpr int kSearchTimeoutSeconds = 15;
+/// The request object's wait for a search request (to connect, or for the next bytes of the
+/// answer) before it counts as failed: its fifteen-second choice.
+inline constexpr int kSearchTimeout = web::kFifteenSecondTimeout;
 
 /// The userType part of the search address for a shop type: 0 both kinds, 1 淘宝, 2 天猫.
 std::string userTypePart(int shopType);

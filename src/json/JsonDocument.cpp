@@ -263,9 +263,10 @@ const Json* findMember(const Json& object, std::string_view name) {
     // The members as the vector they are stored in (the map's own operator[] takes a name).
     const Json::object_t::Container& members = object.get_ref<const Json::object_t&>();
     thread_local std::array<std::size_t, 64> lastPlaces{};
-    const std::size_t slot =
-        name.empty() ? 0 : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                            static_cast<unsigned char>(name.back())) % lastPlaces.size();
+    const std::size_t slot = name.empty() ? 0
+                                          : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                             static_cast<unsigned char>(name.back())) %
+                                                lastPlaces.size();
     std::size_t& lastPlace = lastPlaces[slot];
     if (lastPlace < members.size() && members[lastPlace].first == name)
         return &members[lastPlace].second;
@@ -405,7 +406,6 @@ Steps& readingSteps() {
     return steps;
 }
 
-// Runs an operation, turning any exception of the library into the empty result.
 PathStep indexStep(std::int32_t index) {
     PathStep step;
     step.isIndex = true;
@@ -413,6 +413,7 @@ PathStep indexStep(std::int32_t index) {
     return step;
 }
 
+// Runs an operation, turning any exception of the library into the empty result.
 template <typename Result, typename Operation> Result guarded(Operation&& operation) noexcept {
     try {
         return operation();

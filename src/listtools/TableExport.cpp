@@ -5,15 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
 namespace listtools {
 namespace {
-
-// Column captions in list order, as UTF-8 source literals.
-constexpr std::array<std::string_view, results::kColumnCount> kCaptions = {
-    "序号", "商品标题", "月推广量", "月销量", "月支出佣金", "剩余天数", "单价", "佣金", "佣金比率", "链接",
-};
 
 // GBK trail bytes start at 0x40, so none of the bytes tested here can be half of a character.
 void appendCsvField(std::string& out, std::string_view field) {
@@ -47,14 +43,14 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
     std::string out;
     if (encoding == TableEncoding::Utf8WithBom)
         out += "\xEF\xBB\xBF";
-    // The captions are UTF-8 literals; the cells are GBK as the list holds them.
-    const auto caption = [encoding](std::string_view utf8) {
-        return encoding == TableEncoding::Gbk ? text::utf8ToGbk(utf8) : std::string(utf8);
-    };
-    const auto cell = [encoding](std::string_view gbk) {
+    // Captions and cells are GBK, as the list holds them.
+    const auto field = [encoding](std::string_view gbk) {
         return encoding == TableEncoding::Gbk ? std::string(gbk) : text::gbkToUtf8(gbk);
     };
-    appendCsvRecord(out, kCaptions, caption);
+    std::array<std::string_view, results::kColumnCount> captions{};
+    for (int column = 0; column < results::kColumnCount; ++column)
+        captions[column] = results::columnCaption(column);
+    appendCsvRecord(out, captions, field);
 
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row) {
@@ -63,7 +59,7 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
         if (shared)
             for (int column = 0; column < results::kColumnCount; ++column)
                 fields[column] = (*shared)[column];
-        appendCsvRecord(out, fields, cell);
+        appendCsvRecord(out, fields, field);
     }
     return out;
 }
@@ -71,12 +67,15 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
 std::string tableJson(const results::ResultsList& list) {
     // Ordered, so every object lists its keys in column order.
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    std::array<std::string, results::kColumnCount> keys;
+    for (int column = 0; column < results::kColumnCount; ++column)
+        keys[column] = text::gbkToUtf8(results::columnCaption(column));
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row) {
         const results::SharedRow shared = list.sharedRow(row);
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
         for (int column = 0; column < results::kColumnCount; ++column)
-            object[std::string(kCaptions[column])] = shared ? text::gbkToUtf8((*shared)[column]) : std::string();
+            object[keys[column]] = shared ? text::gbkToUtf8((*shared)[column]) : std::string();
         rows.push_back(std::move(object));
     }
     return rows.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

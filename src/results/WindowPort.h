@@ -25,6 +25,12 @@ enum class Box {
     ExpenditureHigh, // 编辑框_高佣金过滤4
 };
 
+/// Number of boxes (the entries of Box).
+inline constexpr int kBoxCount = static_cast<int>(Box::ExpenditureHigh) + 1;
+
+/// Number of status bar parts (0 to 2).
+inline constexpr int kStatusPartCount = 3;
+
 /// What the collector and the list tools need of the main window. The desktop window, the
 /// headless collector and the tests implement it. Every operation may be called from the
 /// collection worker; it is carried out where the window lives and returns when done.
@@ -42,7 +48,7 @@ public:
     /// Enables or disables 按钮_高佣开始采集.
     virtual void setStartButtonEnabled(bool enabled) = 0;
 
-    /// Sets the text of status bar part 0, 1 or 2; any other part changes nothing.
+    /// Sets the text of status bar part 0, 1 or 2 (kStatusPartCount); any other part changes nothing.
     virtual void setStatusText(int part, const std::string& text) = 0;
 
     /// Runs `work` with exclusive use of the results list (and of everything kept in step

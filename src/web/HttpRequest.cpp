@@ -107,9 +107,9 @@ void completeHeaderBlock(std::string& block, const std::string& url) {
 }
 
 detail::TransferTimeouts timeoutsFor(int timeout) {
-    if (timeout == -1)
+    if (timeout == kDefaultTimeouts)
         return {};
-    const long budget = timeout > 1 ? 15000 : timeout * 1000L;
+    const long budget = timeout >= kFifteenSecondTimeout ? 15000 : timeout * 1000L;
     if (budget <= 0)
         return {0, 0};
     return {budget, budget};

@@ -6,6 +6,13 @@
 
 namespace web {
 
+/// The waits the `timeout` argument of get and post chooses from: it names one of these, it
+/// is no number of seconds (every value from 2 up means fifteen seconds).
+inline constexpr int kDefaultTimeouts = -1;     // libcurl's own
+inline constexpr int kNoTimeout = 0;            // wait for ever
+inline constexpr int kOneSecondTimeout = 1;     // 1000 ms to connect and between bytes
+inline constexpr int kFifteenSecondTimeout = 2; // 15000 ms to connect and between bytes
+
 /// The HTTP request object: every search request goes through its get operation. It has no
 /// fields; each call opens its own transfer and releases it before returning. Texts are GBK.
 /// An in-out text argument passed as nullptr counts as omitted (an empty text, result unused).
@@ -40,7 +47,8 @@ public:
                              std::string* responseHeaders = nullptr);
 
     /// Slot 5, get: fetches `url` and returns the response body bytes.
-    /// timeout: -1 leaves the defaults, 1 gives 1000 ms, 2 or more 15000 ms, 0 none at all.
+    /// timeout: one of the k...Timeout values above (-1 leaves the defaults, 0 none at all,
+    /// 1 gives 1000 ms, 2 or more 15000 ms).
     virtual std::string get(const std::string& url, std::string* cookieText = nullptr,
                             std::string* returnedCookies = nullptr, std::string* headerBlock = nullptr,
                             std::string* redirectAddress = nullptr, bool noRedirects = false,

@@ -23,7 +23,7 @@
 #include "app/ResultsModel.h"
 #include "collector/CollectionRun.h"
 #include "platform/WholeFile.h"
-#include "support/FakeWindow.h"
+#include "results/HeadlessWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "text/GbkText.h"
@@ -45,7 +45,7 @@ QPushButton* button(apptest::TestWindow& t, const char* name) {
 std::vector<results::Row> collectWithoutWindow(const std::string& baseUrl, const std::string& keywords,
                                                const std::string& pages) {
     testsupport::TempDir dir;
-    testsupport::FakeWindow window;
+    results::HeadlessWindow window;
     window.setBoxText(results::Box::SearchKeywords, keywords);
     window.setBoxText(results::Box::PagesPerKeyword, pages);
     collector::CollectorState state;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +20,10 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#include "platform/Version.h"
 #include "platform/WholeFile.h"
 #include "results/RowStore.h"
-#include "support/FakeWindow.h"
+#include "results/HeadlessWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -66,7 +68,7 @@ private:
 void collectInProcess(results::RowStore& rows, const std::string& base, const std::string& keywordsGbk,
                       const std::string& filterKeywords = {}) {
     testsupport::TempDir dir;
-    testsupport::FakeWindow window;
+    results::HeadlessWindow window;
     window.setBoxText(Box::SearchKeywords, keywordsGbk);
     window.setBoxText(Box::FilterKeywords, filterKeywords);
     collector::CollectorState state;
@@ -234,6 +236,25 @@ TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
     }
 }
 
+TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyRequest) {
+    ProgramCopy program;
+    ASSERT_TRUE(std::regex_match(platform::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << platform::kVersion;
+    const std::vector<std::vector<std::string>> cases = {{"--version"}, {"男装", "--version", "--pages", "2"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        std::vector<std::string> all = {"--search-base", platform.base()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const ProgramResult result = runProgram(program.executable, all);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, std::string("kestrava-collect ") + platform::kVersion + "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(platform.server().requests().empty());
+        EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
+    }
+}
+
 TEST(CollectCommand, HelpDescribesEveryOptionAndExitsWith0) {
     ProgramCopy program;
     const ProgramResult result = runProgram(program.executable, {"--help"});
@@ -257,7 +278,8 @@ TEST(CollectCommand, HelpDescribesEveryOptionAndExitsWith0) {
                                "--links",
                                "--csv",
                                "--encoding",
-                               "--json"})
+                               "--json",
+                               "--version"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 

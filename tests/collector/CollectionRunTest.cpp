@@ -14,7 +14,7 @@
 
 #include "collector/SearchQuery.h"
 #include "platform/WholeFile.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -120,7 +120,7 @@ protected:
     }
 
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     collector::CollectorState state;
     results::ColumnSnapshot snapshot;
     Platform platform;
@@ -220,7 +220,7 @@ TEST_F(CollectionRunTest, PagesPerKeywordFollowTheBoxAndTheReportedCount) {
     for (const auto& c : cases) {
         Platform local;
         collector::CollectorState localState;
-        testsupport::FakeWindow localWindow;
+        testsupport::RecordingWindow localWindow;
         localWindow.setBoxText(Box::PagesPerKeyword, c.pagesBox);
         local.setPage("男装", 1,
                       c.reported == "fail" ? "<html><body>502 Bad Gateway</body></html>" : answerJson({}, c.reported));
@@ -289,7 +289,7 @@ TEST_F(CollectionRunTest, DaysLeftMustExceedTheBox) {
     };
     for (const auto& c : cases) {
         Platform local;
-        testsupport::FakeWindow localWindow;
+        testsupport::RecordingWindow localWindow;
         localWindow.setBoxText(Box::DaysLeft, c.box);
         local.setPage("男装", 1, answerJson(c.items, "1"));
         collector::CollectionRun collection(localWindow, state, snapshot, programDirectory.path(), local.baseUrl());
@@ -366,10 +366,10 @@ TEST_F(CollectionRunTest, ASecondRunStartsWithAnEmptyListAndForgetsSeenTitles) {
 
 // A window whose click handler runs the moment the worker enables the start button, while the
 // worker still waits inside that window step: the latest a click can come in the real window.
-class ClickOnEnableWindow : public testsupport::FakeWindow {
+class ClickOnEnableWindow : public testsupport::RecordingWindow {
 public:
     void setStartButtonEnabled(bool enabled) override {
-        FakeWindow::setStartButtonEnabled(enabled);
+        RecordingWindow::setStartButtonEnabled(enabled);
         std::unique_lock lock(m_mutex);
         if (!enabled) {
             ++m_disabledCount;
@@ -443,7 +443,7 @@ TEST_F(CollectionRunTest, StopEndsARunWaitingOnAHangingRequestPromptly) {
     while (hanging.requests().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto before = std::chrono::steady_clock::now();
-    window.requestStop();
+    window.close();
     collection.stop();
     const auto waited = std::chrono::steady_clock::now() - before;
     release = true;

@@ -8,7 +8,7 @@
 #include <httplib.h>
 
 #include "platform/WholeFile.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -16,8 +16,8 @@
 namespace {
 
 using results::Box;
-using testsupport::FakeWindow;
 using testsupport::RecordingServer;
+using testsupport::RecordingWindow;
 using testsupport::TempDir;
 
 const std::string kOldList = "old|list";
@@ -60,7 +60,7 @@ TEST_P(FilterKeywordLoadTest, FillsTheBoxFromTheFile) {
     std::filesystem::create_directory(dir.path() / "data");
     if (c.file)
         writeFile(dir.path() / "data" / "filtration.ini", *c.file);
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, text::gbk("【重要】请点击下方【在线获取】按钮！"));
 
     listtools::loadFilterKeywords(window, dir.path());
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordLoadTest, testing::ValuesIn(kLoadCa
 
 TEST(FilterKeywordLoad, MissingDataFolderGivesEmptyBoxAndCreatesNothing) {
     TempDir dir;
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, "prompt");
     listtools::loadFilterKeywords(window, dir.path());
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "");
@@ -122,7 +122,7 @@ TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
     writeFile(dir.path() / "data" / "filtration.ini", kOldList);
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, kOldList);
 
     listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
@@ -140,7 +140,7 @@ TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
 INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordFetchTest, testing::ValuesIn(kFetchCases),
                          [](const testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
 
-void expectUnchangedAfterFailure(FakeWindow& window, const std::filesystem::path& dir) {
+void expectUnchangedAfterFailure(RecordingWindow& window, const std::filesystem::path& dir) {
     EXPECT_EQ(window.boxText(Box::FilterKeywords), kOldList);
     EXPECT_EQ(platform::readWholeFile(dir / "data" / "filtration.ini"), kOldList);
     EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词失败！"));
@@ -154,7 +154,7 @@ TEST(FilterKeywordFetchFailure, ServerErrorLeavesBoxAndFileUnchanged) {
         TempDir dir;
         std::filesystem::create_directory(dir.path() / "data");
         writeFile(dir.path() / "data" / "filtration.ini", kOldList);
-        FakeWindow window;
+        RecordingWindow window;
         window.setBoxText(Box::FilterKeywords, kOldList);
         listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
         EXPECT_EQ(server.requests().size(), 1u);
@@ -171,7 +171,7 @@ TEST(FilterKeywordFetchFailure, RefusedConnectionLeavesBoxAndFileUnchanged) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
     writeFile(dir.path() / "data" / "filtration.ini", kOldList);
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, kOldList);
     listtools::fetchFilterKeywords(window, dir.path(), closedUrl);
     expectUnchangedAfterFailure(window, dir.path());
@@ -180,7 +180,7 @@ TEST(FilterKeywordFetchFailure, RefusedConnectionLeavesBoxAndFileUnchanged) {
 TEST(FilterKeywordFetch, WithoutDataFolderTheBoxIsStillFilledAndNoFolderIsCreated) {
     RecordingServer server([](const httplib::Request&, httplib::Response& response) { answer(response, "a|b"); });
     TempDir dir;
-    FakeWindow window;
+    RecordingWindow window;
     listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "a|b");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
@@ -193,7 +193,7 @@ TEST(FilterKeywordFetch, HandEditsAreReplacedButTheFileHoldsOnlyTheFetchedList) 
         [](const httplib::Request&, httplib::Response& response) { answer(response, "new|list|here"); });
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
-    FakeWindow window;
+    RecordingWindow window;
     window.setBoxText(Box::FilterKeywords, "typed by hand");
     listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "new|list|here");

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "results/ColumnSnapshot.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 
@@ -35,7 +35,7 @@ Row makeRow(int number, const std::string& commission, const std::string& expend
 }
 
 struct Fixture {
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     results::ColumnSnapshot snapshot;
     std::vector<Row> original;
 
@@ -219,7 +219,7 @@ TEST(Filters, ClosingWindowLeavesListAndStatusAlone) {
     f.fill({makeRow(1, "15", "0"), makeRow(2, "5", "0")});
     f.window.setBoxText(Box::CommissionLow, "10");
     f.window.setBoxText(Box::CommissionHigh, "20");
-    f.window.requestStop();
+    f.window.close();
     const std::vector<std::string> part1Before = f.window.statusHistory(1);
 
     listtools::runFilter(f.window, f.snapshot, FilterKind::Commission);

@@ -13,7 +13,7 @@
 #include "listtools/Filters.h"
 #include "platform/WholeFile.h"
 #include "results/ColumnSnapshot.h"
-#include "support/FakeWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using results::Row;
 
-void addRows(testsupport::FakeWindow& window, const std::vector<std::string>& links,
+void addRows(testsupport::RecordingWindow& window, const std::vector<std::string>& links,
              results::ColumnSnapshot* snapshot = nullptr, const std::vector<std::string>& commissions = {}) {
     window.withList([&](results::ResultsList& list) {
         for (std::size_t i = 0; i < links.size(); ++i) {
@@ -52,7 +52,7 @@ std::vector<fs::path> entriesOf(const fs::path& folder) {
 
 TEST(LinkExport, ThreeRowsGiveThreeLinesEachEndedByCrLf) {
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     addRows(window, {"A", "B", "C"});
     const fs::path target = programDirectory.path() / "links.txt";
     window.queueDialogAnswer(target);
@@ -69,7 +69,7 @@ TEST(LinkExport, ThreeRowsGiveThreeLinesEachEndedByCrLf) {
 
 TEST(LinkExport, GbkLinksAndEmptyLinksAreWrittenAsHeld) {
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     // GBK characters, one whose trail byte is a backslash (0x5C), and an empty link.
     const std::string first = "http://item.example/?q=" + text::gbk("男装外套");
     const std::string second = std::string("http://item.example/\x95\x5C\xB1\xED");
@@ -84,7 +84,7 @@ TEST(LinkExport, GbkLinksAndEmptyLinksAreWrittenAsHeld) {
 
 TEST(LinkExport, EmptyListEmptiesAnExistingFile) {
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     const fs::path target = programDirectory.path() / "old.txt";
     ASSERT_TRUE(platform::writeWholeFile(target, "old\r\nlinks\r\n"));
     window.queueDialogAnswer(target);
@@ -97,7 +97,7 @@ TEST(LinkExport, EmptyListEmptiesAnExistingFile) {
 
 TEST(LinkExport, AfterAFilterOnlyTheRemainingRowsInTheirOrder) {
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     results::ColumnSnapshot snapshot;
     addRows(window, {"L1", "L2", "L3", "L4", "L5"}, &snapshot, {"15", "5", "12", "20", "19.5"});
     window.setBoxText(results::Box::CommissionLow, "10");
@@ -113,7 +113,7 @@ TEST(LinkExport, AfterAFilterOnlyTheRemainingRowsInTheirOrder) {
 
 TEST(LinkExport, CancelWritesNothingAndShowsNothing) {
     testsupport::TempDir programDirectory;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     addRows(window, {"A"});
     window.queueDialogAnswer({}); // cancelled
     const std::vector<std::string> part0 = window.statusHistory(0);
@@ -130,7 +130,7 @@ TEST(LinkExport, CancelWritesNothingAndShowsNothing) {
 TEST(LinkExport, EveryExportStartsTheDialogInTheProgramDirectory) {
     testsupport::TempDir programDirectory;
     testsupport::TempDir elsewhere;
-    testsupport::FakeWindow window;
+    testsupport::RecordingWindow window;
     addRows(window, {"A"});
     window.queueDialogAnswer(elsewhere.path() / "one.txt");
     window.queueDialogAnswer(elsewhere.path() / "two.txt");
@@ -186,7 +186,7 @@ TEST(LinkExport, FailedWriteLeavesTheOldFileAndSaysSo) {
         if (c.failure == Failure::ReadOnlyFolder && geteuid() == 0)
             continue; // root writes into read-only folders
         testsupport::TempDir programDirectory;
-        testsupport::FakeWindow window;
+        testsupport::RecordingWindow window;
         std::vector<std::string> links;
         for (int i = 0; i < 50; ++i)
             links.push_back("http://item.example/?id=" + text::decimal(100000 + i));

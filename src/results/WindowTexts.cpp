@@ -1,0 +1,67 @@
+#include "results/WindowTexts.h"
+
+#include <array>
+
+#include "results/ResultsList.h"
+#include "text/Codepage.h"
+
+namespace results {
+namespace {
+
+// Made once, on first use: GBK texts come from the source's UTF-8 at run time.
+template <std::size_t Count> std::array<std::string, Count> gbkTexts(const std::array<const char*, Count>& utf8) {
+    std::array<std::string, Count> texts;
+    for (std::size_t i = 0; i < Count; ++i)
+        texts[i] = text::gbk(utf8[i]);
+    return texts;
+}
+
+const std::string& entryOrEmpty(const auto& texts, int index) {
+    static const std::string empty;
+    return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(index)] : empty;
+}
+
+} // namespace
+
+const std::string& columnCaption(int column) {
+    static const auto captions = gbkTexts<kColumnCount>({
+        "序号",
+        "商品标题",
+        "月推广量",
+        "月销量",
+        "月支出佣金",
+        "剩余天数",
+        "单价",
+        "佣金",
+        "佣金比率",
+        "链接",
+    });
+    return entryOrEmpty(captions, column);
+}
+
+const std::string& initialBoxText(Box box) {
+    // In the order of Box.
+    static const auto contents = gbkTexts<kBoxCount>({
+        "50",                                   // RateLow
+        "100",                                  // RateHigh
+        "5",                                    // MonthlySales
+        "10",                                   // PagesPerKeyword
+        "7",                                    // DaysLeft
+        "20",                                   // PriceLow
+        "999",                                  // PriceHigh
+        "【重要】请点击下方【在线获取】按钮！", // FilterKeywords
+        "男装",                                 // SearchKeywords
+        "",                                     // CommissionLow
+        "",                                     // CommissionHigh
+        "",                                     // ExpenditureLow
+        "",                                     // ExpenditureHigh
+    });
+    return entryOrEmpty(contents, static_cast<int>(box));
+}
+
+const std::string& initialStatusText(int part) {
+    static const auto texts = gbkTexts<kStatusPartCount>({"无任务", "未采集到宝贝", "当前版本"});
+    return entryOrEmpty(texts, part);
+}
+
+} // namespace results

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "results/WindowPort.h"
+
+// The texts the window starts with and the captions of the results list, in one place for
+// every front end (the desktop window, kestrava-collect, the headless window). All GBK.
+namespace results {
+
+/// Caption of results-list column `column` (0 to 9): 序号, 商品标题, 月推广量, 月销量, 月支出佣金,
+/// 剩余天数, 单价, 佣金, 佣金比率, 链接. The empty text outside.
+const std::string& columnCaption(int column);
+
+/// What box `box` holds when the window opens. The criteria are ASCII digits, the same bytes
+/// in every encoding a terminal may use.
+const std::string& initialBoxText(Box box);
+
+/// What status bar part `part` (0 to 2) shows when the window opens; the empty text outside.
+const std::string& initialStatusText(int part);
+
+} // namespace results
