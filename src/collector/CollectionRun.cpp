@@ -55,14 +55,14 @@ void CollectionRun::start() {
     if (m_running)
         return;
     m_window.setStartButtonEnabled(false);
+    // The previous worker, if any, has finished its last call on the window by now; once it
+    // is joined, nothing else can be using the state this click resets.
+    if (m_worker.joinable())
+        m_worker.join();
     m_state.seenTitles.clear();
     // The keyword file is a record of the last search; a failed write does not stop the run.
     platform::writeWholeFile(m_programDirectory / std::filesystem::path(u8"高佣搜索关键词.txt"),
                              m_window.boxText(Box::SearchKeywords));
-
-    // The previous worker, if any, has finished its last call on the window by now.
-    if (m_worker.joinable())
-        m_worker.join();
     m_cancellation.reset();
     m_running = true;
     try {
