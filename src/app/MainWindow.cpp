@@ -25,6 +25,7 @@
 #include "app/SaveDialog.h"
 #include "app/SettingsDialog.h"
 #include "app/StatusBar.h"
+#include "app/WindowHistory.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
@@ -133,6 +134,9 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
                                                        m_settings.platform.searchBase);
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
+    m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, history::HistorySettings{}, this);
+    m_run->addObserver(m_history->observer());
+    m_menuBar->addMenu(m_history->menu());
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
@@ -357,6 +361,18 @@ ResultsTableMenu& MainWindow::resultsTableMenu() {
     return *m_resultsTableMenu;
 }
 
+WindowHistory& MainWindow::history() {
+    return *m_history;
+}
+
+QFont MainWindow::resultsFont() const {
+    return m_resultsView->font();
+}
+
+bool MainWindow::collectionRunning() const {
+    return m_run->running();
+}
+
 QWidget* MainWindow::boxWidget(Box box) const {
     const auto index = static_cast<std::size_t>(box);
     return index < m_boxes.size() ? m_boxes[index] : nullptr;
@@ -404,6 +420,8 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
 }
 
 void MainWindow::startCollection() {
+    if (!m_run->running())
+        m_history->runStarting();
     m_run->start();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +39,7 @@ class ResultsModel;
 class ResultsTableMenu;
 class SaveDialog;
 class SettingsDialog;
+class WindowHistory;
 
 /// The program's one window: the menu bar at the top; below it the client area with the list
 /// filters, collection settings, filter keywords and search keywords down the left, the
@@ -90,6 +92,12 @@ public:
     ResultsModel& resultsModel();
     /// The results list's right-click menu, copy and double-click behaviour.
     ResultsTableMenu& resultsTableMenu();
+    /// The run history: recording, new rows in bold, the 历史 menu.
+    WindowHistory& history();
+    /// The font of the results list.
+    QFont resultsFont() const;
+    /// True while a collection run is active.
+    bool collectionRunning() const;
 
     // Operations on the controls, on the window's thread. Core texts are GBK with CR LF.
     std::string boxText(results::Box box) const;
@@ -150,6 +158,7 @@ private:
     QTableView* m_resultsView = nullptr;
     ResultsModel* m_resultsModel = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;
+    WindowHistory* m_history = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;

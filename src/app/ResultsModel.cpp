@@ -118,6 +118,8 @@ void ResultsModel::announce(Appends appends) {
         m_shownRows = count;
         m_deleted = false;
         m_firstChanged = m_lastChanged = -1;
+        m_newRows = 0;
+        countNewRows(0, count - 1);
         endResetModel();
         return;
     }
@@ -125,7 +127,10 @@ void ResultsModel::announce(Appends appends) {
         const int first = m_firstChanged;
         const int last = m_lastChanged;
         m_firstChanged = m_lastChanged = -1;
-        emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1), {Qt::DisplayRole});
+        emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1), {Qt::DisplayRole, Qt::FontRole});
+        // A changed link may change what is new; such changes are rare, a recount is cheap enough.
+        m_newRows = 0;
+        countNewRows(0, m_shownRows - 1);
     }
     if (count > m_shownRows) {
         if (appends == Appends::MayWait && m_sinceInsertion.isValid() && m_sinceInsertion.elapsed() < kAppendPauseMs) {
@@ -135,7 +140,9 @@ void ResultsModel::announce(Appends appends) {
         }
         m_pendingInsertion->stop();
         beginInsertRows(QModelIndex(), m_shownRows, count - 1);
+        const int first = m_shownRows;
         m_shownRows = count;
+        countNewRows(first, count - 1);
         endInsertRows();
         m_sinceInsertion.start();
     }
@@ -157,9 +164,36 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return QString::fromUtf8(text::gbkToUtf8(m_rows.cellRef(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return kLeftAligned;
+    case Qt::FontRole:
+        return isNewRow(index.row()) ? QVariant(m_newRowFont) : QVariant();
     default:
         return {};
     }
+}
+
+void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links, const QFont& newRowFont) {
+    m_recordedLinks = std::move(links);
+    m_newRowFont = newRowFont;
+    m_newRows = 0;
+    countNewRows(0, m_shownRows - 1);
+    if (m_shownRows > 0)
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, results::kColumnCount - 1), {Qt::FontRole});
+    emit newRowCountChanged(m_newRows);
+}
+
+bool ResultsModel::isNewRow(int row) const {
+    return m_recordedLinks != nullptr && row >= 0 && row < m_rows.rowCount() &&
+           !m_recordedLinks->contains(m_rows.cellRef(row, results::kLinkColumn));
+}
+
+void ResultsModel::countNewRows(int first, int last) {
+    if (m_recordedLinks == nullptr)
+        return;
+    const int before = m_newRows;
+    for (int row = first; row <= last; ++row)
+        m_newRows += isNewRow(row) ? 1 : 0;
+    if (m_newRows != before || first == 0)
+        emit newRowCountChanged(m_newRows);
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QTimer>
 
 #include "results/ResultsList.h"
@@ -55,6 +58,21 @@ public:
     void beginStep();
     void endStep(Appends appends = Appends::AnnounceNow);
 
+    /// Links the history recorded before the rows in the list came: rows whose link is not
+    /// among them are shown in `newRowFont` (bold). Only the view changes; null shows every
+    /// row alike.
+    using LinkSet = std::unordered_set<std::string>;
+    void setRecordedLinks(std::shared_ptr<const LinkSet> links, const QFont& newRowFont);
+    /// True when the row's link is not among the recorded links (false without them).
+    bool isNewRow(int row) const;
+    /// How many of the shown rows are new.
+    int newRowCount() const { return m_newRows; }
+
+signals:
+    /// The number of new rows shown changed.
+    void newRowCountChanged(int count);
+
+public:
     /// Column widths of the list in pixels.
     static int columnWidth(int column);
 
@@ -65,7 +83,12 @@ private:
     void announce(Appends appends = Appends::AnnounceNow);
     void freeSomeDeletedRows();
 
+    void countNewRows(int first, int last);
+
     results::RowStore m_rows;
+    std::shared_ptr<const LinkSet> m_recordedLinks;
+    QFont m_newRowFont;
+    int m_newRows = 0; // among the rows views know of
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of
     bool m_deleted = false;  // rows were deleted since the last announcement

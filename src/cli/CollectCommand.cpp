@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,11 +17,17 @@
 #include "cli/AlignedTable.h"
 #include "cli/CollectOptions.h"
 #include "cli/Console.h"
+#include "cli/HistoryCommand.h"
+#include "cli/OutputCheck.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "cli/WriteAccess.h"
 #include "collector/CollectionRun.h"
+#include "history/HistorySettings.h"
+#include "history/HistoryStore.h"
+#include "history/NewRows.h"
+#include "history/RunRecorder.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
@@ -77,23 +87,6 @@ std::optional<std::string> readStandardInput() {
     if (std::ferror(stdin))
         return std::nullopt;
     return bytes;
-}
-
-// Why a file could not be written where the user asked; empty when it can.
-std::string unwritableReason(const fs::path& target) {
-    std::error_code error;
-    if (fs::is_directory(target, error))
-        return "it is a folder";
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    if (!fs::is_directory(folder, error))
-        return "the folder " + folder.string() + " does not exist";
-    if (!writeAllowed(folder))
-        return "the folder " + folder.string() + " is not writable";
-    if (fs::exists(target, error) && !writeAllowed(target))
-        return "the file is not writable";
-    return {};
 }
 
 // Keywords of a file or of standard input: one per line, LF or CR LF, empty lines skipped.
@@ -164,6 +157,8 @@ std::atomic<bool>& interruptFlag() {
 }
 
 int runCollect(int argc, const char* const* argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "history")
+        return runHistory(argc - 1, argv + 1);
     const TerminalEncoding encoding = terminalEncoding();
     const settings::Settings builtIn = settings::defaults();
     const ParsedCommandLine parsed =
@@ -229,6 +224,33 @@ int runCollect(int argc, const char* const* argv) {
             return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
     }
 
+    // The history is opened (and a newer or damaged file refused) before any request too.
+    const history::HistorySettings historySettings;
+    const fs::path historyPath = history::historyFile(programDirectory);
+    std::unique_ptr<history::RunRecorder> recorder;
+    std::error_code noFolder;
+    const fs::path dataFolder = historyPath.parent_path();
+    const bool cannotCreate = !fs::exists(historyPath, noFolder) &&
+                              (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
+    if (options.recordHistory && historySettings.keep && cannotCreate) {
+        // The program makes no data/ folder of its own, and a read-only one takes no new file:
+        // the run goes on unrecorded. A history file that is there but unusable stops it below.
+        std::cerr << "kestrava-collect: not recording this run: cannot create " << historyPath.string() << "\n";
+    } else if (options.recordHistory && historySettings.keep) {
+        auto store = std::make_unique<history::HistoryStore>();
+        const history::OpenOutcome opened = store->open(historyPath, true);
+        if (!opened.opened())
+            return usageError("cannot record the run in the history: " + opened.message +
+                              " (--no-history runs without it)");
+        recorder = std::make_unique<history::RunRecorder>(std::move(store));
+    }
+    history::HistoryStore earlierRuns;
+    if (options.newSinceDays >= 0) {
+        const history::OpenOutcome opened = earlierRuns.open(historyPath, recorder != nullptr);
+        if (!opened.opened())
+            return usageError("--new-since: " + opened.message);
+    }
+
     ProgressDisplay progress(stderr, isTerminal(stderr));
     std::atomic<bool> runActive{false};
     results::HeadlessWindow window([&](int part, const std::string& status) {
@@ -280,11 +302,19 @@ int runCollect(int argc, const char* const* argv) {
     results::ColumnSnapshot snapshot;
     RunReport report(progress, encoding);
     bool interrupted = interruptFlag();
+    const std::int64_t runStartMs = history::nowMs();
     if (!interrupted) {
         collector::CollectionRun run(window, state, snapshot, programDirectory, options.searchBase);
         run.setConnection(options.searchBase, runSettings.pace, runSettings.proxy);
         run.setObserver(&report);
         report.setRetriesAllowed(runSettings.pace.retries > 0);
+        if (recorder) {
+            recorder->beginRun(history::criteriaOf(window), historySettings.keepDays);
+            // The run is on record before its first request, so a kill at any moment of it
+            // leaves it listed (as interrupted).
+            recorder->flush();
+            run.addObserver(recorder.get());
+        }
         runActive = true;
         run.start();
         while (run.running()) {
@@ -298,6 +328,11 @@ int runCollect(int argc, const char* const* argv) {
         }
         run.stop(); // aborts the request in flight, if any, and waits for the worker
         runActive = false;
+        if (recorder) {
+            recorder->endRun(interrupted ? history::RunEnd::Stopped : history::RunEnd::Normal);
+            if (!recorder->flush())
+                std::cerr << "kestrava-collect: the history misses part of this run: " << recorder->lastError() << "\n";
+        }
     }
     progress.finish();
     if (interrupted)
@@ -312,6 +347,27 @@ int runCollect(int argc, const char* const* argv) {
         window.setBoxText(settings.upperBox, fromTerminal(step.high, encoding));
         listtools::runFilter(window, snapshot, step.kind);
         window.withList([&](results::ResultsList& list) { rowsAfterFilters = list.rowCount(); });
+    }
+
+    if (options.newSinceDays >= 0) {
+        // This run's own rows are recorded by now; only earlier runs count.
+        const std::int64_t thisRun =
+            recorder && recorder->runNumber() > 0 ? recorder->runNumber() : std::numeric_limits<std::int64_t>::max();
+        const std::int64_t since =
+            options.newSinceDays == 0 ? 0 : runStartMs - std::int64_t{options.newSinceDays} * 86'400'000;
+        const auto links = earlierRuns.linksRecorded(thisRun, since);
+        if (!links) {
+            std::cerr << "kestrava-collect: --new-since: cannot read the history: " << earlierRuns.lastError() << "\n";
+            return kExitUsage;
+        }
+        int before = 0;
+        window.withList([&](results::ResultsList& list) {
+            before = list.rowCount();
+            rowsAfterFilters = history::keepNewRows(list, *links);
+            snapshot.refresh(list);
+        });
+        std::cerr << "kestrava-collect: --new-since " << options.newSinceDays << ": " << rowsAfterFilters << " of "
+                  << before << " rows are new\n";
     }
 
     int exitCode = kExitRan;

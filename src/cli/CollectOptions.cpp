@@ -21,9 +21,16 @@ Output:
   With none of --links, --csv and --json the rows are printed as an aligned table on standard
   output. Status texts, progress and a closing summary go to standard error.
 
+History:
+  Every run is recorded in data/history.sqlite (unless --no-history or the settings say no).
+  kestrava-collect history lists the runs; history show RUN and history diff RUN_A RUN_B show
+  one or compare two (kestrava-collect history --help). To search for the keyword "history"
+  itself, give it after "--".
+
 Exit status:
   0  the run ended (some pages may have failed; see the summary)
-  2  bad options, or a file that cannot be read or written (checked before any request)
+  2  bad options, a file that cannot be read or written, or a history file that cannot be
+     recorded in (all checked before any request)
   3  every request of the run failed
   130  interrupted by Ctrl-C; the outputs hold the rows collected so far)";
 
@@ -165,6 +172,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->group(after);
 
+    bool noHistory = false;
+    app.add_flag("--no-history", noHistory, "Do not record this run in data/history.sqlite")->group(after);
+    app.add_option("--new-since", o.newSinceDays,
+                   "Last: keep only rows whose link no run of the last DAYS days recorded (0: no run ever)")
+        ->option_text("DAYS")
+        ->check(CLI::Range(0, 36500))
+        ->group(after);
+
     auto* outputs = "Output (default: an aligned table on standard output)";
     app.add_option("--links", o.linksFile, "Write the links, one per line (GBK, CR LF), as the window exports them")
         ->option_text("FILE")
@@ -212,6 +227,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
             o.settingOverrides.emplace_back(settingOptionKeys[i].second, settingValues[i]);
         }
     }
+    o.recordHistory = !noHistory;
     o.csvEncoding = encoding == "gbk" ? listtools::TableEncoding::Gbk : listtools::TableEncoding::Utf8WithBom;
     if (noFilterKeywords)
         o.filterSource = FilterKeywordSource::None;

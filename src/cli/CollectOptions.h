@@ -61,6 +61,12 @@ struct CollectOptions {
     /// In the order given on the command line.
     std::vector<ListFilterStep> listFilters;
 
+    /// Whether the run is recorded in the history (unless the settings turn it off).
+    bool recordHistory = true;
+    /// After the list filters keep only rows whose link no run that started within this many
+    /// days before this one recorded (0: no earlier run at all); -1 keeps every row.
+    int newSinceDays = -1;
+
     std::string linksFile;
     std::string csvFile;
     std::string jsonFile;

@@ -86,7 +86,13 @@ bool CollectionRun::running() const {
 }
 
 void CollectionRun::setObserver(RunObserver* observer) {
-    m_observer = observer;
+    m_observers.clear();
+    addObserver(observer);
+}
+
+void CollectionRun::addObserver(RunObserver* observer) {
+    if (observer != nullptr)
+        m_observers.push_back(observer);
 }
 
 void CollectionRun::setConnection(std::string searchBaseUrl, const settings::Pace& pace, const settings::Proxy& proxy) {
@@ -101,19 +107,20 @@ bool CollectionRun::waitBeforeRequest(int milliseconds, WaitReason reason) {
     auto tick = [&](std::chrono::milliseconds left) {
         const auto seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
         if (seconds != lastShown) {
-            m_observer->waiting(reason, seconds, lastShown < 0);
+            for (RunObserver* observer : m_observers)
+                observer->waiting(reason, seconds, lastShown < 0);
             lastShown = seconds;
         }
     };
     // Pauses shorter than a second between pages would only flicker in a progress display.
-    const bool shown = m_observer != nullptr && milliseconds >= 1000;
+    const bool shown = !m_observers.empty() && milliseconds >= 1000;
     return m_cancellation.wait(
         std::chrono::milliseconds(milliseconds), [this] { return m_window.stopRequested(); },
         shown ? std::function<void(std::chrono::milliseconds)>(tick) : nullptr);
 }
 
 PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int page, int shopType,
-                                            AfterRows afterRows) {
+                                            AfterRows afterRows, const RowsHeard& heard) {
     const settings::Pace& pace = m_connection.pace;
     auto pause = [&] {
         if (!m_requestMade)
@@ -152,7 +159,7 @@ PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int 
             break;
         retryAfter = retryAfterMs(responseHeaders);
     }
-    return readAnswer(answer, outcome, m_window, m_state, m_snapshot, std::move(afterRows));
+    return readAnswer(answer, outcome, m_window, m_state, m_snapshot, std::move(afterRows), heard);
 }
 
 void CollectionRun::work() {
@@ -183,23 +190,29 @@ void CollectionRun::work() {
     const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
 
     auto fetch = [&](const std::string& keyword, int page, AfterRows afterRows) {
+        RowsHeard heard;
+        if (!m_observers.empty())
+            heard = [this, page](const std::vector<results::Row>& rows) {
+                for (RunObserver* observer : m_observers)
+                    observer->rowsKept(page, rows);
+            };
         const SearchCriteria criteria{keyword,
                                       m_window.boxText(Box::RateLow),
                                       m_window.boxText(Box::RateHigh),
                                       m_window.boxText(Box::MonthlySales),
                                       m_window.boxText(Box::PriceLow),
                                       m_window.boxText(Box::PriceHigh)};
-        return fetchWithRetries(criteria, page, shopType, std::move(afterRows));
+        return fetchWithRetries(criteria, page, shopType, std::move(afterRows), heard);
     };
     auto pageFinished = [this](int page, int lastPage, const PageOutcome& outcome) {
-        if (m_observer != nullptr)
-            m_observer->pageFinished(page, lastPage, outcome);
+        for (RunObserver* observer : m_observers)
+            observer->pageFinished(page, lastPage, outcome);
     };
 
     for (std::size_t i = 0; i < keywords.size() && !stopping(); ++i) {
         const std::string& keyword = keywords[i];
-        if (m_observer != nullptr)
-            m_observer->keywordStarted(i + 1, keywords.size(), keyword);
+        for (RunObserver* observer : m_observers)
+            observer->keywordStarted(i + 1, keywords.size(), keyword);
         showStatus(0, keywordStatusText(i + 1, keyword));
         if (m_window.boxText(Box::PagesPerKeyword).empty()) {
             pageFinished(1, 1, fetch(keyword, 1, {}));
@@ -218,7 +231,10 @@ void CollectionRun::work() {
         }
         m_window.postListStep(showRowCount);
     }
-    if (stopping()) {
+    const bool stopped = stopping();
+    for (RunObserver* observer : m_observers)
+        observer->runEnded(stopped);
+    if (stopped) {
         m_running = false;
         return;
     }

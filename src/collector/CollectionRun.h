@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "collector/CollectorState.h"
 #include "collector/RunCancellation.h"
@@ -51,16 +52,22 @@ public:
     /// is called a run asks `searchBaseUrl` directly, without pauses or retries.
     void setConnection(std::string searchBaseUrl, const settings::Pace& pace, const settings::Proxy& proxy);
 
-    /// Lets `observer` (or nobody, with nullptr) hear every keyword and page of later runs.
-    /// Call it while no run is active; the observer must outlive the runs it hears.
+    /// Lets `observer` (or nobody, with nullptr) hear every keyword and page of later runs,
+    /// in place of the observers heard so far. Call it while no run is active; the observer
+    /// must outlive the runs it hears.
     void setObserver(RunObserver* observer);
+
+    /// Lets `observer` hear later runs too, after those added before it; same terms as
+    /// setObserver.
+    void addObserver(RunObserver* observer);
 
 private:
     void work();
     /// The page fetch with the run's pace: the pause before it and the retries of a failed
     /// page, each wait ending at once when the run stops. The page is read once, after its
     /// last try.
-    PageOutcome fetchWithRetries(const SearchCriteria& criteria, int page, int shopType, AfterRows afterRows);
+    PageOutcome fetchWithRetries(const SearchCriteria& criteria, int page, int shopType, AfterRows afterRows,
+                                 const RowsHeard& heard);
     /// Waits before a request; false when the run stopped meanwhile.
     bool waitBeforeRequest(int milliseconds, WaitReason reason);
 
@@ -68,7 +75,7 @@ private:
     CollectorState& m_state;
     results::ColumnSnapshot& m_snapshot;
     std::filesystem::path m_programDirectory;
-    RunObserver* m_observer = nullptr;
+    std::vector<RunObserver*> m_observers;
     std::thread m_worker;
     RunCancellation m_cancellation;
     std::atomic<bool> m_running{false};

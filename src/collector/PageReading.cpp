@@ -96,7 +96,7 @@ void appendRows(std::vector<results::Row> rows, results::ResultsList& list, resu
 }
 
 PageReport readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
-                    results::ColumnSnapshot& snapshot, AfterRows afterRows) {
+                    results::ColumnSnapshot& snapshot, AfterRows afterRows, const RowsHeard& heard) {
     ParsedPage page = parsePage(answer);
     state.reportedPageCount = std::move(page.reportedPages);
     PageReport report;
@@ -105,6 +105,8 @@ PageReport readPage(std::string_view answer, results::WindowPort& window, Collec
     // worker, so the window's thread only appends.
     std::vector<results::Row> rows = keptRows(page, state, window.boxText(results::Box::FilterKeywords),
                                               text::toNumber(window.boxText(results::Box::DaysLeft)), &report.items);
+    if (heard && !rows.empty())
+        heard(rows);
     window.postListStep(
         [rows = std::move(rows), &snapshot, afterRows = std::move(afterRows)](results::ResultsList& list) mutable {
             appendRows(std::move(rows), list, snapshot);

@@ -70,12 +70,16 @@ void appendRows(std::vector<results::Row> rows, results::ResultsList& list, resu
 /// Work done in the same list step as a page's rows, right after them (a status text).
 using AfterRows = std::function<void(results::ResultsList&)>;
 
+/// Hears the rows a page adds, on the worker, before they are handed to the window.
+using RowsHeard = std::function<void(const std::vector<results::Row>&)>;
+
 /// The page reading: parses the answer, records the reported page count, picks the rows the
 /// page adds with the filter keyword and days-left boxes as they read now, and hands them to
 /// the window as one list step together with the snapshot refresh and `afterRows`. The step
 /// may still be on its way when this returns (see WindowPort::postListStep). Answers whether
-/// the answer was a result page and what became of its items.
+/// the answer was a result page and what became of its items. `heard`, when given, gets the
+/// rows first (only when there are any).
 PageReport readPage(std::string_view answer, results::WindowPort& window, CollectorState& state,
-                    results::ColumnSnapshot& snapshot, AfterRows afterRows = {});
+                    results::ColumnSnapshot& snapshot, AfterRows afterRows = {}, const RowsHeard& heard = {});
 
 } // namespace collector

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "collector/SearchQuery.h"
+#include "results/ResultsList.h"
 
 namespace collector {
 
@@ -36,6 +38,18 @@ public:
         (void)secondsLeft;
         (void)begins;
     }
+
+    /// The rows page `page` of the current keyword adds to the list, in page order, as they are
+    /// handed to the window (column 0, the number, still empty: the list gives it). Called
+    /// before pageFinished for the page, only for pages that add rows.
+    virtual void rowsKept(int page, const std::vector<results::Row>& rows) {
+        static_cast<void>(page);
+        static_cast<void>(rows);
+    }
+
+    /// Once the run is over: `stopped` when it was stopped before its last keyword was done
+    /// (the window closing, an interrupt), false when it went through every keyword.
+    virtual void runEnded(bool stopped) { static_cast<void>(stopped); }
 };
 
 } // namespace collector

@@ -81,15 +81,15 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
 
 PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
                       results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
-                      AfterRows afterRows) {
+                      AfterRows afterRows, const RowsHeard& heard) {
     PageOutcome outcome;
     const std::string answer = fetchAnswer(baseUrl, criteria, page, shopType, state, &outcome);
-    return readAnswer(answer, outcome, window, state, snapshot, std::move(afterRows));
+    return readAnswer(answer, outcome, window, state, snapshot, std::move(afterRows), heard);
 }
 
 PageOutcome readAnswer(const std::string& answer, PageOutcome outcome, results::WindowPort& window,
-                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows) {
-    const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows));
+                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows, const RowsHeard& heard) {
+    const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows), heard);
     outcome.items = report.items;
     // A bad status outranks the shape of its body; a 200 answer must be a result page.
     if (outcome.failure == PageFailure::None && !report.resultPage)

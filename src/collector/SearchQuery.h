@@ -69,15 +69,16 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
 /// The second half of a page fetch: hands the answer fetchAnswer() brought to the page
 /// reading (see fetchPage) and completes `outcome` with what became of it.
 PageOutcome readAnswer(const std::string& answer, PageOutcome outcome, results::WindowPort& window,
-                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows = {});
+                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows = {},
+                       const RowsHeard& heard = {});
 
 /// The page fetch: requests one page with the search cookies, decodes the answer (cut at
 /// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading, which passes
 /// `afterRows` on to the page's list step. A failed request gives an empty answer: no rows
 /// and an empty reported page count. Answers what the fetch came to; the rows it adds do not
-/// depend on it.
+/// depend on it. `heard` is readPage's.
 PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
                       results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
-                      AfterRows afterRows = {});
+                      AfterRows afterRows = {}, const RowsHeard& heard = {});
 
 } // namespace collector

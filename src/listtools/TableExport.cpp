@@ -39,6 +39,15 @@ void appendCsvRecord(std::string& out, const std::array<std::string_view, result
 
 } // namespace
 
+void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendCsvField(out, fields[i]);
+    }
+    out += "\r\n";
+}
+
 std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
     std::string out;
     if (encoding == TableEncoding::Utf8WithBom)

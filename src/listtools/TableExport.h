@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "results/ResultsList.h"
 
@@ -14,6 +15,10 @@ enum class TableEncoding { Utf8WithBom, Gbk };
 /// then one record per row in list order; CRLF record ends; a field is quoted only when it holds
 /// a comma, a double quote, CR or LF (quotes doubled). UTF-8 output starts with EF BB BF.
 std::string tableCsv(const results::ResultsList& list, TableEncoding encoding);
+
+/// Appends one CSV record of `fields` (already in the file's encoding), quoted as tableCsv
+/// quotes, ended by CR LF.
+void appendCsvRecord(std::string& out, const std::vector<std::string>& fields);
 
 /// One JSON object per row (UTF-8), keys = the captions; an array of objects.
 std::string tableJson(const results::ResultsList& list);

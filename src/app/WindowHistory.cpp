@@ -1,0 +1,117 @@
+#include "app/WindowHistory.h"
+
+#include <limits>
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/HistoryDialog.h"
+#include "app/MainWindow.h"
+#include "app/ResultsModel.h"
+#include "history/HistoryStore.h"
+#include "history/RunRecorder.h"
+#include "results/ColumnSnapshot.h"
+#include "text/Codepage.h"
+#include "text/GbkText.h"
+
+namespace app {
+
+namespace {
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot,
+                             std::filesystem::path programDirectory, history::HistorySettings settings, QObject* parent)
+    : QObject(parent), m_window(window), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
+      m_settings(settings) {
+    const std::filesystem::path file = history::historyFile(m_programDirectory);
+    std::error_code noFolder;
+    if (!m_settings.keep) {
+        m_problem = utf8("设置中已关闭采集记录。");
+    } else if (!std::filesystem::is_directory(file.parent_path(), noFolder)) {
+        m_problem = QString::fromStdString("not recording: there is no folder " + file.parent_path().string());
+    } else {
+        auto store = std::make_unique<history::HistoryStore>();
+        const history::OpenOutcome opened = store->open(file, true);
+        if (opened.opened())
+            m_recorder = std::make_unique<history::RunRecorder>(std::move(store));
+        else
+            m_problem = QString::fromStdString("not recording: " + opened.message);
+    }
+
+    m_menu = new QMenu(utf8("历史"), &window);
+    m_menu->setObjectName(utf8("historyMenu"));
+    QAction* records = m_menu->addAction(utf8("采集记录…"));
+    records->setObjectName(utf8("historyRecordsAction"));
+    connect(records, &QAction::triggered, this, &WindowHistory::openDialog);
+    connect(&window.resultsModel(), &ResultsModel::newRowCountChanged, this, &WindowHistory::showNewRowCount);
+}
+
+WindowHistory::~WindowHistory() = default;
+
+collector::RunObserver* WindowHistory::observer() const {
+    return m_recorder.get();
+}
+
+void WindowHistory::runStarting() {
+    if (!m_recorder)
+        return;
+    // The last run's rows must be in the file before its links count as known.
+    m_recorder->flush();
+    history::HistoryStore reader;
+    std::shared_ptr<const ResultsModel::LinkSet> known;
+    if (reader.open(history::historyFile(m_programDirectory), false).opened())
+        if (auto links = reader.linksRecorded(std::numeric_limits<std::int64_t>::max(), 0))
+            known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
+    QFont bold = m_window.resultsFont();
+    bold.setBold(true);
+    m_window.resultsModel().setRecordedLinks(known, bold);
+    m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays);
+}
+
+void WindowHistory::openDialog() {
+    if (m_dialog == nullptr) {
+        const auto load = [this](std::int64_t run, std::vector<history::RecordedRow> rows) {
+            if (m_window.collectionRunning())
+                return false;
+            // As a run fills the list: emptied, then the rows, the snapshot kept in step.
+            m_window.port().withList([&](results::ResultsList& list) {
+                list.deleteAllRows();
+                for (history::RecordedRow& row : rows)
+                    list.appendFilledRow(std::move(row.cells));
+                m_snapshot.refresh(list);
+            });
+            history::HistoryStore reader;
+            std::shared_ptr<const ResultsModel::LinkSet> known;
+            if (reader.open(history::historyFile(m_programDirectory), false).opened())
+                if (auto links = reader.linksRecorded(run, 0))
+                    known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
+            QFont bold = m_window.resultsFont();
+            bold.setBold(true);
+            m_window.resultsModel().setRecordedLinks(known, bold);
+            m_window.port().setStatusText(
+                1, text::gbk("共采集到：") + text::decimal(static_cast<long long>(rows.size())) + text::gbk("件宝贝"));
+            return true;
+        };
+        m_dialog = new HistoryDialog(history::historyFile(m_programDirectory), m_programDirectory, load, &m_window);
+        m_dialog->setSaveDialogDriver(m_saveDialogDriver);
+    }
+    m_dialog->refresh(m_problem);
+    m_dialog->open();
+}
+
+void WindowHistory::setSaveDialogDriver(SaveDialog::Driver driver) {
+    m_saveDialogDriver = driver;
+    if (m_dialog != nullptr)
+        m_dialog->setSaveDialogDriver(std::move(driver));
+}
+
+void WindowHistory::showNewRowCount(int count) {
+    m_menu->setTitle(count > 0 ? utf8("历史（新 %1）").arg(count) : utf8("历史"));
+}
+
+} // namespace app

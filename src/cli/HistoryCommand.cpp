@@ -1,0 +1,212 @@
+#include "cli/HistoryCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/AlignedTable.h"
+#include "cli/OutputCheck.h"
+#include "cli/TerminalText.h"
+#include "history/HistoryStore.h"
+#include "history/RunDiff.h"
+#include "history/RunListing.h"
+#include "listtools/LinkExport.h"
+#include "listtools/TableExport.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/WholeFile.h"
+#include "results/RowStore.h"
+#include "text/Codepage.h"
+#include "text/GbkText.h"
+
+namespace cli {
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitUsage = 2;
+
+int failure(const std::string& message) {
+    std::cerr << "kestrava-collect history: " << message << "\n";
+    return kExitUsage;
+}
+
+// A run number as typed: digits only, at least 1.
+std::optional<std::int64_t> runNumber(const std::string& typed) {
+    if (typed.empty() || typed.size() > 15 ||
+        !std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::int64_t number = std::stoll(typed);
+    if (number < 1)
+        return std::nullopt;
+    return number;
+}
+
+// The rows of run `typed`, or a message saying why there are none.
+std::optional<std::vector<history::RecordedRow>> runRows(history::HistoryStore& store, const std::string& typed,
+                                                         std::string& message) {
+    const std::optional<std::int64_t> number = runNumber(typed);
+    if (!number) {
+        message = "\"" + typed + "\" is not a run number (see kestrava-collect history for the runs)";
+        return std::nullopt;
+    }
+    if (!store.run(*number)) {
+        message = store.lastError().empty()
+                      ? "there is no run " + typed + " in the history (see kestrava-collect history for the runs)"
+                      : "cannot read the history: " + store.lastError();
+        return std::nullopt;
+    }
+    auto rows = store.rows(*number);
+    if (!rows)
+        message = "cannot read the history: " + store.lastError();
+    return rows;
+}
+
+std::string padded(const std::string& utf8, int width) {
+    return utf8 + std::string(static_cast<std::size_t>(std::max(0, width - displayWidth(utf8))), ' ');
+}
+
+// The run list as an aligned table, in the terminal's encoding.
+std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncoding encoding) {
+    std::vector<std::vector<std::string>> table = {{"run", "started", "duration", "ended", "keywords", "rows", "new"}};
+    for (const history::RunSummary& run : runs)
+        table.push_back({text::decimal(run.number), history::localTimeText(run.startedMs), history::durationText(run),
+                         history::runEndName(run.end), text::gbkToUtf8(history::keywordsText(run)),
+                         text::decimal(run.rowsKept), text::decimal(run.rowsNew)});
+    std::vector<int> widths(table.front().size(), 0);
+    for (const auto& line : table)
+        for (std::size_t column = 0; column < line.size(); ++column)
+            widths[column] = std::max(widths[column], displayWidth(line[column]));
+    std::string out;
+    for (const auto& line : table) {
+        std::string utf8;
+        for (std::size_t column = 0; column < line.size(); ++column)
+            utf8 += column + 1 < line.size() ? padded(line[column], widths[column] + 2) : line[column];
+        out += encoding == TerminalEncoding::Gbk ? text::utf8ToGbk(utf8) : utf8;
+        out += '\n';
+    }
+    return out;
+}
+
+bool writeFile(const std::string& path, const std::string& content, std::size_t count, const char* what) {
+    if (!platform::writeWholeFile(path, content)) {
+        std::cerr << "kestrava-collect history: cannot write " << path << "\n";
+        return false;
+    }
+    std::cerr << "kestrava-collect history: wrote " << count << " " << what << " to " << path << "\n";
+    return true;
+}
+
+void printBytes(const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runHistory(int argc, const char* const* argv) {
+    const TerminalEncoding encoding = terminalEncoding();
+    CLI::App app("Lists, shows and compares the runs recorded in data/history.sqlite.", "kestrava-collect history");
+    app.get_formatter()->column_width(34);
+    app.require_subcommand(0, 1);
+    app.footer("Without a subcommand the runs are listed: number, start, duration, how the run ended,\n"
+               "keywords, rows kept and rows new (whose link no earlier run recorded).");
+
+    std::string shown;
+    std::string linksFile;
+    std::string csvFile;
+    std::string jsonFile;
+    std::string csvEncoding = "utf8";
+    CLI::App* show = app.add_subcommand("show", "Print a run's rows as a run prints them, or write them to files");
+    show->add_option("RUN", shown, "The run's number")->required();
+    show->add_option("--links", linksFile, "Write the links, one per line, as the window exports them")
+        ->option_text("FILE");
+    show->add_option("--csv", csvFile, "Write all ten columns as CSV with a header row")->option_text("FILE");
+    show->add_option("--json", jsonFile, "Write the rows as a JSON array of objects (UTF-8)")->option_text("FILE");
+    show->add_option("--encoding", csvEncoding, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
+        ->check(CLI::IsMember({"utf8", "gbk"}))
+        ->capture_default_str();
+
+    std::string before;
+    std::string after;
+    std::string diffCsvFile;
+    std::string diffEncoding = "utf8";
+    CLI::App* diff = app.add_subcommand("diff", "List the items new, gone or changed from RUN_A to RUN_B");
+    diff->add_option("RUN_A", before, "The earlier run")->required();
+    diff->add_option("RUN_B", after, "The later run")->required();
+    diff->add_option("--csv", diffCsvFile, "Write the lines as CSV instead of printing them")->option_text("FILE");
+    diff->add_option("--encoding", diffEncoding, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
+        ->check(CLI::IsMember({"utf8", "gbk"}))
+        ->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return kExitDone;
+    } catch (const CLI::ParseError& error) {
+        return failure(std::string(error.what()) + "\nRun kestrava-collect history --help for the options.");
+    }
+
+    for (const std::string& output : {linksFile, csvFile, jsonFile, diffCsvFile}) {
+        if (output.empty())
+            continue;
+        const std::string reason = unwritableReason(output);
+        if (!reason.empty())
+            return failure("cannot write " + output + ": " + reason);
+    }
+
+    history::HistoryStore store;
+    const history::OpenOutcome opened = store.open(history::historyFile(platform::programDirectory().path), false);
+    if (!opened.opened())
+        return failure(opened.message);
+
+    std::string message;
+    if (*show) {
+        const auto rows = runRows(store, shown, message);
+        if (!rows)
+            return failure(message);
+        results::RowStore list;
+        for (const history::RecordedRow& row : *rows)
+            list.appendFilledRow(row.cells);
+        bool written = true;
+        if (!linksFile.empty())
+            written = writeFile(linksFile, listtools::linkExportText(list), rows->size(), "rows") && written;
+        if (!csvFile.empty())
+            written = writeFile(csvFile,
+                                listtools::tableCsv(list, csvEncoding == "gbk" ? listtools::TableEncoding::Gbk
+                                                                               : listtools::TableEncoding::Utf8WithBom),
+                                rows->size(), "rows") &&
+                      written;
+        if (!jsonFile.empty())
+            written = writeFile(jsonFile, listtools::tableJson(list), rows->size(), "rows") && written;
+        if (linksFile.empty() && csvFile.empty() && jsonFile.empty())
+            printBytes(alignedTable(list, encoding));
+        return written ? kExitDone : kExitUsage;
+    }
+    if (*diff) {
+        const auto rowsBefore = runRows(store, before, message);
+        if (!rowsBefore)
+            return failure(message);
+        const auto rowsAfter = runRows(store, after, message);
+        if (!rowsAfter)
+            return failure(message);
+        const std::vector<history::DiffLine> lines = history::diffRuns(*rowsBefore, *rowsAfter);
+        if (!diffCsvFile.empty())
+            return writeFile(diffCsvFile, history::diffCsv(lines, diffEncoding == "gbk"), lines.size(), "lines")
+                       ? kExitDone
+                       : kExitUsage;
+        printBytes(toTerminal(history::diffText(lines), encoding));
+        return kExitDone;
+    }
+    const auto runs = store.runs();
+    if (!runs)
+        return failure("cannot read the history: " + store.lastError());
+    printBytes(runTable(*runs, encoding));
+    return kExitDone;
+}
+
+} // namespace cli

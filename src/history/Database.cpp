@@ -1,0 +1,131 @@
+#include "history/Database.h"
+
+#include <sqlite3.h>
+
+namespace history {
+
+Database::~Database() {
+    // Statements are gone by now; v2 closes even if one were left.
+    if (m_db != nullptr)
+        sqlite3_close_v2(m_db);
+}
+
+bool Database::open(const std::filesystem::path& path, bool create) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int code = sqlite3_open_v2(path.string().c_str(), &m_db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        noteFailure(code);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 0);
+    return true;
+}
+
+void Database::noteFailure(int code) {
+    m_lastCode = code;
+    m_lastError = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+}
+
+bool Database::execute(std::string_view sql) {
+    char* message = nullptr;
+    const int code = sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &message);
+    if (code == SQLITE_OK)
+        return true;
+    m_lastCode = code;
+    m_lastError = message != nullptr ? message : sqlite3_errstr(code);
+    sqlite3_free(message);
+    return false;
+}
+
+bool Database::queryInteger(std::string_view sql, std::int64_t& value) {
+    Statement statement(*this, sql);
+    if (!statement.valid() || !statement.step())
+        return false;
+    value = statement.integer(0);
+    statement.reset();
+    return true;
+}
+
+std::int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+std::int64_t Database::changes() const {
+    return sqlite3_changes(m_db);
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+Statement::Statement(Database& database, std::string_view sql) : m_database(database) {
+    const int code =
+        sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &m_statement, nullptr);
+    if (code != SQLITE_OK) {
+        database.noteFailure(code);
+        m_statement = nullptr;
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_statement);
+}
+
+void Statement::bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(m_statement, index, value);
+}
+
+void Statement::bindBytes(int index, std::string_view bytes) {
+    // A zero-length blob, not NULL, for an empty cell.
+    if (bytes.empty())
+        sqlite3_bind_zeroblob(m_statement, index, 0);
+    else
+        sqlite3_bind_blob(m_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+bool Statement::step() {
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code != SQLITE_DONE) {
+        m_failed = true;
+        m_database.noteFailure(code);
+    }
+    return false;
+}
+
+bool Statement::run() {
+    m_failed = false;
+    while (step()) {
+    }
+    const bool succeeded = !m_failed;
+    reset();
+    return succeeded;
+}
+
+void Statement::reset() {
+    m_failed = false;
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
+std::string Statement::bytes(int column) const {
+    const void* data = sqlite3_column_blob(m_statement, column);
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data != nullptr ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                           : std::string();
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+} // namespace history

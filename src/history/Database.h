@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace history {
+
+/// One SQLite connection. Failures are answered as false (or an empty statement) with the
+/// library's message in lastError(); nothing throws.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// Opens the file; `create` allows making it when missing. False when it cannot be opened.
+    bool open(const std::filesystem::path& path, bool create);
+    /// Runs one or more statements that return no rows.
+    bool execute(std::string_view sql);
+    /// The single integer the query answers (a pragma, a count); nullopt-like: false on failure.
+    bool queryInteger(std::string_view sql, std::int64_t& value);
+    std::int64_t lastInsertId() const;
+    /// Rows changed by the last statement.
+    std::int64_t changes() const;
+    /// How long a statement waits for another connection's lock before failing.
+    void setBusyTimeout(int milliseconds);
+    /// Sets the message lastError() answers (empty: no error).
+    void setError(std::string message) {
+        m_lastError = std::move(message);
+        m_lastCode = 0;
+    }
+    /// The last error, for messages; also set when open() fails.
+    const std::string& lastError() const { return m_lastError; }
+    /// True when the last failure said the file is not a database or is damaged.
+    bool lastErrorIsCorruption() const { return m_lastCode == 26 /*SQLITE_NOTADB*/ || m_lastCode == 11 /*CORRUPT*/; }
+    sqlite3* handle() const { return m_db; }
+
+    /// Notes a failure of a call made directly on handle().
+    void noteFailure(int code);
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_lastError;
+    int m_lastCode = 0;
+};
+
+/// A prepared statement of a Database. Texts are bound and read as bytes (BLOBs), so GBK
+/// cells come back exactly as they went in.
+class Statement {
+public:
+    Statement(Database& database, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    /// False when the statement could not be prepared (see Database::lastError).
+    bool valid() const { return m_statement != nullptr; }
+    /// Parameters count from 1.
+    void bind(int index, std::int64_t value);
+    void bindBytes(int index, std::string_view bytes);
+    /// Steps once: true when a row is there to read. `failed` reports an error (false on done).
+    bool step();
+    bool failed() const { return m_failed; }
+    /// Runs to completion; false on failure. Resets the statement for the next use.
+    bool run();
+    void reset();
+
+    std::int64_t integer(int column) const;
+    std::string bytes(int column) const;
+    bool isNull(int column) const;
+
+private:
+    Database& m_database;
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_failed = false;
+};
+
+} // namespace history

@@ -1,0 +1,337 @@
+#include "history/HistoryStore.h"
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include "history/Schema.h"
+
+namespace history {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How the outcome column stores a run's end; a run without an end reads 0.
+constexpr int kOutcomeNone = 0;
+constexpr int kOutcomeNormal = 1;
+constexpr int kOutcomeStopped = 2;
+constexpr int kOutcomeInterrupted = 3;
+
+std::int64_t currentProcessId() {
+#ifdef _WIN32
+    return static_cast<std::int64_t>(GetCurrentProcessId());
+#else
+    return static_cast<std::int64_t>(getpid());
+#endif
+}
+
+bool processAlive(std::int64_t pid) {
+    if (pid <= 0)
+        return false;
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return false;
+    DWORD code = 0;
+    const bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return alive;
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+RunEnd endOf(int outcome, std::int64_t pid) {
+    switch (outcome) {
+    case kOutcomeNormal:
+        return RunEnd::Normal;
+    case kOutcomeStopped:
+        return RunEnd::Stopped;
+    case kOutcomeInterrupted:
+        return RunEnd::Interrupted;
+    default:
+        return processAlive(pid) ? RunEnd::Running : RunEnd::Interrupted;
+    }
+}
+
+constexpr const char* kRunColumns =
+    "id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
+    "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new";
+
+RunSummary readRun(const Statement& statement) {
+    RunSummary run;
+    run.number = statement.integer(0);
+    run.startedMs = statement.integer(1);
+    run.endedMs = statement.isNull(2) ? 0 : statement.integer(2);
+    run.end = endOf(static_cast<int>(statement.integer(3)), statement.integer(4));
+    RunCriteria& c = run.criteria;
+    c.rateLow = statement.bytes(5);
+    c.rateHigh = statement.bytes(6);
+    c.monthlySales = statement.bytes(7);
+    c.pages = statement.bytes(8);
+    c.daysLeft = statement.bytes(9);
+    c.priceLow = statement.bytes(10);
+    c.priceHigh = statement.bytes(11);
+    c.shopType = static_cast<int>(statement.integer(12));
+    c.keywords = statement.bytes(13);
+    run.rowsKept = statement.integer(14);
+    run.rowsNew = statement.integer(15);
+    return run;
+}
+
+} // namespace
+
+fs::path historyFile(const fs::path& programDirectory) {
+    return programDirectory / "data" / "history.sqlite";
+}
+
+const char* runEndName(RunEnd end) {
+    switch (end) {
+    case RunEnd::Normal:
+        return "normal";
+    case RunEnd::Stopped:
+        return "stopped";
+    case RunEnd::Interrupted:
+        return "interrupted";
+    case RunEnd::Running:
+        break;
+    }
+    return "running";
+}
+
+OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
+    std::error_code error;
+    const bool exists = fs::exists(file, error);
+    if (!exists && !create)
+        return {OpenStatus::Missing, "there is no history yet (" + file.string() + " does not exist)"};
+    if (exists && !fs::is_regular_file(file, error))
+        return {OpenStatus::NotADatabase, file.string() + " is not a file"};
+    if (!m_database.open(file, create))
+        return {OpenStatus::Failed, "cannot open " + file.string() + ": " + m_database.lastError()};
+    m_database.setBusyTimeout(kBusyTimeoutMs);
+
+    // Read before anything is written: a file of a newer program must stay as it is.
+    std::int64_t version = 0;
+    std::int64_t objects = 0;
+    if (!m_database.queryInteger("PRAGMA user_version", version) ||
+        !m_database.queryInteger("SELECT count(*) FROM sqlite_master", objects)) {
+        const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
+        return {status, file.string() + " cannot be read as a history database: " + m_database.lastError()};
+    }
+    if (version > kSchemaVersion)
+        return {OpenStatus::NewerSchema, file.string() + " was written by a newer version of Kestrava (schema " +
+                                             std::to_string(version) + ", this one knows up to " +
+                                             std::to_string(kSchemaVersion) + "); it is left as it is"};
+    if (version == 0 && objects > 0)
+        return {OpenStatus::NotADatabase, file.string() + " holds a database of another program"};
+
+    std::int64_t ignored = 0;
+    // NORMAL is safe in WAL mode against a killed process; only a power cut can lose the last
+    // commits.
+    if (!m_database.queryInteger("PRAGMA journal_mode = WAL", ignored) ||
+        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384") || !migrate(m_database)) {
+        const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
+        return {status, "cannot prepare " + file.string() + ": " + m_database.lastError()};
+    }
+    return {OpenStatus::Opened, {}};
+}
+
+bool HistoryStore::markInterruptedRuns() {
+    std::vector<std::int64_t> gone;
+    {
+        Statement unended(m_database, "SELECT id, pid FROM runs WHERE outcome = 0");
+        if (!unended.valid())
+            return false;
+        while (unended.step())
+            if (!processAlive(unended.integer(1)))
+                gone.push_back(unended.integer(0));
+        if (unended.failed())
+            return false;
+    }
+    Statement mark(m_database, "UPDATE runs SET outcome = ?1 WHERE id = ?2 AND outcome = 0");
+    for (const std::int64_t run : gone) {
+        mark.bind(1, kOutcomeInterrupted);
+        mark.bind(2, run);
+        if (!mark.run())
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> HistoryStore::beginRun(const RunCriteria& criteria, std::int64_t startedMs) {
+    if (!markInterruptedRuns())
+        return std::nullopt;
+    Statement insert(m_database, "INSERT INTO runs(started_ms, pid, rate_low, rate_high, monthly_sales, pages, "
+                                 "days_left, price_low, price_high, shop, keywords) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    if (!insert.valid())
+        return std::nullopt;
+    insert.bind(1, startedMs);
+    insert.bind(2, currentProcessId());
+    insert.bindBytes(3, criteria.rateLow);
+    insert.bindBytes(4, criteria.rateHigh);
+    insert.bindBytes(5, criteria.monthlySales);
+    insert.bindBytes(6, criteria.pages);
+    insert.bindBytes(7, criteria.daysLeft);
+    insert.bindBytes(8, criteria.priceLow);
+    insert.bindBytes(9, criteria.priceHigh);
+    insert.bind(10, criteria.shopType);
+    insert.bindBytes(11, criteria.keywords);
+    if (!insert.run())
+        return std::nullopt;
+    return m_database.lastInsertId();
+}
+
+bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq) {
+    if (rows.empty())
+        return true;
+    if (!m_database.execute("BEGIN IMMEDIATE"))
+        return false;
+    bool written = true;
+    std::int64_t fresh = 0;
+    {
+        Statement seen(m_database, "SELECT EXISTS(SELECT 1 FROM run_rows WHERE link = ?1 AND run < ?2)");
+        Statement insert(m_database,
+                         "INSERT INTO run_rows(run, seq, keyword, page, number, title, promotions, monthly_sales, "
+                         "expenditure, days_left, price, commission, rate, link, is_new) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        Statement count(m_database,
+                        "UPDATE runs SET rows_kept = rows_kept + ?1, rows_new = rows_new + ?2 WHERE id = ?3");
+        written = seen.valid() && insert.valid() && count.valid();
+        std::int64_t seq = firstSeq;
+        for (std::size_t i = 0; written && i < rows.size(); ++i) {
+            RecordedRow& row = rows[i];
+            const std::string& link = row.cells[results::kLinkColumn];
+            seen.bindBytes(1, link);
+            seen.bind(2, run);
+            written = seen.step();
+            row.isNew = written && seen.integer(0) == 0;
+            seen.reset();
+            if (!written)
+                break;
+            fresh += row.isNew ? 1 : 0;
+            insert.bind(1, run);
+            insert.bind(2, seq++);
+            insert.bindBytes(3, row.keyword);
+            insert.bind(4, row.page);
+            for (int column = 0; column < results::kColumnCount; ++column)
+                insert.bindBytes(5 + column, row.cells[static_cast<std::size_t>(column)]);
+            insert.bind(15, row.isNew ? 1 : 0);
+            written = insert.run();
+        }
+        if (written) {
+            count.bind(1, static_cast<std::int64_t>(rows.size()));
+            count.bind(2, fresh);
+            count.bind(3, run);
+            written = count.run();
+        }
+    }
+    if (written && m_database.execute("COMMIT"))
+        return true;
+    // The rollback's own outcome would hide why the batch failed.
+    const std::string error = m_database.lastError();
+    m_database.execute("ROLLBACK");
+    m_database.setError(error);
+    return false;
+}
+
+bool HistoryStore::endRun(std::int64_t run, RunEnd end, std::int64_t endedMs) {
+    Statement update(m_database, "UPDATE runs SET ended_ms = ?1, outcome = ?2 WHERE id = ?3");
+    if (!update.valid())
+        return false;
+    update.bind(1, endedMs);
+    update.bind(2, end == RunEnd::Normal    ? kOutcomeNormal
+                   : end == RunEnd::Stopped ? kOutcomeStopped
+                                            : kOutcomeInterrupted);
+    update.bind(3, run);
+    return update.run();
+}
+
+std::optional<std::int64_t> HistoryStore::pruneStartedBefore(std::int64_t cutoffMs) {
+    if (!m_database.execute("BEGIN IMMEDIATE"))
+        return std::nullopt;
+    Statement rows(m_database, "DELETE FROM run_rows WHERE run IN (SELECT id FROM runs WHERE started_ms < ?1)");
+    Statement runs(m_database, "DELETE FROM runs WHERE started_ms < ?1");
+    bool deleted = rows.valid() && runs.valid();
+    if (deleted) {
+        rows.bind(1, cutoffMs);
+        runs.bind(1, cutoffMs);
+        deleted = rows.run() && runs.run();
+    }
+    const std::int64_t count = m_database.changes();
+    if (deleted && m_database.execute("COMMIT"))
+        return count;
+    m_database.execute("ROLLBACK");
+    return std::nullopt;
+}
+
+std::optional<std::vector<RunSummary>> HistoryStore::runs() {
+    Statement select(m_database, std::string("SELECT ") + kRunColumns + " FROM runs ORDER BY id");
+    if (!select.valid())
+        return std::nullopt;
+    std::vector<RunSummary> all;
+    while (select.step())
+        all.push_back(readRun(select));
+    if (select.failed())
+        return std::nullopt;
+    return all;
+}
+
+std::optional<RunSummary> HistoryStore::run(std::int64_t number) {
+    Statement select(m_database, std::string("SELECT ") + kRunColumns + " FROM runs WHERE id = ?1");
+    if (!select.valid())
+        return std::nullopt;
+    select.bind(1, number);
+    if (select.step())
+        return readRun(select);
+    if (!select.failed())
+        m_database.setError({});
+    return std::nullopt;
+}
+
+std::optional<std::vector<RecordedRow>> HistoryStore::rows(std::int64_t run) {
+    Statement select(m_database, "SELECT keyword, page, is_new, number, title, promotions, monthly_sales, "
+                                 "expenditure, days_left, price, commission, rate, link "
+                                 "FROM run_rows WHERE run = ?1 ORDER BY seq");
+    if (!select.valid())
+        return std::nullopt;
+    select.bind(1, run);
+    std::vector<RecordedRow> rows;
+    while (select.step()) {
+        RecordedRow row;
+        row.keyword = select.bytes(0);
+        row.page = static_cast<int>(select.integer(1));
+        row.isNew = select.integer(2) != 0;
+        for (int column = 0; column < results::kColumnCount; ++column)
+            row.cells[static_cast<std::size_t>(column)] = select.bytes(3 + column);
+        rows.push_back(std::move(row));
+    }
+    if (select.failed())
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<std::unordered_set<std::string>> HistoryStore::linksRecorded(std::int64_t beforeRun,
+                                                                           std::int64_t sinceMs) {
+    Statement select(m_database, "SELECT DISTINCT link FROM run_rows JOIN runs ON runs.id = run_rows.run "
+                                 "WHERE run_rows.run < ?1 AND runs.started_ms >= ?2");
+    if (!select.valid())
+        return std::nullopt;
+    select.bind(1, beforeRun);
+    select.bind(2, sinceMs);
+    std::unordered_set<std::string> links;
+    while (select.step())
+        links.insert(select.bytes(0));
+    if (select.failed())
+        return std::nullopt;
+    return links;
+}
+
+} // namespace history

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "history/Database.h"
+#include "history/RunRecord.h"
+
+namespace history {
+
+/// Why a history file could not be opened.
+enum class OpenStatus {
+    Opened,
+    Missing,      // no file there (only when not asked to create one)
+    NotADatabase, // not an SQLite file, damaged, or a database of some other program
+    NewerSchema,  // written by a newer program: refused and left as it is
+    Failed,       // anything else (no folder, no permission, locked for too long)
+};
+
+/// What open() came to; `message` says it in words for the user.
+struct OpenOutcome {
+    OpenStatus status = OpenStatus::Failed;
+    std::string message;
+    bool opened() const { return status == OpenStatus::Opened; }
+};
+
+/// The history file (data/history.sqlite): recorded runs and their kept rows, in SQLite with a
+/// write-ahead log, so readers never wait for a writer and a killed writer loses only what it
+/// had not committed. Several programs may use one file at once: each waits up to a time-out
+/// for another's write to end. One object per thread; failures answer false or nullopt with
+/// the reason in lastError().
+class HistoryStore {
+public:
+    /// How long a write waits for another program's write to end.
+    static constexpr int kBusyTimeoutMs = 10000;
+
+    /// Opens the file, creating it when `create` is set. The schema is checked before anything
+    /// is written: a newer one is refused untouched; an older one is migrated.
+    OpenOutcome open(const std::filesystem::path& file, bool create);
+
+    /// Starts a run record, ended by nothing yet; answers its number (1, 2, ... as runs are
+    /// begun). Runs of this program left without an end by a process that is gone are marked
+    /// interrupted first.
+    std::optional<std::int64_t> beginRun(const RunCriteria& criteria, std::int64_t startedMs);
+    /// Adds rows to a run in one transaction, marking each new when no earlier run recorded its
+    /// link. Nothing is added on failure.
+    bool appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq);
+    bool endRun(std::int64_t run, RunEnd end, std::int64_t endedMs);
+    /// Deletes runs that started before `cutoffMs`, with their rows; answers how many.
+    std::optional<std::int64_t> pruneStartedBefore(std::int64_t cutoffMs);
+
+    /// Every run, oldest first.
+    std::optional<std::vector<RunSummary>> runs();
+    /// One run; nullopt with an empty lastError() when there is no such run.
+    std::optional<RunSummary> run(std::int64_t number);
+    /// A run's rows in the order they were kept.
+    std::optional<std::vector<RecordedRow>> rows(std::int64_t run);
+    /// Links recorded by runs numbered below `beforeRun` that started at or after `sinceMs`.
+    std::optional<std::unordered_set<std::string>> linksRecorded(std::int64_t beforeRun, std::int64_t sinceMs);
+
+    const std::string& lastError() const { return m_database.lastError(); }
+    Database& database() { return m_database; }
+
+private:
+    bool markInterruptedRuns();
+    Database m_database;
+};
+
+/// The history file of a program directory: data/history.sqlite, beside data/filtration.ini.
+std::filesystem::path historyFile(const std::filesystem::path& programDirectory);
+
+/// How a run reads in the history list: "normal", "stopped", "interrupted" or "running".
+const char* runEndName(RunEnd end);
+
+} // namespace history

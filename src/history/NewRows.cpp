@@ -1,0 +1,25 @@
+#include "history/NewRows.h"
+
+#include <vector>
+
+#include "text/GbkText.h"
+
+namespace history {
+
+int keepNewRows(results::ResultsList& list, const std::unordered_set<std::string>& recordedLinks) {
+    std::vector<results::Row> kept;
+    const int count = list.rowCount();
+    for (int row = 0; row < count; ++row) {
+        const results::SharedRow shared = list.sharedRow(row);
+        if (shared && !recordedLinks.contains((*shared)[results::kLinkColumn]))
+            kept.push_back(*shared);
+    }
+    list.deleteAllRows();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        kept[i][results::kNumberColumn] = text::decimal(static_cast<long long>(i + 1));
+        list.appendFilledRow(std::move(kept[i]));
+    }
+    return static_cast<int>(kept.size());
+}
+
+} // namespace history

@@ -1,0 +1,58 @@
+#include "history/RunListing.h"
+
+#include <ctime>
+
+#include "text/GbkText.h"
+
+namespace history {
+
+std::string localTimeText(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char buffer[32];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local);
+    return std::string(buffer, length);
+}
+
+std::string durationText(const RunSummary& run) {
+    if (run.endedMs == 0 || run.endedMs < run.startedMs)
+        return "-";
+    const std::int64_t seconds = (run.endedMs - run.startedMs) / 1000;
+    const auto twoDigits = [](std::int64_t value) {
+        return (value < 10 ? "0" : "") + text::decimal(static_cast<long long>(value));
+    };
+    if (seconds >= 3600)
+        return text::decimal(static_cast<long long>(seconds / 3600)) + ":" + twoDigits(seconds / 60 % 60) + ":" +
+               twoDigits(seconds % 60);
+    return text::decimal(static_cast<long long>(seconds / 60)) + ":" + twoDigits(seconds % 60);
+}
+
+std::string keywordsText(const RunSummary& run, std::size_t widthLimit) {
+    std::string joined;
+    for (const std::string& keyword : text::split(run.criteria.keywords, "\r\n")) {
+        if (keyword.empty())
+            continue;
+        if (!joined.empty())
+            joined += ' ';
+        joined += keyword;
+    }
+    if (joined.size() <= widthLimit)
+        return joined;
+    // Cut at a character start, leaving room for the dots.
+    std::string cut;
+    for (std::size_t at = 0; at < joined.size();) {
+        const std::size_t length = text::charLength(joined, at);
+        if (cut.size() + length + 3 > widthLimit)
+            break;
+        cut.append(joined, at, length);
+        at += length;
+    }
+    return cut + "...";
+}
+
+} // namespace history

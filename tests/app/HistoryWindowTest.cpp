@@ -1,0 +1,227 @@
+// The window and the run history: runs recorded, rows of links no earlier run recorded in bold
+// (the cells unchanged), and 采集记录… listing, loading, comparing and exporting runs.
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "SamplePlatform.h"
+#include "app/AppState.h"
+#include "app/CoreText.h"
+#include "app/HistoryDialog.h"
+#include "app/MainWindow.h"
+#include "app/ResultsModel.h"
+#include "app/WindowHistory.h"
+#include "history/Database.h"
+#include "history/HistoryStore.h"
+#include "history/RunDiff.h"
+#include "listtools/TableExport.h"
+#include "platform/WholeFile.h"
+#include "results/RowStore.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString qs(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// A window over a program directory with a data/ folder, as an installation has.
+struct HistoryWindow {
+    explicit HistoryWindow(const fs::path& directory, const std::string& base) : window(state, directory, base, base) {}
+    app::AppState state;
+    app::MainWindow window;
+};
+
+} // namespace
+
+class HistoryWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    void collect(const char* keywordsUtf8) {
+        m_window->window.port().setBoxText(results::Box::SearchKeywords, text::gbk(keywordsUtf8));
+        m_window->window.port().setBoxText(results::Box::PagesPerKeyword, "2");
+        auto* start = m_window->window.findChild<QPushButton*>(qs("按钮_高佣开始采集"));
+        QVERIFY(start != nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->window.collectionRunning() && start->isEnabled(), 30000);
+    }
+    app::ResultsModel& model() { return m_window->window.resultsModel(); }
+    bool bold(int row) { return model().data(model().index(row, 1), Qt::FontRole).value<QFont>().bold(); }
+    std::string cell(int row, int column) { return model().cellText(row, column); }
+    fs::path historyFile() const { return history::historyFile(m_dir->path()); }
+
+    std::unique_ptr<testsupport::TempDir> m_dir;
+    std::unique_ptr<sampleplatform::SamplePlatform> m_platform;
+    std::unique_ptr<HistoryWindow> m_window;
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<testsupport::TempDir>();
+        fs::create_directory(m_dir->path() / "data");
+        m_platform = std::make_unique<sampleplatform::SamplePlatform>();
+        sampleplatform::Options options;
+        options.port = 0;
+        options.pages = 2;
+        const int port = m_platform->start(options);
+        QVERIFY(port > 0);
+        m_window = std::make_unique<HistoryWindow>(m_dir->path(), "http://127.0.0.1:" + std::to_string(port));
+        m_window->window.startUp();
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_platform.reset();
+        m_dir.reset();
+    }
+
+    void runsAreRecordedAndNewRowsShownBold() {
+        collect("男装");
+        const int first = model().rowCount();
+        QVERIFY(first > 20);
+        // No earlier run: every row is new.
+        for (int row = 0; row < first; ++row)
+            QVERIFY2(bold(row), qPrintable(QString::number(row)));
+        QCOMPARE(m_window->window.history().menu()->title(), qs("历史（新 %1）").arg(first));
+        std::set<std::string> firstLinks;
+        for (int row = 0; row < first; ++row)
+            firstLinks.insert(cell(row, 9));
+
+        collect("男装\n女装");
+        const int rows = model().rowCount();
+        QVERIFY(rows > first);
+        int fresh = 0;
+        for (int row = 0; row < rows; ++row) {
+            // The items of the first run are known; the 女装 items it did not have are new.
+            const bool known = firstLinks.contains(cell(row, 9));
+            QCOMPARE(bold(row), !known);
+            fresh += known ? 0 : 1;
+            if (text::gbkToUtf8(cell(row, 1)).find("女装") == std::string::npos)
+                QVERIFY(known);
+        }
+        QVERIFY(fresh > 0 && fresh < rows);
+        QCOMPARE(model().newRowCount(), fresh);
+        QCOMPARE(m_window->window.history().menu()->title(), qs("历史（新 %1）").arg(fresh));
+        // The view only: the list holds the cells a run holds, as the history recorded them.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                history::HistoryStore store;
+                return store.open(historyFile(), false).opened() && store.run(2) &&
+                       store.run(2)->end == history::RunEnd::Normal;
+            }(),
+            10000);
+        history::HistoryStore store;
+        QVERIFY(store.open(historyFile(), false).opened());
+        const auto recorded = store.rows(2);
+        QVERIFY(recorded.has_value());
+        QCOMPARE(static_cast<int>(recorded->size()), rows);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < results::kColumnCount; ++column)
+                QCOMPARE(cell(row, column), (*recorded)[static_cast<std::size_t>(row)].cells[column]);
+        QCOMPARE(store.run(1)->rowsNew, static_cast<std::int64_t>(first));
+        QCOMPARE(store.run(2)->rowsNew, static_cast<std::int64_t>(fresh));
+    }
+
+    void dialogLoadsComparesAndExportsRuns() {
+        collect("男装");
+        collect("男装\n女装");
+        const int secondRows = model().rowCount();
+        app::WindowHistory& history = m_window->window.history();
+        QAction* records = history.menu()->findChild<QAction*>(qs("historyRecordsAction"));
+        QVERIFY(records != nullptr);
+        QCOMPARE(records->text(), qs("采集记录…"));
+        records->trigger();
+        app::HistoryDialog* dialog = history.dialog();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        QCOMPARE(dialog->runsTable()->rowCount(), 2);
+        QCOMPARE(dialog->runsTable()->item(1, 0)->text(), qs("2"));
+        QCOMPARE(dialog->runsTable()->item(1, 3)->text(), qs("正常结束"));
+        QCOMPARE(dialog->runsTable()->item(1, 5)->text(), QString::number(secondRows));
+
+        // Run 1 into the list, as a run fills it: the count text, the snapshot for the filters.
+        dialog->selectRuns({0});
+        dialog->loadSelectedRun();
+        history::HistoryStore store;
+        QVERIFY(store.open(historyFile(), false).opened());
+        const auto runOne = store.rows(1);
+        QCOMPARE(model().rowCount(), static_cast<int>(runOne->size()));
+        QCOMPARE(cell(0, 9), (*runOne)[0].cells[9]);
+        QVERIFY(bold(0)); // nothing came before run 1
+        QCOMPARE(m_window->window.statusText(1), qs("共采集到：%1件宝贝").arg(runOne->size()));
+        m_window->window.port().setBoxText(results::Box::CommissionLow, "-1");
+        m_window->window.port().setBoxText(results::Box::CommissionHigh, "100000");
+        QTest::mouseClick(m_window->window.findChild<QPushButton*>(qs("按钮_高佣金过滤")), Qt::LeftButton);
+        QCOMPARE(model().rowCount(), static_cast<int>(runOne->size()));
+
+        // The comparison: every 女装 item is new in run 2.
+        dialog->selectRuns({0, 1});
+        dialog->compareSelectedRuns();
+        const auto lines = history::diffRuns(*runOne, *store.rows(2));
+        QVERIFY(!lines.empty());
+        QCOMPARE(dialog->diffTable()->rowCount(), static_cast<int>(lines.size()));
+        QCOMPARE(dialog->diffTable()->item(0, 0)->text(), qs("new"));
+        QCOMPARE(dialog->diffTable()->item(0, 1)->text(), app::fromCoreText(lines[0].link));
+
+        const fs::path diffFile = m_dir->path() / "diff.csv";
+        history.setSaveDialogDriver([&](QFileDialog& fileDialog) {
+            fileDialog.selectFile(app::fromPath(diffFile));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        dialog->exportCsv();
+        QCOMPARE(platform::readWholeFile(diffFile).value_or(""), history::diffCsv(lines, false));
+
+        // A run's own rows, exported as the list's CSV export writes them.
+        dialog->refresh();
+        dialog->selectRuns({1});
+        const fs::path runFile = m_dir->path() / "run2.csv";
+        history.setSaveDialogDriver([&](QFileDialog& fileDialog) {
+            fileDialog.selectFile(app::fromPath(runFile));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        dialog->exportCsv();
+        results::RowStore runTwo;
+        const auto runTwoRows = store.rows(2);
+        QVERIFY(runTwoRows.has_value());
+        for (const history::RecordedRow& row : *runTwoRows)
+            runTwo.appendFilledRow(row.cells);
+        QCOMPARE(platform::readWholeFile(runFile).value_or(""),
+                 listtools::tableCsv(runTwo, listtools::TableEncoding::Utf8WithBom));
+    }
+
+    void unusableFileIsSaidAndLeftAlone() {
+        // A file of a newer program: nothing recorded, the file as it was, the dialog says why.
+        m_window.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(historyFile().string() + suffix);
+        {
+            history::Database newer;
+            QVERIFY(newer.open(historyFile(), true));
+            QVERIFY(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 7;"));
+        }
+        const auto before = platform::readWholeFile(historyFile());
+        m_window =
+            std::make_unique<HistoryWindow>(m_dir->path(), "http://127.0.0.1:" + std::to_string(m_platform->port()));
+        m_window->window.startUp();
+        collect("男装");
+        QVERIFY(model().rowCount() > 0);
+        QVERIFY(!bold(0));
+        m_window->window.history().openDialog();
+        QVERIFY(m_window->window.history().dialog()->message().contains(qs("newer version")));
+        QCOMPARE(m_window->window.history().dialog()->runsTable()->rowCount(), 0);
+        m_window.reset();
+        QCOMPARE(platform::readWholeFile(historyFile()), before);
+    }
+};
+
+QTEST_MAIN(HistoryWindowTest)
+#include "HistoryWindowTest.moc"

@@ -1,0 +1,307 @@
+// Runs recorded by kestrava-collect on two "days" of a loopback platform whose items change,
+// and what `history`, `history show`, `history diff` and `--new-since` make of them.
+#include <httplib.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+#include "history/Database.h"
+#include "listtools/LinkExport.h"
+#include "listtools/TableExport.h"
+#include "platform/WholeFile.h"
+#include "results/RowStore.h"
+#include "support/RecordingServer.h"
+#include "text/Codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::ProgramCopy;
+using clitest::ProgramResult;
+using clitest::runProgram;
+
+// An item as the platform sends it (UTF-8) and as the list shows it.
+struct Item {
+    std::string id;
+    std::string title;
+    std::string rate = "60";
+    std::string price = "29.9";
+    std::string sales = "340";
+};
+
+std::string link(const Item& item) {
+    return "http://item.example/item.htm?id=" + item.id;
+}
+
+std::string answerJson(const std::vector<Item>& items) {
+    std::string json = "{\"data\":{\"pageList\":[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        json += (i ? "," : "") + std::string("{\"title\":\"") + item.title +
+                "\",\"totalNum\":12,\"biz30day\":" + item.sales +
+                ",\"totalFee\":\"56.78\",\"dayLeft\":30,\"zkPrice\":" + item.price +
+                ",\"tkCommFee\":8.97,\"eventRate\":" + item.rate + ",\"auctionUrl\":\"" + link(item) +
+                "\",\"nick\":\"shop\"}";
+    }
+    return json + "],\"paginator\":{\"pages\":1,\"length\":40}}}";
+}
+
+// The row the list holds for an item at position `number`.
+results::Row row(const Item& item, int number) {
+    return {std::to_string(number),
+            text::utf8ToGbk(item.title),
+            "12",
+            item.sales,
+            "56.78",
+            "30",
+            item.price,
+            "8.97",
+            item.rate,
+            link(item)};
+}
+
+// A platform that serves one page of the items set for the day, for every keyword.
+class DayPlatform {
+public:
+    DayPlatform()
+        : m_server([this](const httplib::Request&, httplib::Response& response) {
+              std::lock_guard lock(m_mutex);
+              std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+              response.set_content(answerJson(m_items), "application/json");
+          }) {}
+    void setItems(std::vector<Item> items, int delayMs = 0) {
+        std::lock_guard lock(m_mutex);
+        m_items = std::move(items);
+        m_delayMs = delayMs;
+    }
+    std::string base() const { return m_server.baseUrl(); }
+    std::size_t requestCount() const { return m_server.requests().size(); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Item> m_items;
+    int m_delayMs = 0;
+    testsupport::RecordingServer m_server;
+};
+
+const std::vector<Item> kDayOne = {
+    {"1", "连衣裙 夏", "60", "29.9", "340"},
+    {"2", "衬衫 男", "55", "49", "120"},
+    {"3", "短裤", "70", "19.9", "800"},
+    {"4", "外套", "65", "199", "10"},
+};
+// 1 the same, 2 cheaper and at a higher rate, 3 gone, 4 with more sales, 5 new.
+const std::vector<Item> kDayTwo = {
+    {"5", "新款 T恤", "80", "39", "50"},
+    {"1", "连衣裙 夏", "60", "29.9", "340"},
+    {"2", "衬衫 男", "58", "45", "120"},
+    {"4", "外套", "65", "199", "25"},
+};
+
+std::string fileText(const fs::path& path) {
+    return platform::readWholeFile(path).value_or("<missing>");
+}
+
+// The CSV and the link export a run that keeps `items` writes.
+std::string csvOf(const std::vector<Item>& items) {
+    results::RowStore list;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list.appendFilledRow(row(items[i], static_cast<int>(i + 1)));
+    return listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
+}
+
+std::string linksOf(const std::vector<Item>& items) {
+    results::RowStore list;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list.appendFilledRow(row(items[i], static_cast<int>(i + 1)));
+    return listtools::linkExportText(list);
+}
+
+class HistoryCommand : public ::testing::Test {
+protected:
+    ProgramResult collect(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--search-base", platform.base(), "--pages", "1", "--no-filter-keywords"});
+        return runProgram(program.executable, arguments);
+    }
+    ProgramResult history(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"history"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runProgram(program.executable, all);
+    }
+    fs::path file(const char* name) const { return program.directory / name; }
+    fs::path database() const { return program.directory / "data" / "history.sqlite"; }
+
+    DayPlatform platform;
+    ProgramCopy program;
+};
+
+TEST_F(HistoryCommand, TwoDaysGiveNewGoneChangedAndTheNewRowsOnly) {
+    platform.setItems(kDayOne);
+    const ProgramResult first = collect({"裙子", "--csv", file("day1.csv").string(), "--json", file("day1.json")});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    platform.setItems(kDayTwo);
+    const ProgramResult second = collect({"裙子", "--csv", file("day2.csv").string(), "--new-since", "1"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    EXPECT_EQ(fileText(file("day1.csv")), csvOf(kDayOne));
+    // Only item 5 is new since day one; it is numbered 1 as a filter numbers what it keeps.
+    EXPECT_EQ(fileText(file("day2.csv")), csvOf({kDayTwo[0]}));
+    EXPECT_NE(second.err.find("--new-since 1: 1 of 4 rows are new"), std::string::npos) << second.err;
+
+    const ProgramResult diff = history({"diff", "1", "2"});
+    ASSERT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_EQ(diff.out, "new\thttp://item.example/item.htm?id=5\t新款 T恤\n"
+                        "changed\thttp://item.example/item.htm?id=2\t衬衫 男\t佣金比率 55 → 58\t单价 49 → 45\n"
+                        "changed\thttp://item.example/item.htm?id=4\t外套\t月销量 10 → 25\n"
+                        "gone\thttp://item.example/item.htm?id=3\t短裤\n");
+    ASSERT_EQ(history({"diff", "1", "2", "--csv", file("diff.csv").string()}).exitCode, 0);
+    EXPECT_EQ(fileText(file("diff.csv")),
+              "\xEF\xBB\xBF变化,链接,商品标题,佣金比率,佣金,单价,月销量,月支出佣金,剩余天数\r\n"
+              "new,http://item.example/item.htm?id=5,新款 T恤,,,,,,\r\n"
+              "changed,http://item.example/item.htm?id=2,衬衫 男,55 → 58,,49 → 45,,,\r\n"
+              "changed,http://item.example/item.htm?id=4,外套,,,,10 → 25,,\r\n"
+              "gone,http://item.example/item.htm?id=3,短裤,,,,,,\r\n");
+
+    // A run shown from the history writes what the run wrote, byte for byte.
+    ASSERT_EQ(history({"show", "1", "--csv", file("show1.csv").string(), "--json", file("show1.json").string(),
+                       "--links", file("show1.txt").string()})
+                  .exitCode,
+              0);
+    EXPECT_EQ(fileText(file("show1.csv")), fileText(file("day1.csv")));
+    EXPECT_EQ(fileText(file("show1.json")), fileText(file("day1.json")));
+    EXPECT_EQ(fileText(file("show1.txt")), linksOf(kDayOne));
+    const ProgramResult shown = history({"show", "2"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_NE(shown.out.find("新款 T恤"), std::string::npos);
+    EXPECT_EQ(shown.out.find("短裤"), std::string::npos); // item 3 was not in run 2
+
+    const ProgramResult list = history({});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const std::size_t firstLine = list.out.find('\n');
+    EXPECT_EQ(list.out.substr(0, firstLine).find("run  "), 0u) << list.out;
+    const std::string lines = list.out.substr(firstLine + 1);
+    // Keywords, rows kept, rows new.
+    EXPECT_NE(lines.find("normal  裙子      4     4\n"), std::string::npos) << list.out;
+    EXPECT_NE(lines.find("normal  裙子      4     1\n"), std::string::npos) << list.out;
+    EXPECT_EQ(lines.rfind("1  ", 0), 0u) << list.out;
+    EXPECT_NE(lines.find("\n2  "), std::string::npos) << list.out;
+}
+
+TEST_F(HistoryCommand, NewSinceZeroLooksAtEveryEarlierRunAndNoHistoryRecordsNothing) {
+    platform.setItems(kDayOne);
+    ASSERT_EQ(collect({"裙子", "--links", file("a.txt").string()}).exitCode, 0);
+    platform.setItems({kDayOne[0], kDayTwo[0]});
+    const ProgramResult unrecorded =
+        collect({"裙子", "--no-history", "--new-since", "0", "--links", file("b.txt").string()});
+    ASSERT_EQ(unrecorded.exitCode, 0) << unrecorded.err;
+    EXPECT_EQ(fileText(file("b.txt")), linksOf({kDayTwo[0]}));
+    const ProgramResult list = history({});
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out; // header and run 1
+}
+
+struct BadHistoryCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* messagePart;
+};
+
+class BadHistoryRequests : public HistoryCommand, public ::testing::WithParamInterface<BadHistoryCase> {};
+
+TEST_P(BadHistoryRequests, SayWhyAndExitWithTwo) {
+    platform.setItems(kDayOne);
+    ASSERT_EQ(collect({"裙子", "--links", file("a.txt").string()}).exitCode, 0);
+    const ProgramResult result = history(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(GetParam().messagePart), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryCommand, BadHistoryRequests,
+    ::testing::Values(BadHistoryCase{"zero", {"show", "0"}, "\"0\" is not a run number"},
+                      BadHistoryCase{"word", {"show", "abc"}, "\"abc\" is not a run number"},
+                      BadHistoryCase{"negative", {"diff", "1", "-1"}, "is not a run number"},
+                      BadHistoryCase{"unknown", {"show", "7"}, "there is no run 7 in the history"},
+                      BadHistoryCase{"unknownSecond", {"diff", "1", "2"}, "there is no run 2"},
+                      BadHistoryCase{"noRun", {"show"}, "RUN is required"},
+                      BadHistoryCase{"badOutput", {"show", "1", "--csv", "/nonexistent/x.csv"}, "does not exist"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone) {
+    ProgramResult result = history({});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("there is no history yet"), std::string::npos) << result.err;
+
+    platform.setItems(kDayOne);
+    ASSERT_TRUE(platform::writeWholeFile(database(), std::string(4096, 'x')));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"history"}, std::vector<std::string>{"history", "show", "1"}}) {
+        result = runProgram(program.executable, arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("cannot be read as a history database"), std::string::npos) << result.err;
+    }
+    result = collect({"裙子"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("--no-history"), std::string::npos) << result.err;
+    EXPECT_EQ(platform.requestCount(), 0u);
+
+    fs::remove(database());
+    {
+        history::Database newer;
+        ASSERT_TRUE(newer.open(database(), true));
+        ASSERT_TRUE(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 9;"));
+    }
+    const std::string before = fileText(database());
+    result = collect({"裙子"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("newer version"), std::string::npos) << result.err;
+    result = history({});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("newer version"), std::string::npos) << result.err;
+    EXPECT_EQ(platform.requestCount(), 0u);
+    EXPECT_EQ(fileText(database()), before);
+    // Without the history the run goes on.
+    EXPECT_EQ(collect({"裙子", "--no-history", "--links", file("a.txt").string()}).exitCode, 0);
+    EXPECT_EQ(fileText(database()), before);
+}
+
+TEST_F(HistoryCommand, TwoProgramsRecordingAtOnceBothKeepTheirRuns) {
+    platform.setItems(kDayOne, 40);
+    // Twelve keywords of one page each, 40 ms per answer: the runs overlap for about 0.5 s.
+    std::vector<std::string> keywords;
+    for (int i = 0; i < 12; ++i)
+        keywords.push_back("k" + std::to_string(i));
+    std::vector<std::string> arguments = {"--search-base",        platform.base(), "--pages", "1",
+                                          "--no-filter-keywords", "--links"};
+    std::vector<std::string> one = arguments, two = arguments;
+    one.push_back(file("one.txt").string());
+    two.push_back(file("two.txt").string());
+    one.insert(one.end(), keywords.begin(), keywords.end());
+    two.insert(two.end(), keywords.begin(), keywords.end());
+    clitest::RunningProgram first(program.executable, one);
+    clitest::RunningProgram second(program.executable, two);
+    ASSERT_EQ(first.wait().exitCode, 0);
+    ASSERT_EQ(second.wait().exitCode, 0);
+
+    const ProgramResult list = history({});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    // Four rows each: the titles repeat for every keyword after the first, and duplicates go.
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+    for (const char* run : {"1", "2"}) {
+        const ProgramResult shown = history({"show", run, "--links", file("shown.txt").string()});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(fileText(file("shown.txt")), fileText(file("one.txt")));
+    }
+}
+
+} // namespace
