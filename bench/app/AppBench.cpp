@@ -3,6 +3,7 @@
 // the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   build/app_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -75,19 +76,32 @@ void BM_Append100kInOneStep(benchmark::State& state) {
 }
 BENCHMARK(BM_Append100kInOneStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A full rebuild of a list that already holds 100,000 rows: delete all, then 100,000 appends.
+// Runs the event loop until the rows a delete-all let go of are all freed: they go a slice per
+// turn of the loop, the first row last.
+void finishFreeing(const std::weak_ptr<const results::Row>& firstDeletedRow) {
+    while (!firstDeletedRow.expired())
+        QApplication::processEvents();
+}
+
+// A full rebuild of a list that already holds 100,000 rows: delete all, then 100,000 appends,
+// with the freeing of the deleted rows that the event loop does after the step.
 void BM_DeleteAllAndAppend100k(benchmark::State& state) {
     ShownWindow& shown = shownWindow();
     results::WindowPort& port = shown.window.port();
+    std::weak_ptr<const results::Row> firstRow;
+    port.withList([&](results::ResultsList& list) { firstRow = list.sharedRow(0); });
     clearList(port);
+    finishFreeing(firstRow);
     port.withList([](results::ResultsList& list) { appendItems(list, kRows); });
     QApplication::processEvents();
     for (auto _ : state) {
-        port.withList([](results::ResultsList& list) {
+        port.withList([&](results::ResultsList& list) {
+            firstRow = list.sharedRow(0);
             list.deleteAllRows();
             appendItems(list, kRows);
         });
         QApplication::processEvents();
+        finishFreeing(firstRow);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }

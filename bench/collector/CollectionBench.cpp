@@ -171,6 +171,7 @@ double threadCpuSeconds() {
 // the list to 20,000 rows, 2,000 pages to 80,000. Only the refreshes are timed.
 template <class List> void snapshotRefreshesOfARun(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
+    double totalCpu = 0;
     for (auto _ : state) {
         List list;
         results::ColumnSnapshot snapshot;
@@ -188,9 +189,11 @@ template <class List> void snapshotRefreshesOfARun(benchmark::State& state) {
             refreshingCpu += threadCpuSeconds() - beginCpu;
         }
         state.SetIterationTime(std::chrono::duration<double>(refreshing).count());
-        // On a shared machine the wall time also holds the time others had the processor.
-        state.counters["cpu_ms"] = refreshingCpu * 1000;
+        totalCpu += refreshingCpu;
     }
+    // On a shared machine the wall time also holds the time others had the processor: the
+    // processor time per run, averaged over the iterations, is the figure to compare.
+    state.counters["cpu_ms"] = benchmark::Counter(totalCpu * 1000, benchmark::Counter::kAvgIterations);
 }
 void BM_SnapshotRefreshesOfARun(benchmark::State& state) {
     snapshotRefreshesOfARun<results::RowStore>(state);

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "collector/PageReading.h"
 #include "json/JsonDocument.h"
 #include "platform/WholeFile.h"
 #include "text/Codepage.h"
@@ -26,29 +27,19 @@ std::unique_ptr<json::JsonDocument> pageList(const json::JsonDocument& answer) {
     return data->GetMemberDocument("pageList");
 }
 
-// One page read the way the page reading reads it: parse, item count, page count, then per
-// item the pageList again from the answer, the item document and its nine member texts.
+// One page read by the page reading itself: parse, page count, every item's member texts.
 void readPage(benchmark::State& state) {
     const std::string& page = answerPage();
     if (page.empty()) {
         state.SkipWithError("answer_page_40.json not found");
         return;
     }
-    for (auto _ : state) {
-        json::JsonDocument answer;
-        answer.Parse(page);
-        const int count = pageList(answer)->GetArrayLength("");
-        {
-            auto data = answer.GetMemberDocument("data");
-            auto paginator = data->GetMemberDocument("paginator");
-            benchmark::DoNotOptimize(paginator->GetMemberText("pages"));
-        }
-        for (int n = 0; n < count; ++n) {
-            auto item = pageList(answer)->GetArrayItemDocument(n, "");
-            for (const char* member : kItemMembers)
-                benchmark::DoNotOptimize(item->GetMemberText(member));
-        }
+    if (collector::parsePage(page).items.size() != 40) {
+        state.SkipWithError("answer_page_40.json did not read as 40 items");
+        return;
     }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(collector::parsePage(page));
     state.SetItemsProcessed(state.iterations() * 40);
 }
 BENCHMARK(readPage)->Unit(benchmark::kMicrosecond);

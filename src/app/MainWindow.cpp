@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +23,7 @@
 #include "app/ResultsModel.h"
 #include "app/ResultsTableMenu.h"
 #include "app/SaveDialog.h"
+#include "app/SettingsDialog.h"
 #include "app/StatusBar.h"
 #include "app/WindowHistory.h"
 #include "collector/CollectionRun.h"
@@ -28,7 +31,9 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "results/WindowTexts.h"
+#include "settings/SettingsFile.h"
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 #include "web/Transfer.h"
 
 namespace app {
@@ -91,27 +96,47 @@ QPushButton* addButton(QWidget* parent, const char* name, QRect place, const cha
     return button;
 }
 
+// Status part 0 when the settings file cannot be used.
+std::string settingsProblemStatus(const settings::FileProblem& problem) {
+    std::string status = text::gbk("设置文件有误：");
+    if (problem.line > 0)
+        status += text::gbk("第") + text::decimal(problem.line) + text::gbk("行");
+    if (!problem.key.empty())
+        status += " " + problem.key;
+    if (problem.line > 0 || !problem.key.empty())
+        status += text::gbk("：");
+    return status + problem.reason + text::gbk("；本次使用默认设置");
+}
+
 } // namespace
 
 MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                        std::string searchBaseUrl, QWidget* parent)
-    : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)),
-      m_keywordBaseUrl(std::move(keywordBaseUrl)) {
+    : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)) {
+    m_defaultSettings = settings::defaults();
+    m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
+    m_settings = m_defaultSettings;
     setWindowTitle(QStringLiteral("欢迎使用Kestrava"));
     // Fixed border: title, system menu, minimise and close, but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(kWidth, kHeight);
     setStyleSheet(QStringLiteral("QGroupBox::title { color: #0000FF; }"));
+    buildMenuBar();
+    // The client area keeps its size; the window grows by the menu bar above it.
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("clientArea"));
+    m_clientArea->setGeometry(0, m_menuBar->height(), kWidth, kHeight);
+    setFixedSize(kWidth, m_menuBar->height() + kHeight);
     buildLayout();
 
     m_port = std::make_unique<MainWindowPort>(*this);
     watchBoxes();
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
-                                                       std::move(searchBaseUrl));
+                                                       m_settings.platform.searchBase);
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
     m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, history::HistorySettings{}, this);
     m_run->addObserver(m_history->observer());
+    m_menuBar->addMenu(m_history->menu());
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
@@ -125,9 +150,21 @@ MainWindow::~MainWindow() {
     shutDown();
 }
 
+void MainWindow::buildMenuBar() {
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setNativeMenuBar(false);
+    QAction* settingsAction = m_menuBar->addAction(QStringLiteral("设置…"));
+    settingsAction->setObjectName(QStringLiteral("settingsAction"));
+    connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
+    // Further menus go after 设置… here; the bar's right corner (setCornerWidget) is free.
+    m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
+}
+
 void MainWindow::buildLayout() {
+    QWidget* client = m_clientArea;
     // 过滤设置: the two list filters.
-    QGroupBox* filters = addGroupBox(this, "分组框_过滤1", {8, 8, 272, 80}, "过滤设置");
+    QGroupBox* filters = addGroupBox(client, "分组框_过滤1", {8, 8, 272, 80}, "过滤设置");
     m_boxes[size_t(Box::CommissionLow)] = addLineEdit(filters, "编辑框_高佣金过滤1", {8, 16, 72, 24});
     addLabel(filters, "标签7", {88, 16, 16, 24}, "--", Qt::AlignLeft);
     m_boxes[size_t(Box::CommissionHigh)] = addLineEdit(filters, "编辑框_高佣金过滤2", {112, 16, 72, 24});
@@ -138,7 +175,7 @@ void MainWindow::buildLayout() {
     m_expenditureFilterButton = addButton(filters, "按钮_高佣支出过滤", {192, 48, 72, 24}, "支出过滤");
 
     // 采集设置: the collection criteria.
-    QGroupBox* settings = addGroupBox(this, "分组框5", {8, 96, 272, 176}, "采集设置");
+    QGroupBox* settings = addGroupBox(client, "分组框5", {8, 96, 272, 176}, "采集设置");
     addLabel(settings, "标签21", {8, 16, 48, 24}, "佣金比例", Qt::AlignRight);
     m_boxes[size_t(Box::RateLow)] = addLineEdit(settings, "编辑框_佣金比例低", {64, 16, 64, 24});
     addLabel(settings, "标签20", {136, 16, 24, 24}, "% --", Qt::AlignHCenter);
@@ -164,20 +201,20 @@ void MainWindow::buildLayout() {
     m_shopTypeCombo->setCurrentIndex(0);
 
     // 过滤关键词: the filter keyword list.
-    QGroupBox* keywords = addGroupBox(this, "分组框7", {8, 280, 272, 144}, "过滤关键词");
+    QGroupBox* keywords = addGroupBox(client, "分组框7", {8, 280, 272, 144}, "过滤关键词");
     m_boxes[size_t(Box::FilterKeywords)] =
         addTextBox(keywords, "编辑框_高佣过滤关键词", {8, 16, 248, 88}, Qt::ScrollBarAlwaysOn);
     m_keywordFilterButton = addButton(keywords, "按钮_高佣关键词过滤", {40, 112, 72, 24}, "关键词过滤");
     m_fetchButton = addButton(keywords, "按钮_高佣在线获取", {144, 112, 72, 24}, "在线获取");
 
     // 采集关键词: the search keywords, one per line.
-    QGroupBox* search = addGroupBox(this, "分组框6", {8, 432, 272, 144}, "采集关键词");
+    QGroupBox* search = addGroupBox(client, "分组框6", {8, 432, 272, 144}, "采集关键词");
     m_boxes[size_t(Box::SearchKeywords)] =
         addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, Qt::ScrollBarAlwaysOff);
 
     // The results list: ten left-aligned columns in a fixed order, never sorted.
     m_resultsModel = new ResultsModel(this);
-    m_resultsView = new QTableView(this);
+    m_resultsView = new QTableView(client);
     m_resultsView->setObjectName(utf8("超级列表框_高佣采集宝贝"));
     m_resultsView->setGeometry(288, 16, 952, 600);
     QFont listFont = m_resultsView->font();
@@ -219,12 +256,12 @@ void MainWindow::buildLayout() {
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(QFontMetrics(listFont).height() + 4);
 
-    m_startButton = addButton(this, "按钮_高佣开始采集", {40, 592, 72, 24}, "开始采集");
-    m_exportButton = addButton(this, "按钮_高佣导出网址", {152, 592, 72, 24}, "导出网址");
+    m_startButton = addButton(client, "按钮_高佣开始采集", {40, 592, 72, 24}, "开始采集");
+    m_exportButton = addButton(client, "按钮_高佣导出网址", {152, 592, 72, 24}, "导出网址");
 
     m_saveDialog = new SaveDialog(this);
 
-    m_statusBar = new StatusBar(this);
+    m_statusBar = new StatusBar(client);
     m_statusBar->setObjectName(utf8("状态条1"));
     m_statusBar->setGeometry(0, kHeight - StatusBar::kHeight, kWidth, StatusBar::kHeight);
 
@@ -263,6 +300,8 @@ void MainWindow::startUp() {
     window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
     // What went wrong stays in sight in place of the all-clear.
     std::vector<std::string> problems;
+    if (std::string settingsProblem = readSettings(); !settingsProblem.empty())
+        problems.push_back(std::move(settingsProblem));
     if (m_userFolderUnavailable)
         problems.push_back(userFolderUnavailableStatus());
     if (loaded == listtools::LoadOutcome::Unreadable)
@@ -277,6 +316,37 @@ void MainWindow::startUp() {
 
 void MainWindow::setUserFolderUnavailable(bool unavailable) {
     m_userFolderUnavailable = unavailable;
+}
+
+std::string MainWindow::readSettings() {
+    const settings::FileReading reading =
+        settings::readSettingsFile(settings::settingsFile(m_programDirectory), m_defaultSettings);
+    settings::Settings values = reading.values;
+    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
+        values.proxy.password = text::utf8ToGbk(password);
+    applySettings(values);
+    return reading.problem ? settingsProblemStatus(*reading.problem) : std::string();
+}
+
+void MainWindow::applySettings(const settings::Settings& values) {
+    m_settings = values;
+    // A run in progress keeps what it started with; the next one takes these.
+    m_run->setConnection(m_settings.platform.searchBase, m_settings.pace, m_settings.proxy);
+}
+
+void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
+    m_settingsDialogDriver = std::move(driver);
+}
+
+void MainWindow::editSettings() {
+    SettingsDialog dialog(m_settings, this);
+    const int result = m_settingsDialogDriver ? m_settingsDialogDriver(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || !dialog.valid())
+        return;
+    const settings::Settings values = dialog.values();
+    if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), values))
+        port().setStatusText(0, text::gbk("设置文件保存失败！新设置只用于本次运行"));
+    applySettings(values);
 }
 
 results::WindowPort& MainWindow::port() {
@@ -380,9 +450,9 @@ void MainWindow::fetchFilterKeywords() {
     m_fetchAbort = false;
     m_fetchAnswer = {};
     try {
-        m_fetchHelper = std::thread([this] {
+        m_fetchHelper = std::thread([this, keywordBase = m_settings.platform.keywordBase, proxy = m_settings.proxy] {
             web::ScopedAbortFlag abortFlag(&m_fetchAbort);
-            m_fetchAnswer = listtools::downloadFilterKeywords(m_keywordBaseUrl);
+            m_fetchAnswer = listtools::downloadFilterKeywords(keywordBase, proxy);
             QMetaObject::invokeMethod(
                 this, [this] { finishFilterKeywordFetch(); }, Qt::QueuedConnection);
         });

@@ -15,12 +15,14 @@
 #include "app/StatusBar.h"
 #include "results/WindowPort.h"
 #include "web/PlainGet.h"
+#include "settings/Settings.h"
 
 class QComboBox;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -36,39 +38,54 @@ class MainWindowPort;
 class ResultsModel;
 class ResultsTableMenu;
 class SaveDialog;
+class SettingsDialog;
 class WindowHistory;
 
-/// The program's one window: the list filters, collection settings, filter keywords and
-/// search keywords down the left, the results list on the right, the status bar along the
-/// bottom. Every widget carries its control name as objectName. Texts cross to the core as GBK
+/// The program's one window: the menu bar at the top; below it the client area with the list
+/// filters, collection settings, filter keywords and search keywords down the left, the
+/// results list on the right, the status bar along the bottom. Every control carries its
+/// control name as objectName. Texts cross to the core as GBK
 /// through port(); the window itself works in QStrings.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    /// Client area size.
+    /// Client area size: the area below the menu bar that holds every control.
     static constexpr int kWidth = 1246;
     static constexpr int kHeight = 638;
 
     /// Opens the save dialog in place of exec(): receives the configured dialog and answers
     /// QDialog::Accepted or QDialog::Rejected (typically by calling its accept() or reject()).
     using SaveDialogDriver = std::function<int(QFileDialog& dialog)>;
+    /// Opens the settings dialog in place of exec(), as SaveDialogDriver does.
+    using SettingsDialogDriver = std::function<int(SettingsDialog& dialog)>;
 
-    /// `state` must outlive the window. `programDirectory` holds data/filtration.ini and the
-    /// files a run writes; `keywordBaseUrl` is the keyword server, `searchBaseUrl` the item search.
+    /// `state` must outlive the window. `programDirectory` holds data/filtration.ini,
+    /// data/settings.toml and the files a run writes; `keywordBaseUrl` is the keyword server,
+    /// `searchBaseUrl` the item search, unless the settings file names others.
     MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                std::string searchBaseUrl, QWidget* parent = nullptr);
     /// Stops a run or fetch in progress before the widgets go.
     ~MainWindow() override;
 
     /// Shows the window centred on its screen and runs the start-up sequence: the start-up
-    /// status texts around the filter keyword load. Status part 0 ends by naming what went
-    /// wrong on the way (a keyword file that cannot be read, no user folder), if anything did.
+    /// status texts around the filter keyword load, then the settings file. Status part 0 ends by
+    /// naming what went wrong on the way (a keyword file that cannot be read, no user folder, a
+    /// settings file with an error, which is left as it is while the window works with the
+    /// defaults), if anything did.
     void startUp();
 
     /// Tells startUp() that the per-user folder could not be made, so the program directory is
     /// the executable's folder, where files usually cannot be saved.
     void setUserFolderUnavailable(bool unavailable);
+
+    /// The area below the menu bar that holds every control, kWidth x kHeight.
+    QWidget* clientArea() const { return m_clientArea; }
+    /// The menu bar above the client area: 设置… first, later menus after it.
+    QMenuBar* menuBar() const { return m_menuBar; }
+    /// The settings in force: later runs and fetches use them.
+    const settings::Settings& currentSettings() const { return m_settings; }
+    void setSettingsDialogDriver(SettingsDialogDriver driver);
 
     /// The window as the collector and the list tools use it.
     results::WindowPort& port();
@@ -103,9 +120,16 @@ private slots:
     void runCommissionFilter();
     void runExpenditureFilter();
     void fetchFilterKeywords();
+    /// 设置…: opens the settings dialog; OK saves the file and applies the values.
+    void editSettings();
 
 private:
+    void buildMenuBar();
     void buildLayout();
+    /// Reads data/settings.toml over the defaults, the proxy password from the environment;
+    /// answers the status text naming the file's error, empty when it read cleanly.
+    std::string readSettings();
+    void applySettings(const settings::Settings& values);
     /// Keeps the port's copies of the boxes and the shop type in step with the controls.
     void watchBoxes();
     /// The end of a filter keyword fetch, queued by the download's helper thread.
@@ -115,7 +139,13 @@ private:
 
     AppState& m_state;
     std::filesystem::path m_programDirectory;
-    std::string m_keywordBaseUrl;
+    // The values without a settings file: the addresses the window was made with.
+    settings::Settings m_defaultSettings;
+    settings::Settings m_settings;
+    SettingsDialogDriver m_settingsDialogDriver;
+
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_clientArea = nullptr;
 
     std::array<QWidget*, results::kBoxCount> m_boxes{}; // by results::Box
     QComboBox* m_shopTypeCombo = nullptr;

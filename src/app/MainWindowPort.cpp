@@ -35,6 +35,25 @@ MainWindowPort::MainWindowPort(MainWindow& window) : m_window(window) {}
 
 MainWindowPort::~MainWindowPort() {
     beginShutdown();
+    // A released caller still takes the mutex on its way out.
+    std::unique_lock lock(m_mutex);
+    m_noCallWaiting.wait(lock, [this] { return m_waitingCalls == 0; });
+}
+
+template <class Released>
+void MainWindowPort::waitCounted(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                                 Released released) {
+    ++m_waitingCalls;
+    condition.wait(lock, released);
+    --m_waitingCalls;
+    // Told under the lock: once the destructor sees no caller waiting, it may let the members go.
+    if (m_waitingCalls == 0)
+        m_noCallWaiting.notify_all();
+}
+
+int MainWindowPort::waitingCalls() const {
+    std::lock_guard lock(m_mutex);
+    return m_waitingCalls;
 }
 
 void MainWindowPort::beginShutdown() {
@@ -92,7 +111,7 @@ bool MainWindowPort::runOnWindowThread(std::function<void()> job) {
         m_jobDone.notify_all();
     });
     std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [&] { return *done || m_shutdown; });
+    waitCounted(lock, m_jobDone, [&] { return *done || m_shutdown; });
     return *done;
 }
 
@@ -149,7 +168,7 @@ bool MainWindowPort::postListStep(std::function<void(results::ResultsList&)> wor
     bool postRunner = false;
     {
         std::unique_lock lock(m_mutex);
-        m_stepDone.wait(lock, [this] { return m_stepsInFlight < kMaxStepsInFlight || m_shutdown; });
+        waitCounted(lock, m_stepDone, [this] { return m_stepsInFlight < kMaxStepsInFlight || m_shutdown; });
         if (m_shutdown)
             return false;
         m_queuedSteps.push_back(std::move(work));

@@ -33,7 +33,8 @@ class MainWindow;
 class MainWindowPort : public results::WindowPort {
 public:
     explicit MainWindowPort(MainWindow& window);
-    /// Begins the shutdown if it has not begun yet.
+    /// Begins the shutdown if it has not begun yet, and returns once every caller it released
+    /// has left.
     ~MainWindowPort() override;
     MainWindowPort(const MainWindowPort&) = delete;
     MainWindowPort& operator=(const MainWindowPort&) = delete;
@@ -59,6 +60,11 @@ public:
     /// Steps of postListStep that may be queued and not yet done before the caller waits.
     static constexpr int kMaxStepsInFlight = 1;
 
+    /// Calls from other threads blocked now until the window's thread carries them out or a
+    /// queued step makes room: a call counted here is pending, and only the window's thread
+    /// or the shutdown can release it.
+    int waitingCalls() const;
+
 private:
     /// Runs `job` on the window's thread and waits for it; false when it did not run because
     /// the shutdown had begun. A job that ran has happened-before this returns true. A job may
@@ -67,21 +73,28 @@ private:
     bool onWindowThread() const;
     /// On the window's thread: runs the steps queued by postListStep, as one list step.
     void runQueuedSteps();
+    /// Waits on `condition` until `released` answers true, counted in m_waitingCalls.
+    template <class Released>
+    void waitCounted(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, Released released);
+
+    // Declared first so they go last; the destructor also waits until no caller waits on them.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_jobDone;
+    std::condition_variable m_stepDone;
+    std::condition_variable m_noCallWaiting;
+    std::atomic<bool> m_shutdown{false};
 
     MainWindow& m_window;
     QObject m_context; // lives on the window's thread; posted jobs die with it
-    std::atomic<bool> m_shutdown{false};
-    std::mutex m_mutex;
-    std::condition_variable m_jobDone;
 
     // Under m_mutex.
+    int m_waitingCalls = 0;
     std::map<results::Box, std::string> m_boxCopies;
     int m_shopTypeCopy = -1;
     std::vector<std::function<void(results::ResultsList&)>> m_queuedSteps;
     int m_stepsInFlight = 0;         // queued or running
     bool m_stepRunnerPosted = false; // a runQueuedSteps call is on its way to the window's thread
     bool m_inQueuedSteps = false;    // the window's thread is running queued steps (its own flag)
-    std::condition_variable m_stepDone;
 };
 
 } // namespace app

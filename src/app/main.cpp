@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Version.h"
+#include "settings/Settings.h"
 #include "web/Transfer.h"
 
 int main(int argc, char* argv[]) {
@@ -35,7 +36,8 @@ int main(int argc, char* argv[]) {
         // Beside the program when data/ is there (a build tree, an unpacked archive), otherwise
         // a folder of the user's own.
         const platform::ProgramDirectory programDirectory = platform::programDirectory();
-        app::MainWindow window(*state, programDirectory.path, KESTRAVA_KEYWORD_BASE_URL, KESTRAVA_SEARCH_BASE_URL);
+        const settings::Settings builtIn = settings::defaults();
+        app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase, builtIn.platform.searchBase);
         window.setUserFolderUnavailable(programDirectory.userFolderUnavailable);
         window.startUp();
         exitCode = application.exec();

@@ -1,6 +1,7 @@
 #include "cli/CollectCommand.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "results/HeadlessWindow.h"
+#include "settings/SettingsFile.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
 
@@ -111,6 +113,36 @@ std::string joinLines(const std::vector<std::string>& lines) {
 // The files a run can write, each named by its option.
 enum class OutputKind { Links, Csv, Json };
 
+// The settings of the run: the settings file (or the one --settings names) under the options
+// that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
+std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, TerminalEncoding encoding,
+                                   settings::Settings& values) {
+    const fs::path file =
+        options.settingsFile.empty() ? settings::settingsFile(programDirectory) : fs::path(options.settingsFile);
+    std::error_code error;
+    if (!options.settingsFile.empty() && !fs::is_regular_file(file, error))
+        return usageError("--settings: cannot read the settings file " + file.string());
+    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+    if (reading.problem) {
+        std::string where = "settings file " + file.string();
+        if (reading.problem->line > 0)
+            where += ", line " + std::to_string(reading.problem->line);
+        if (!reading.problem->key.empty())
+            where += ", key " + reading.problem->key;
+        return usageError(where + ": " + toTerminal(reading.problem->reason, encoding));
+    }
+    values = reading.values;
+    for (const auto& [key, value] : options.settingOverrides)
+        settings::setValue(values, key, fromTerminal(value, encoding));
+    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
+        values.proxy.password = fromTerminal(password, encoding);
+    if (!options.searchBaseGiven)
+        options.searchBase = values.platform.searchBase;
+    if (!options.keywordBaseGiven)
+        options.keywordBase = values.platform.keywordBase;
+    return std::nullopt;
+}
+
 struct OutputFile {
     OutputKind kind;
     const char* option;
@@ -128,7 +160,9 @@ int runCollect(int argc, const char* const* argv) {
     if (argc > 1 && std::string_view(argv[1]) == "history")
         return runHistory(argc - 1, argv + 1);
     const TerminalEncoding encoding = terminalEncoding();
-    const ParsedCommandLine parsed = parseCommandLine(argc, argv, KESTRAVA_SEARCH_BASE_URL, KESTRAVA_KEYWORD_BASE_URL);
+    const settings::Settings builtIn = settings::defaults();
+    const ParsedCommandLine parsed =
+        parseCommandLine(argc, argv, builtIn.platform.searchBase, builtIn.platform.keywordBase);
     if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
         parsed.action == ParsedCommandLine::Action::ShowVersion) {
         std::cout << parsed.message;
@@ -136,7 +170,7 @@ int runCollect(int argc, const char* const* argv) {
     }
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
-    const CollectOptions& options = parsed.options;
+    CollectOptions options = parsed.options;
 
     // Everything that can be wrong with the inputs and outputs is found before any request.
     // Without its own folder the program would read and write files beside itself, where an
@@ -145,6 +179,9 @@ int runCollect(int argc, const char* const* argv) {
     if (located.userFolderUnavailable)
         return fileError(missingUserFolderReason(located));
     const fs::path& programDirectory = located.path;
+    settings::Settings runSettings;
+    if (const std::optional<int> refused = readRunSettings(options, programDirectory, encoding, runSettings))
+        return *refused;
 
     std::vector<std::string> keywords;
     if (!options.keywordFile.empty()) {
@@ -254,7 +291,7 @@ int runCollect(int argc, const char* const* argv) {
         web::ScopedAbortFlag abortOnInterrupt(&interruptFlag());
         // A list that cannot be stored is not what a scheduled fetch is for: stop before the
         // search, as for any other file the run cannot write.
-        if (listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase) ==
+        if (listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase, runSettings.proxy) ==
             listtools::FetchOutcome::NotSaved)
             return fileError("cannot write the filter keyword file " + storedFilterFile);
         break;
@@ -268,7 +305,9 @@ int runCollect(int argc, const char* const* argv) {
     const std::int64_t runStartMs = history::nowMs();
     if (!interrupted) {
         collector::CollectionRun run(window, state, snapshot, programDirectory, options.searchBase);
+        run.setConnection(options.searchBase, runSettings.pace, runSettings.proxy);
         run.setObserver(&report);
+        report.setRetriesAllowed(runSettings.pace.retries > 0);
         if (recorder) {
             recorder->beginRun(history::criteriaOf(window), historySettings.keepDays);
             // The run is on record before its first request, so a kill at any moment of it

@@ -34,6 +34,18 @@ Exit status:
   3  every request of the run failed
   130  interrupted by Ctrl-C; the outputs hold the rows collected so far)";
 
+// Why a value typed for a setting's option cannot stand, in the terminal's words; empty when it can.
+std::string overrideProblem(settings::Key key, const std::string& value) {
+    if (settings::problemWith(key, value).empty())
+        return {};
+    const settings::KeyInfo& info = settings::keyInfo(key);
+    if (info.number)
+        return "expected a whole number from 0 to " + std::to_string(info.maximum) + ", got \"" + value + "\"";
+    if (key == settings::Key::ProxyUrl)
+        return "expected \"\" (no proxy) or an http://, https:// or socks5:// URL with a host, got \"" + value + "\"";
+    return "cannot hold a line break";
+}
+
 bool validBase(const std::string& url) {
     return (url.starts_with("http://") && url.size() > 7) || (url.starts_with("https://") && url.size() > 8);
 }
@@ -104,13 +116,45 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     noFilter->excludes(fetch);
 
     auto* addresses = "Servers";
-    app.add_option("--search-base", o.searchBase, "Base URL of the item search (default " + defaultSearchBase + ")")
-        ->option_text("URL")
-        ->group(addresses);
-    app.add_option("--keyword-base", o.keywordBase,
-                   "Base URL of the keyword server (default " + defaultKeywordBase + ")")
-        ->option_text("URL")
-        ->group(addresses);
+    CLI::Option* searchBaseOption =
+        app.add_option("--search-base", o.searchBase,
+                       "Base URL of the item search (default: the settings file's, else " + defaultSearchBase + ")")
+            ->option_text("URL")
+            ->group(addresses);
+    CLI::Option* keywordBaseOption =
+        app.add_option("--keyword-base", o.keywordBase,
+                       "Base URL of the keyword server (default: the settings file's, else " + defaultKeywordBase + ")")
+            ->option_text("URL")
+            ->group(addresses);
+
+    auto* pace = "Pace and proxy (default: the settings file, data/settings.toml)";
+    app.add_option("--settings", o.settingsFile, "Read the settings from FILE instead of data/settings.toml")
+        ->option_text("FILE")
+        ->group(pace);
+    struct SettingOption {
+        const char* name;
+        settings::Key key;
+        const char* valueName;
+        const char* help;
+    };
+    const SettingOption settingOptions[] = {
+        {"--interval", settings::Key::IntervalMs, "MS", "Pause between two requests of a run, in milliseconds"},
+        {"--jitter", settings::Key::JitterMs, "MS", "Add a random 0..MS milliseconds to every pause"},
+        {"--retries", settings::Key::Retries, "N",
+         "Try a failed page up to N more times (no connection, time-out, 429, 5xx)"},
+        {"--proxy", settings::Key::ProxyUrl, "URL",
+         "Send every request through this proxy: http://, https:// or socks5://host:port (\"\" for none)"},
+        {"--proxy-user", settings::Key::ProxyUser, "USER",
+         "User name for the proxy; the password comes from KESTRAVA_PROXY_PASSWORD"},
+    };
+    std::vector<std::pair<CLI::Option*, settings::Key>> settingOptionKeys;
+    std::vector<std::string> settingValues(std::size(settingOptions));
+    for (std::size_t i = 0; i < std::size(settingOptions); ++i) {
+        const SettingOption& option = settingOptions[i];
+        CLI::Option* added =
+            app.add_option(option.name, settingValues[i], option.help)->option_text(option.valueName)->group(pace);
+        settingOptionKeys.emplace_back(added, option.key);
+    }
 
     auto* after = "After the run (applied in the order given, with the window's rules)";
     std::vector<std::string> commissions;
@@ -168,6 +212,21 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     }
 
     o.shopType = shops.at(shop);
+    o.searchBaseGiven = searchBaseOption->count() > 0;
+    o.keywordBaseGiven = keywordBaseOption->count() > 0;
+    for (const CLI::Option* option : app.parse_order()) {
+        for (std::size_t i = 0; i < settingOptionKeys.size(); ++i) {
+            if (settingOptionKeys[i].first != option)
+                continue;
+            const std::string problem = overrideProblem(settingOptionKeys[i].second, settingValues[i]);
+            if (!problem.empty()) {
+                parsed.message = std::string(settingOptions[i].name) + ": " + problem;
+                return parsed;
+            }
+            // An option given twice counts once, with its last value.
+            o.settingOverrides.emplace_back(settingOptionKeys[i].second, settingValues[i]);
+        }
+    }
     o.recordHistory = !noHistory;
     o.csvEncoding = encoding == "gbk" ? listtools::TableEncoding::Gbk : listtools::TableEncoding::Utf8WithBom;
     if (noFilterKeywords)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listtools/Filters.h"
 #include "listtools/TableExport.h"
 #include "results/WindowTexts.h"
+#include "settings/Settings.h"
 
 namespace cli {
 
@@ -46,6 +48,15 @@ struct CollectOptions {
 
     std::string searchBase;
     std::string keywordBase;
+    /// Whether --search-base or --keyword-base was given; otherwise the settings file's count.
+    bool searchBaseGiven = false;
+    bool keywordBaseGiven = false;
+
+    /// --settings: the settings file to read instead of data/settings.toml.
+    std::string settingsFile;
+    /// --interval, --jitter, --retries, --proxy, --proxy-user in command-line order, each a
+    /// value its key accepts; they override the settings file.
+    std::vector<std::pair<settings::Key, std::string>> settingOverrides;
 
     /// In the order given on the command line.
     std::vector<ListFilterStep> listFilters;

@@ -3,6 +3,13 @@
 #include <cstdio>
 
 namespace cli {
+namespace {
+
+std::string waitText(const ProgressState& state) {
+    return std::string(state.waitForRetry ? "  retrying in " : "  pausing ") + std::to_string(state.waitSeconds) + " s";
+}
+
+} // namespace
 
 ProgressDisplay::ProgressDisplay(std::FILE* stream, bool terminal)
     : m_stream(stream), m_terminal(terminal), m_started(std::chrono::steady_clock::now()) {}
@@ -34,6 +41,8 @@ std::string ProgressDisplay::barText() const {
     bar += "  page " + std::to_string(shownPage) + "/" +
            (m_state.lastPage > 0 ? std::to_string(m_state.lastPage) : std::string("?"));
     bar += "  " + std::to_string(m_state.rows) + " rows  " + elapsed();
+    if (m_state.waitSeconds > 0)
+        bar += waitText(m_state);
     return bar;
 }
 
@@ -78,6 +87,23 @@ void ProgressDisplay::update(const ProgressState& state) {
                              std::to_string(state.keywordCount) + " page " + std::to_string(state.page) + "/" +
                              std::to_string(state.lastPage) + ": " + std::to_string(state.rows) + " rows, " +
                              elapsed() + "\n";
+    std::fputs(text.c_str(), m_stream);
+    std::fflush(m_stream);
+}
+
+void ProgressDisplay::waiting(const ProgressState& state, bool begins) {
+    std::lock_guard lock(m_mutex);
+    m_state = state;
+    if (m_finished)
+        return;
+    if (m_terminal) {
+        drawBar();
+        return;
+    }
+    if (!begins)
+        return;
+    const std::string text = "keyword " + std::to_string(state.keywordNumber) + "/" +
+                             std::to_string(state.keywordCount) + ":" + waitText(state) + ", " + elapsed() + "\n";
     std::fputs(text.c_str(), m_stream);
     std::fflush(m_stream);
 }

@@ -15,6 +15,10 @@ struct ProgressState {
     int page = 0;
     int lastPage = 0;
     int rows = 0;
+    /// Seconds the run still waits before its next request (0: not waiting), and whether that
+    /// wait is for a retry of the page rather than the pace's pause.
+    int waitSeconds = 0;
+    bool waitForRetry = false;
 };
 
 /// Progress and status lines on standard error. On a terminal the progress is one bar line
@@ -29,6 +33,10 @@ public:
 
     /// Records the new state and shows it: the bar is redrawn, or a plain line printed.
     void update(const ProgressState& state);
+
+    /// Records a wait of the run and shows it: in the bar with the seconds left, or off a
+    /// terminal as one plain line when the wait begins.
+    void waiting(const ProgressState& state, bool begins);
 
     /// Redraws the bar so the elapsed time moves on while a page is slow; nothing off a terminal.
     void tick();

@@ -16,6 +16,7 @@ void RunReport::keywordStarted(std::size_t number, std::size_t count, const std:
         m_state.keyword = toTerminal(keyword, m_encoding);
         m_state.page = 0;
         m_state.lastPage = 0;
+        m_state.waitSeconds = 0;
         state = m_state;
     }
     m_progress.update(state);
@@ -49,6 +50,9 @@ void RunReport::pageFinished(int page, int lastPage, const collector::PageOutcom
             ++m_counts.interrupted;
             break;
         }
+        m_counts.retries += outcome.retries;
+        if (outcome.retries > 0 && outcome.failure == PageFailure::None)
+            ++m_counts.recoveredByRetry;
         m_counts.items.kept += outcome.items.kept;
         m_counts.items.duplicates += outcome.items.duplicates;
         m_counts.items.filterKeyword += outcome.items.filterKeyword;
@@ -56,9 +60,26 @@ void RunReport::pageFinished(int page, int lastPage, const collector::PageOutcom
         m_state.page = page;
         m_state.lastPage = lastPage;
         m_state.rows = m_counts.items.kept;
+        m_state.waitSeconds = 0;
         state = m_state;
     }
     m_progress.update(state);
+}
+
+void RunReport::waiting(collector::WaitReason reason, int secondsLeft, bool begins) {
+    ProgressState state;
+    {
+        std::lock_guard lock(m_mutex);
+        m_state.waitSeconds = secondsLeft;
+        m_state.waitForRetry = reason == collector::WaitReason::Retry;
+        state = m_state;
+    }
+    m_progress.waiting(state, begins);
+}
+
+void RunReport::setRetriesAllowed(bool allowed) {
+    std::lock_guard lock(m_mutex);
+    m_counts.retriesAllowed = allowed;
 }
 
 RunCounts RunReport::counts() const {
@@ -88,6 +109,8 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
     if (c.otherError > 0)
         out += ", other " + n(c.otherError);
     out += ")\n";
+    if (c.retriesAllowed || c.retries > 0)
+        out += "  retries made:     " + n(c.retries) + " (pages recovered by a retry " + n(c.recoveredByRetry) + ")\n";
     out += "  rows kept:        " + n(c.items.kept) + "\n";
     const int leftOut = c.items.duplicates + c.items.filterKeyword + c.items.daysLeft;
     out += "  left out:         " + n(leftOut) + " (duplicate " + n(c.items.duplicates) + ", filter keyword " +

@@ -19,6 +19,11 @@ struct RunCounts {
     int notAResultPage = 0;
     int otherError = 0;
     int interrupted = 0;
+    /// Further tries of failed pages, and the pages that a retry brought in the end; the
+    /// summary shows them when the pace allowed retries.
+    bool retriesAllowed = false;
+    int retries = 0;
+    int recoveredByRetry = 0;
     /// How often each failing HTTP status came.
     std::map<long, int> statuses;
     collector::ItemCounts items;
@@ -36,8 +41,11 @@ public:
 
     void keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) override;
     void pageFinished(int page, int lastPage, const collector::PageOutcome& outcome) override;
+    void waiting(collector::WaitReason reason, int secondsLeft, bool begins) override;
 
     RunCounts counts() const;
+    /// Whether the run's pace allows retries, for the summary.
+    void setRetriesAllowed(bool allowed);
 
     /// The closing summary, several lines, each ending in a line feed. `rowsAfterFilters` is
     /// shown when list filters ran (-1 when none did).

@@ -1,9 +1,12 @@
 #include "collector/CollectionRun.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "collector/Retries.h"
 #include "collector/SearchQuery.h"
 #include "platform/WholeFile.h"
 #include "text/Codepage.h"
@@ -37,8 +40,11 @@ void forEachPage(int first, int last, const std::function<bool(int page)>& visit
 
 CollectionRun::CollectionRun(results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
                              std::filesystem::path programDirectory, std::string searchBaseUrl)
-    : m_window(window), m_state(state), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
-      m_searchBaseUrl(std::move(searchBaseUrl)) {}
+    : m_window(window), m_state(state), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)) {
+    m_nextConnection.searchBaseUrl = std::move(searchBaseUrl);
+    // Without settings a run neither pauses nor retries.
+    m_nextConnection.pace.retryWaitMs = 0;
+}
 
 CollectionRun::~CollectionRun() {
     stop();
@@ -49,15 +55,15 @@ void CollectionRun::start() {
     if (m_running)
         return;
     m_window.setStartButtonEnabled(false);
+    // The previous worker, if any, has finished its last call on the window by now; once it
+    // is joined, nothing else can be using the state this click resets.
+    if (m_worker.joinable())
+        m_worker.join();
     m_state.seenTitles.clear();
     // The keyword file is a record of the last search; a failed write does not stop the run.
     platform::writeWholeFile(m_programDirectory / std::filesystem::path(u8"高佣搜索关键词.txt"),
                              m_window.boxText(Box::SearchKeywords));
-
-    // The previous worker, if any, has finished its last call on the window by now.
-    if (m_worker.joinable())
-        m_worker.join();
-    m_abort = false;
+    m_cancellation.reset();
     m_running = true;
     try {
         m_worker = std::thread([this] { work(); });
@@ -69,7 +75,7 @@ void CollectionRun::start() {
 }
 
 void CollectionRun::stop() {
-    m_abort = true;
+    m_cancellation.cancel();
     if (m_worker.joinable())
         m_worker.join();
     m_running = false;
@@ -89,9 +95,81 @@ void CollectionRun::addObserver(RunObserver* observer) {
         m_observers.push_back(observer);
 }
 
+void CollectionRun::setConnection(std::string searchBaseUrl, const settings::Pace& pace, const settings::Proxy& proxy) {
+    std::lock_guard lock(m_connectionMutex);
+    m_nextConnection = {std::move(searchBaseUrl), pace, proxy};
+}
+
+bool CollectionRun::waitBeforeRequest(int milliseconds, WaitReason reason) {
+    if (milliseconds <= 0)
+        return !m_cancellation.cancelled();
+    int lastShown = -1;
+    auto tick = [&](std::chrono::milliseconds left) {
+        const auto seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
+        if (seconds != lastShown) {
+            for (RunObserver* observer : m_observers)
+                observer->waiting(reason, seconds, lastShown < 0);
+            lastShown = seconds;
+        }
+    };
+    // Pauses shorter than a second between pages would only flicker in a progress display.
+    const bool shown = !m_observers.empty() && milliseconds >= 1000;
+    return m_cancellation.wait(
+        std::chrono::milliseconds(milliseconds), [this] { return m_window.stopRequested(); },
+        shown ? std::function<void(std::chrono::milliseconds)>(tick) : nullptr);
+}
+
+PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int page, int shopType,
+                                            AfterRows afterRows, const RowsHeard& heard) {
+    const settings::Pace& pace = m_connection.pace;
+    auto pause = [&] {
+        if (!m_requestMade)
+            return 0;
+        int milliseconds = pace.intervalMs;
+        if (pace.jitterMs > 0)
+            milliseconds += std::uniform_int_distribution<int>(0, pace.jitterMs)(m_random);
+        return milliseconds;
+    };
+    PageOutcome outcome;
+    std::string answer;
+    std::optional<int> retryAfter;
+    for (int retry = 0;; ++retry) {
+        int waitMs = pause();
+        WaitReason reason = WaitReason::Pause;
+        if (retry > 0) {
+            // A retry keeps at least the pace's pause too.
+            waitMs = std::max(waitMs, retryWaitMs(pace, retry, retryAfter));
+            reason = WaitReason::Retry;
+        }
+        if (!waitBeforeRequest(waitMs, reason)) {
+            // Stopped before the request went out: as if it had been aborted in flight.
+            outcome = PageOutcome{};
+            outcome.failure = PageFailure::Aborted;
+            outcome.retries = std::max(retry - 1, 0);
+            answer.clear();
+            break;
+        }
+        m_requestMade = true;
+        std::string responseHeaders;
+        outcome = PageOutcome{};
+        answer = fetchAnswer(m_connection.searchBaseUrl, criteria, text::decimal(page), shopType, m_state, &outcome,
+                             m_connection.proxy, &responseHeaders);
+        outcome.retries = retry;
+        if (retry >= pace.retries || !worthRetrying(outcome) || m_cancellation.cancelled() || m_window.stopRequested())
+            break;
+        retryAfter = retryAfterMs(responseHeaders);
+    }
+    return readAnswer(answer, outcome, m_window, m_state, m_snapshot, std::move(afterRows), heard);
+}
+
 void CollectionRun::work() {
-    web::ScopedAbortFlag abortGuard(&m_abort);
-    auto stopping = [this] { return m_abort.load() || m_window.stopRequested(); };
+    web::ScopedAbortFlag abortGuard(m_cancellation.flag());
+    auto stopping = [this] { return m_cancellation.cancelled() || m_window.stopRequested(); };
+    {
+        std::lock_guard lock(m_connectionMutex);
+        m_connection = m_nextConnection;
+    }
+    m_requestMade = false;
     // Everything the run changes in the window travels as list steps, in order, without the
     // worker waiting for the window to carry them out; the count is taken inside the step, so
     // it is the list's own count at that point even when a filter ran in between.
@@ -124,8 +202,7 @@ void CollectionRun::work() {
                                       m_window.boxText(Box::MonthlySales),
                                       m_window.boxText(Box::PriceLow),
                                       m_window.boxText(Box::PriceHigh)};
-        return fetchPage(m_searchBaseUrl, criteria, text::decimal(page), shopType, m_window, m_state, m_snapshot,
-                         std::move(afterRows), heard);
+        return fetchWithRetries(criteria, page, shopType, std::move(afterRows), heard);
     };
     auto pageFinished = [this](int page, int lastPage, const PageOutcome& outcome) {
         for (RunObserver* observer : m_observers)

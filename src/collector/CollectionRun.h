@@ -3,14 +3,18 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "collector/CollectorState.h"
+#include "collector/RunCancellation.h"
 #include "collector/RunObserver.h"
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
+#include "settings/Settings.h"
 
 namespace collector {
 
@@ -43,6 +47,11 @@ public:
     /// True while a worker is running.
     bool running() const;
 
+    /// Where and how later runs ask: the item search address, the pace (pauses and retries)
+    /// and the proxy. A run takes them when it starts and keeps them to its end; until this
+    /// is called a run asks `searchBaseUrl` directly, without pauses or retries.
+    void setConnection(std::string searchBaseUrl, const settings::Pace& pace, const settings::Proxy& proxy);
+
     /// Lets `observer` (or nobody, with nullptr) hear every keyword and page of later runs,
     /// in place of the observers heard so far. Call it while no run is active; the observer
     /// must outlive the runs it hears.
@@ -54,16 +63,35 @@ public:
 
 private:
     void work();
+    /// The page fetch with the run's pace: the pause before it and the retries of a failed
+    /// page, each wait ending at once when the run stops. The page is read once, after its
+    /// last try.
+    PageOutcome fetchWithRetries(const SearchCriteria& criteria, int page, int shopType, AfterRows afterRows,
+                                 const RowsHeard& heard);
+    /// Waits before a request; false when the run stopped meanwhile.
+    bool waitBeforeRequest(int milliseconds, WaitReason reason);
 
     results::WindowPort& m_window;
     CollectorState& m_state;
     results::ColumnSnapshot& m_snapshot;
     std::filesystem::path m_programDirectory;
-    std::string m_searchBaseUrl;
     std::vector<RunObserver*> m_observers;
     std::thread m_worker;
-    std::atomic<bool> m_abort{false};
+    RunCancellation m_cancellation;
     std::atomic<bool> m_running{false};
+
+    // What setConnection() gave, and the copy the running worker uses.
+    struct Connection {
+        std::string searchBaseUrl;
+        settings::Pace pace;
+        settings::Proxy proxy;
+    };
+    std::mutex m_connectionMutex;
+    Connection m_nextConnection;
+    Connection m_connection;
+    // The worker's own: whether a request of this run has gone out, and the jitter's source.
+    bool m_requestMade = false;
+    std::mt19937 m_random{std::random_device{}()};
 };
 
 } // namespace collector

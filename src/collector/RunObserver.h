@@ -9,6 +9,12 @@
 
 namespace collector {
 
+/// Why a run waits before a request.
+enum class WaitReason {
+    Pause, // the pace's interval and jitter between two requests
+    Retry, // before another try of a failed page
+};
+
 /// Hears how a collection run proceeds, for front ends that report more than the status bar
 /// shows. Called on the run's worker thread, between the window calls of the run; an
 /// implementation guards whatever it shares with other threads.
@@ -22,6 +28,16 @@ public:
     /// After every page fetch. `lastPage` is the last page the keyword gets as far as the run
     /// knows: after page 1 the decision is made, so it is final from then on.
     virtual void pageFinished(int page, int lastPage, const PageOutcome& outcome) = 0;
+
+    /// While the run waits before a request, a pause of the pace or a wait before a retry of
+    /// the same page: when a wait of a second or more begins (`begins` true) and as each
+    /// further second passes, with the whole seconds still to wait (rounded up). Does nothing
+    /// by default.
+    virtual void waiting(WaitReason reason, int secondsLeft, bool begins) {
+        (void)reason;
+        (void)secondsLeft;
+        (void)begins;
+    }
 
     /// The rows page `page` of the current keyword adds to the list, in page order, as they are
     /// handed to the window (column 0, the number, still empty: the list gives it). Called

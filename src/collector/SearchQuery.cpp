@@ -55,6 +55,7 @@ PageFailure transferFailure(const web::TransferOutcome& transfer) {
         return PageFailure::TimedOut;
     case web::TransferOutcome::Kind::Aborted:
         return PageFailure::Aborted;
+    case web::TransferOutcome::Kind::TooLarge:
     case web::TransferOutcome::Kind::Failed:
         break;
     }
@@ -64,14 +65,16 @@ PageFailure transferFailure(const web::TransferOutcome& transfer) {
 } // namespace
 
 std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                        int shopType, CollectorState& state, PageOutcome* outcome) {
+                        int shopType, CollectorState& state, PageOutcome* outcome, const settings::Proxy& proxy,
+                        std::string* responseHeaders) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
-    const std::string body =
-        state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, {}, kSearchTimeout);
+    const std::string body = state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, proxy.url,
+                                             kSearchTimeout, proxy.user, proxy.password, 1, responseHeaders);
     if (outcome != nullptr) {
         const web::TransferOutcome transfer = web::lastTransferOutcome();
         outcome->failure = transferFailure(transfer);
         outcome->httpStatus = transfer.status;
+        outcome->answerTooLarge = transfer.kind == web::TransferOutcome::Kind::TooLarge;
     }
     return web::percentDecode(body, true); // cut at the first NUL there
 }
@@ -81,6 +84,11 @@ PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria
                       AfterRows afterRows, const RowsHeard& heard) {
     PageOutcome outcome;
     const std::string answer = fetchAnswer(baseUrl, criteria, page, shopType, state, &outcome);
+    return readAnswer(answer, outcome, window, state, snapshot, std::move(afterRows), heard);
+}
+
+PageOutcome readAnswer(const std::string& answer, PageOutcome outcome, results::WindowPort& window,
+                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows, const RowsHeard& heard) {
     const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows), heard);
     outcome.items = report.items;
     // A bad status outranks the shape of its body; a 200 answer must be a result page.

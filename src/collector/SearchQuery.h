@@ -6,6 +6,7 @@
 #include "collector/PageReading.h"
 #include "results/ColumnSnapshot.h"
 #include "results/WindowPort.h"
+#include "settings/Settings.h"
 #include "web/HttpRequest.h"
 
 namespace collector {
@@ -38,6 +39,10 @@ struct PageOutcome {
     long httpStatus = 0;
     /// What became of the page's items (all zero when it was no result page).
     ItemCounts items;
+    /// The answer passed the bounds on answers (an OtherError worth another try).
+    bool answerTooLarge = false;
+    /// Further tries the page took after its first (only with retries in the pace).
+    int retries = 0;
 };
 
 /// The request object's wait for a search request (to connect, or for the next bytes of the
@@ -54,9 +59,18 @@ std::string searchAddress(const std::string& baseUrl, const SearchCriteria& crit
 
 /// Requests one page with the search cookies and answers it decoded (cut at NUL,
 /// percent-decoded, UTF-8 to GBK); the empty text when the request failed. `outcome`, when
-/// given, receives how the request ended (failure cause and HTTP status).
+/// given, receives how the request ended (failure cause and HTTP status). The request goes
+/// through `proxy` when it names one; `responseHeaders`, when given, receives the answer's
+/// header lines.
 std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                        int shopType, CollectorState& state, PageOutcome* outcome = nullptr);
+                        int shopType, CollectorState& state, PageOutcome* outcome = nullptr,
+                        const settings::Proxy& proxy = {}, std::string* responseHeaders = nullptr);
+
+/// The second half of a page fetch: hands the answer fetchAnswer() brought to the page
+/// reading (see fetchPage) and completes `outcome` with what became of it.
+PageOutcome readAnswer(const std::string& answer, PageOutcome outcome, results::WindowPort& window,
+                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows = {},
+                       const RowsHeard& heard = {});
 
 /// The page fetch: requests one page with the search cookies, decodes the answer (cut at
 /// NUL, percent-decoded, UTF-8 to GBK) and hands it to the page reading, which passes

@@ -35,8 +35,8 @@ void beginFilterKeywordFetch(results::WindowPort& window) {
     window.setStatusText(0, text::gbk("正在获取过滤关键词，请稍候......"));
 }
 
-web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl) {
-    return web::plainGet(filterKeywordUrl(baseUrl));
+web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl, const settings::Proxy& proxy) {
+    return web::plainGet(filterKeywordUrl(baseUrl), proxy);
 }
 
 FetchOutcome finishFilterKeywordFetch(results::WindowPort& window, const std::filesystem::path& programDirectory,
@@ -62,9 +62,9 @@ FetchOutcome finishFilterKeywordFetch(results::WindowPort& window, const std::fi
 }
 
 FetchOutcome fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                                 const std::string& baseUrl) {
+                                 const std::string& baseUrl, const settings::Proxy& proxy) {
     beginFilterKeywordFetch(window);
-    return finishFilterKeywordFetch(window, programDirectory, downloadFilterKeywords(baseUrl));
+    return finishFilterKeywordFetch(window, programDirectory, downloadFilterKeywords(baseUrl, proxy));
 }
 
 } // namespace listtools

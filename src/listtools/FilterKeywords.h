@@ -39,9 +39,9 @@ std::string filterKeywordUrl(const std::string& baseUrl);
 /// is under way.
 void beginFilterKeywordFetch(results::WindowPort& window);
 
-/// The download itself: a plain GET of filterKeywordUrl(baseUrl). It may run on any thread
-/// and honours that thread's web::ScopedAbortFlag.
-web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl);
+/// The download itself: a plain GET of filterKeywordUrl(baseUrl), through `proxy` when it
+/// names one. It may run on any thread and honours that thread's web::ScopedAbortFlag.
+web::PlainGetResult downloadFilterKeywords(const std::string& baseUrl, const settings::Proxy& proxy = {});
 
 /// How a fetch ended.
 enum class FetchOutcome {
@@ -59,6 +59,6 @@ FetchOutcome finishFilterKeywordFetch(results::WindowPort& window, const std::fi
 
 /// The whole fetch in one call on the calling thread: begin, download, finish.
 FetchOutcome fetchFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory,
-                                 const std::string& baseUrl);
+                                 const std::string& baseUrl, const settings::Proxy& proxy = {});
 
 } // namespace listtools

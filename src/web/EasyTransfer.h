@@ -38,6 +38,9 @@ public:
     void setUrl(std::string_view gbkUrl);
     void setTimeouts(const TransferTimeouts& timeouts);
     void setFollowRedirects(bool follow);
+    /// Sends the transfer through the proxy at `address` (GBK; http://, https:// or socks5://).
+    /// With a `user`, the credentials answer the method the proxy asks for in its challenge.
+    void setProxy(const std::string& address, const std::string& user, const std::string& password);
 
     /// Runs the transfer to its end on the calling thread. Ends early with a failure when the
     /// thread's abort flag is set (checked at least every 50 ms), the idle budget runs out, or

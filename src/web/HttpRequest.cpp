@@ -115,23 +115,20 @@ detail::TransferTimeouts timeoutsFor(int timeout) {
     return {budget, budget};
 }
 
-void applyProxy(CURL* easy, const RequestArguments& args) {
+void applyProxy(detail::EasyTransfer& transfer, const RequestArguments& args) {
     if (args.proxyAddress.empty())
         return;
-    curl_easy_setopt(easy, CURLOPT_PROXY, detail::wireText(args.proxyAddress).c_str());
-    if (args.proxyUser.empty())
-        return;
-    const std::string user = detail::wireText(args.proxyUser);
-    const std::string password = detail::wireText(args.proxyPassword);
     // The credentials answer the method the proxy or server asks for in its challenge; nothing
     // is sent before it asks.
     if (args.credentialsTarget == 1) {
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, password.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
-    } else if (args.credentialsTarget == 0) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+        transfer.setProxy(args.proxyAddress, args.proxyUser, args.proxyPassword);
+        return;
+    }
+    transfer.setProxy(args.proxyAddress, {}, {});
+    if (args.credentialsTarget == 0 && !args.proxyUser.empty()) {
+        CURL* easy = transfer.handle();
+        curl_easy_setopt(easy, CURLOPT_USERNAME, detail::wireText(args.proxyUser).c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, detail::wireText(args.proxyPassword).c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
     }
 }
@@ -164,7 +161,7 @@ std::string performRequest(const RequestArguments& args) {
 
     CURL* easy = transfer.handle();
     transfer.setTimeouts(timeoutsFor(args.timeout));
-    applyProxy(easy, args);
+    applyProxy(transfer, args);
     transfer.setUrl(args.url);
     if (args.body != nullptr) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(args.body->size()));

@@ -4,13 +4,14 @@
 
 namespace web {
 
-PlainGetResult plainGet(const std::string& url) {
+PlainGetResult plainGet(const std::string& url, const settings::Proxy& proxy) {
     static constexpr long kTimeoutMs = 15000;
     PlainGetResult result;
     detail::EasyTransfer transfer;
     if (!transfer.valid())
         return result;
     transfer.setUrl(url);
+    transfer.setProxy(proxy.url, proxy.user, proxy.password);
     transfer.setTimeouts({kTimeoutMs, kTimeoutMs});
     if (!transfer.perform())
         return result;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/Settings.h"
+
 namespace web {
 
 /// What a plain GET brought back.
@@ -12,8 +14,9 @@ struct PlainGetResult {
     std::string body;
 };
 
-/// A plain HTTP GET on a direct connection (never a proxy), with a 15-second time-out.
-/// `url` is a GBK text. Honours the calling thread's abort flag (ScopedAbortFlag).
-PlainGetResult plainGet(const std::string& url);
+/// A plain HTTP GET with a 15-second time-out, on a direct connection or through `proxy`
+/// when it names one (the environment's proxy variables are never used). `url` is a GBK
+/// text. Honours the calling thread's abort flag (ScopedAbortFlag).
+PlainGetResult plainGet(const std::string& url, const settings::Proxy& proxy = {});
 
 } // namespace web

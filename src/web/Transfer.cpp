@@ -103,6 +103,8 @@ TransferOutcome::Kind failureKind(CURLcode result) {
         return TransferOutcome::Kind::NoConnection;
     case CURLE_OPERATION_TIMEDOUT:
         return TransferOutcome::Kind::TimedOut;
+    case CURLE_WRITE_ERROR:
+        return TransferOutcome::Kind::TooLarge;
     case CURLE_ABORTED_BY_CALLBACK:
         return ScopedAbortFlag::abortRequested() ? TransferOutcome::Kind::Aborted : TransferOutcome::Kind::Failed;
     default:
@@ -242,6 +244,17 @@ void EasyTransfer::setTimeouts(const TransferTimeouts& timeouts) {
 
 void EasyTransfer::setFollowRedirects(bool follow) {
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+}
+
+void EasyTransfer::setProxy(const std::string& address, const std::string& user, const std::string& password) {
+    if (address.empty())
+        return;
+    curl_easy_setopt(m_easy, CURLOPT_PROXY, wireText(address).c_str());
+    if (user.empty())
+        return;
+    curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, wireText(user).c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, wireText(password).c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
 }
 
 long EasyTransfer::status() const {

@@ -30,6 +30,7 @@ struct TransferOutcome {
         NoConnection, // the host could not be resolved or reached, or the connection broke
         TimedOut,     // no progress within the time-out
         Aborted,      // the thread's abort flag ended it
+        TooLarge,     // the answer passed the bounds of TransferLimits
         Failed,       // any other failure (a malformed address, no transfer handle)
     };
     Kind kind = Kind::Failed;

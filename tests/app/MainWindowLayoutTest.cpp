@@ -1,5 +1,6 @@
 // The window as laid out at creation: every control's kind, parent, place, caption or
-// content and alignment, the window's own frame, the results list and the status bar.
+// content and alignment, the window's own frame with its menu bar, the results list and the
+// status bar. Places of controls are measured in the client area below the menu bar.
 #include <climits>
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,7 +29,7 @@ enum class Kind { GroupBox, Label, LineEdit, TextBox, Button, ComboBox, List, St
 
 struct Control {
     const char* name;
-    const char* parent; // "" for the window itself
+    const char* parent; // "" for the client area below the menu bar
     Kind kind;
     QRect place;
     const char* text; // caption or initial content; nullptr where the kind has none
@@ -134,6 +136,7 @@ private slots:
     void controls();
     void noOtherControls();
     void windowFrame();
+    void menuBarAboveClientArea();
     void lineEditsTakeAnyText();
     void multiLineBoxes();
     void noDefaultButton();
@@ -168,7 +171,7 @@ void MainWindowLayoutTest::controls() {
     if (*expected.parent)
         QCOMPARE(parent->objectName(), qs(expected.parent));
     else
-        QCOMPARE(parent, &window());
+        QCOMPARE(parent, window().clientArea());
     QCOMPARE(widget->geometry(), expected.place);
     if (expected.text)
         QCOMPARE(shownText(widget, expected.kind), qs(expected.text));
@@ -197,9 +200,17 @@ void MainWindowLayoutTest::noOtherControls() {
 
 void MainWindowLayoutTest::windowFrame() {
     QCOMPARE(window().windowTitle(), qs("欢迎使用Kestrava"));
-    QCOMPARE(window().size(), QSize(1246, 638));
-    QCOMPARE(window().minimumSize(), QSize(1246, 638));
-    QCOMPARE(window().maximumSize(), QSize(1246, 638));
+    // The client area below the menu bar is 1246 x 638; the window grows by the bar alone.
+    QWidget* client = window().clientArea();
+    QVERIFY(client);
+    QCOMPARE(client->parentWidget(), &window());
+    QCOMPARE(client->size(), QSize(1246, 638));
+    const int bar = window().menuBar()->height();
+    QVERIFY(bar > 0);
+    QCOMPARE(client->geometry(), QRect(0, bar, 1246, 638));
+    QCOMPARE(window().size(), QSize(1246, 638 + bar));
+    QCOMPARE(window().minimumSize(), QSize(1246, 638 + bar));
+    QCOMPARE(window().maximumSize(), QSize(1246, 638 + bar));
     const Qt::WindowFlags flags = window().windowFlags();
     QVERIFY(window().isWindow());
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -213,8 +224,30 @@ void MainWindowLayoutTest::windowFrame() {
     QVERIFY(!window().styleSheet().contains(qs("QGroupBox {")));
 }
 
+void MainWindowLayoutTest::menuBarAboveClientArea() {
+    QMenuBar* bar = window().menuBar();
+    QVERIFY(bar);
+    QCOMPARE(bar->parentWidget(), &window());
+    QCOMPARE(bar->geometry(), QRect(0, 0, 1246, window().clientArea()->y()));
+    QVERIFY(!bar->isNativeMenuBar());
+    const QList<QAction*> actions = bar->actions();
+    QVERIFY(!actions.isEmpty());
+    QCOMPARE(actions.first()->text(), qs("设置…"));
+    QVERIFY(actions.first()->isEnabled());
+    // Shown, the bar and the client area do not overlap: every control lies below the bar.
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    for (const Control& c : kControls) {
+        QWidget* widget = control<QWidget>(c.name);
+        const QPoint topLeft = widget->mapTo(&window(), QPoint(0, 0));
+        QVERIFY2(topLeft.y() >= bar->height(), c.name);
+        QVERIFY2(topLeft.y() + widget->height() <= window().height(), c.name);
+    }
+}
+
 void MainWindowLayoutTest::lineEditsTakeAnyText() {
-    const QList<QLineEdit*> edits = window().findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(window().findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly).isEmpty());
+    const QList<QLineEdit*> edits = window().clientArea()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
     QVERIFY(edits.isEmpty()); // every edit box sits in a group box
     int count = 0;
     for (const Control& c : kControls) {
@@ -365,8 +398,10 @@ void MainWindowLayoutTest::statusBarParts() {
         QCOMPARE(window().statusText(part), qs(texts[part]));
         left = rightEdges[part];
     }
-    // Docked at the bottom: it ends where the client area ends.
-    QCOMPARE(bar->geometry().bottom(), window().height() - 1);
+    // Docked at the bottom: it ends where the client area ends, which is the window's bottom.
+    QCOMPARE(bar->parentWidget(), window().clientArea());
+    QCOMPARE(bar->geometry().bottom(), window().clientArea()->height() - 1);
+    QCOMPARE(bar->mapTo(&window(), QPoint(0, bar->height() - 1)).y(), window().height() - 1);
 }
 
 void MainWindowLayoutTest::saveDialogExistsHidden() {

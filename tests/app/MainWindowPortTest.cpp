@@ -3,6 +3,9 @@
 // blocked in a call.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,47 @@ template <class Body> void runOnWorker(Body body) {
     worker.join();
 }
 
+/// Ends the test process with `failure` unless it is destroyed within ten seconds: for a step
+/// that hangs when what it tests is broken, and leaves a thread nothing can release.
+class Watchdog {
+public:
+    explicit Watchdog(const char* failure)
+        : m_thread([this, failure] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(10), [this] { return m_finished; }))
+                  qFatal("%s", failure);
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+/// Waits, without running this thread's event loop, until `port` counts `calls` pending calls;
+/// false after ten seconds.
+bool waitForPendingCalls(const app::MainWindowPort& port, int calls) {
+    QElapsedTimer waited;
+    waited.start();
+    while (port.waitingCalls() != calls) {
+        if (waited.elapsed() > 10000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace
 
 class MainWindowPortTest : public QObject {
@@ -76,6 +120,7 @@ private slots:
 private:
     app::MainWindow& window() { return m_window->window; }
     results::WindowPort& port() { return m_window->window.port(); }
+    app::MainWindowPort& windowPort() { return static_cast<app::MainWindowPort&>(port()); }
     QTableView* view() { return window().findChild<QTableView*>(qs("超级列表框_高佣采集宝贝")); }
 
     apptest::TestWindow* m_window = nullptr;
@@ -376,22 +421,24 @@ void MainWindowPortTest::workerCallsAreCarriedOutOnTheWindowThread() {
 
 void MainWindowPortTest::closingReleasesAWorkerBlockedInACall() {
     window().show();
-    std::atomic<bool> calling{false};
     bool listAnswer = true;
     bool workRan = false;
     std::string boxAnswer = "unset";
     std::thread worker([&] {
-        calling = true;
         // This thread is not running its event loop: the call stays pending until the close.
         listAnswer = port().withList([&](ResultsList&) { workRan = true; });
         boxAnswer = port().boxText(Box::SearchKeywords);
     });
-    while (!calling)
-        std::this_thread::yield();
+    const bool pending = waitForPendingCalls(windowPort(), 1);
     QVERIFY(!port().stopRequested());
-    window().close(); // would hang here if the worker's call held the window thread up
-    worker.join();
+    {
+        Watchdog watchdog("closing the window did not release the worker's pending call");
+        window().close(); // would hang here if the worker's call held the window thread up
+        worker.join();
+    }
+    QVERIFY2(pending, "the worker's call never became pending");
     QVERIFY(port().stopRequested());
+    QCOMPARE(windowPort().waitingCalls(), 0);
     QVERIFY(!listAnswer);
     QVERIFY(!workRan);
     QCOMPARE(boxAnswer, std::string());
@@ -416,19 +463,32 @@ void MainWindowPortTest::closingDuringACollectionRunExits() {
 }
 
 void MainWindowPortTest::destroyingTheWindowReleasesAPendingCall() {
-    std::atomic<bool> calling{false};
+    bool answer = true;
+    bool workRan = false;
+    std::weak_ptr<int> job; // alive as long as the pending call's job is
     std::thread worker([&] {
-        calling = true;
-        port().setStatusText(0, "late");
+        auto token = std::make_shared<int>(0);
+        job = token;
+        answer = port().withList([&workRan, token](ResultsList&) { workRan = true; });
     });
-    while (!calling)
-        std::this_thread::yield();
-    results::WindowPort* windowPort = &port();
-    static_cast<app::MainWindowPort*>(windowPort)->beginShutdown();
-    worker.join();
-    delete m_window;
-    m_window = nullptr;
-    QCoreApplication::processEvents(); // a dropped job must not touch the destroyed window
+    if (!waitForPendingCalls(windowPort(), 1)) {
+        windowPort().beginShutdown();
+        worker.join();
+        QFAIL("the worker's call never became pending");
+    }
+    QVERIFY(!job.expired());
+    {
+        Watchdog watchdog("destroying the window did not release the worker's pending call");
+        delete m_window; // the worker is still blocked in its call
+        m_window = nullptr;
+        worker.join();
+    }
+    QVERIFY(!answer);
+    // The job went with the window instead of waiting in the event queue, where it would run
+    // on a destroyed window.
+    QVERIFY(job.expired());
+    QCoreApplication::processEvents();
+    QVERIFY(!workRan);
     m_window = new apptest::TestWindow;
 }
 
@@ -511,12 +571,14 @@ void MainWindowPortTest::closingDropsQueuedStepsAndReleasesAWaitingWorker() {
         secondAnswer = port().postListStep([&](ResultsList&) { stepRan = true; });
         ++answers;
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (answers < 1 && waited.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    window().close();
-    worker.join();
+    // The second call waits for room: closing now tests the release, not a race with it.
+    const bool pending = waitForPendingCalls(windowPort(), 1);
+    {
+        Watchdog watchdog("closing the window did not release the worker waiting for room");
+        window().close();
+        worker.join();
+    }
+    QVERIFY2(pending, "the worker's second step never waited for room");
     QCOMPARE(answers.load(), 2);
     QVERIFY(!secondAnswer);
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,8 @@ struct RecordedRequest {
     std::string target;       // path and query exactly as sent
     std::string cookieHeader; // empty when there was none
     bool hadCookieHeader = false;
+    std::string proxyAuthorization; // the Proxy-Authorization header; empty when there was none
+    std::chrono::steady_clock::time_point arrival;
 };
 
 /// A real HTTP server on an ephemeral 127.0.0.1 port that answers every GET through a

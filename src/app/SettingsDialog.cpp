@@ -1,0 +1,119 @@
+#include "app/SettingsDialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/CoreText.h"
+
+namespace app {
+namespace {
+
+const char* caption(settings::Key key) {
+    switch (key) {
+    case settings::Key::SearchBase:
+        return "商品搜索地址";
+    case settings::Key::KeywordBase:
+        return "过滤关键词地址";
+    case settings::Key::IntervalMs:
+        return "请求间隔（毫秒）";
+    case settings::Key::JitterMs:
+        return "随机增加（毫秒）";
+    case settings::Key::Retries:
+        return "失败重试次数";
+    case settings::Key::RetryWaitMs:
+        return "首次重试等待（毫秒）";
+    case settings::Key::ProxyUrl:
+        return "代理地址";
+    case settings::Key::ProxyUser:
+        return "代理用户名";
+    }
+    return "";
+}
+
+std::size_t indexOf(settings::Key key) {
+    return static_cast<std::size_t>(key);
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(QStringLiteral("设置"));
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    for (settings::Key key : settings::kKeys) {
+        const QString name = QString::fromUtf8(settings::keyPath(key));
+        auto* edit = new QLineEdit(fromCoreText(settings::valueText(values, key)), this);
+        edit->setObjectName(name);
+        edit->setMinimumWidth(320);
+        edit->setToolTip(name);
+        auto* reason = new QLabel(this);
+        reason->setObjectName(name + QStringLiteral(".reason"));
+        reason->setStyleSheet(QStringLiteral("color: #C00000;"));
+        reason->setTextFormat(Qt::PlainText);
+        grid->addWidget(new QLabel(QString::fromUtf8(caption(key)), this), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(reason, row, 2);
+        m_boxes[indexOf(key)] = edit;
+        m_reasons[indexOf(key)] = reason;
+        connect(edit, &QLineEdit::textChanged, this, &SettingsDialog::check);
+        ++row;
+        if (key == settings::Key::ProxyUser) {
+            m_password = new QLineEdit(fromCoreText(values.proxy.password), this);
+            m_password->setObjectName(QStringLiteral("proxy.password"));
+            m_password->setEchoMode(QLineEdit::Password);
+            grid->addWidget(new QLabel(QStringLiteral("代理密码（不保存）"), this), row, 0);
+            grid->addWidget(m_password, row, 1);
+            ++row;
+        }
+    }
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    grid->addWidget(m_buttons, row, 0, 1, 3);
+    check();
+}
+
+void SettingsDialog::check() {
+    bool allValid = true;
+    for (settings::Key key : settings::kKeys) {
+        const std::string problem = settings::problemWith(key, toCoreText(box(key)->text()));
+        reasonLabel(key)->setText(fromCoreText(problem));
+        allValid = allValid && problem.empty();
+    }
+    okButton()->setEnabled(allValid);
+}
+
+bool SettingsDialog::valid() const {
+    for (settings::Key key : settings::kKeys)
+        if (!settings::problemWith(key, toCoreText(box(key)->text())).empty())
+            return false;
+    return true;
+}
+
+settings::Settings SettingsDialog::values() const {
+    settings::Settings values = settings::defaults();
+    for (settings::Key key : settings::kKeys)
+        settings::setValue(values, key, toCoreText(box(key)->text()));
+    values.proxy.password = toCoreText(m_password->text());
+    return values;
+}
+
+QLineEdit* SettingsDialog::box(settings::Key key) const {
+    return m_boxes[indexOf(key)];
+}
+
+QLabel* SettingsDialog::reasonLabel(settings::Key key) const {
+    return m_reasons[indexOf(key)];
+}
+
+QPushButton* SettingsDialog::okButton() const {
+    return m_buttons->button(QDialogButtonBox::Ok);
+}
+
+} // namespace app

@@ -1,0 +1,278 @@
+#include "settings/SettingsFile.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/WholeFile.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using settings::Key;
+
+settings::Settings fallback() {
+    settings::Settings values = settings::defaults();
+    values.platform = {"http://fallback.test:1", "http://fallback-keywords.test:2"};
+    return values;
+}
+
+void expectSameValues(const settings::Settings& a, const settings::Settings& b) {
+    for (Key key : settings::kKeys)
+        EXPECT_EQ(settings::valueText(a, key), settings::valueText(b, key)) << settings::keyPath(key);
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    fs::path write(const std::string& content) {
+        fs::create_directories(dir.path() / "data");
+        const fs::path file = settings::settingsFile(dir.path());
+        EXPECT_TRUE(platform::writeWholeFile(file, content));
+        return file;
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(SettingsFileTest, NoFileOrAnEmptyOneGivesTheFallback) {
+    const settings::FileReading missing = settings::readSettingsFile(settings::settingsFile(dir.path()), fallback());
+    EXPECT_FALSE(missing.found);
+    EXPECT_FALSE(missing.problem);
+    expectSameValues(missing.values, fallback());
+    EXPECT_FALSE(fs::exists(settings::settingsFile(dir.path()))); // reading never creates it
+
+    for (const char* empty : {"", "\n\n", "# only a comment\n"}) {
+        const settings::FileReading reading = settings::readSettingsFile(write(empty), fallback());
+        EXPECT_TRUE(reading.found);
+        EXPECT_FALSE(reading.problem) << empty;
+        expectSameValues(reading.values, fallback());
+    }
+}
+
+TEST_F(SettingsFileTest, ReadsEveryKey) {
+    const fs::path file = write("[platform]\n"
+                                "search_base = \"http://search.test:8080/\"\n"
+                                "keyword_base = \"https://keywords.test\"\n"
+                                "[pace]\n"
+                                "interval_ms = 1500\n"
+                                "jitter_ms = 250\n"
+                                "retries = 3\n"
+                                "retry_wait_ms = 2000\n"
+                                "[proxy]\n"
+                                "url = \"socks5://proxy.test:1080\"\n"
+                                "user = \"张三\"\n");
+    const settings::FileReading reading = settings::readSettingsFile(file, fallback());
+    ASSERT_FALSE(reading.problem) << reading.problem->reason;
+    const settings::Settings& v = reading.values;
+    EXPECT_EQ(v.platform.searchBase, "http://search.test:8080"); // the trailing "/" goes
+    EXPECT_EQ(v.platform.keywordBase, "https://keywords.test");
+    EXPECT_EQ(v.pace.intervalMs, 1500);
+    EXPECT_EQ(v.pace.jitterMs, 250);
+    EXPECT_EQ(v.pace.retries, 3);
+    EXPECT_EQ(v.pace.retryWaitMs, 2000);
+    EXPECT_EQ(v.proxy.url, "socks5://proxy.test:1080");
+    EXPECT_EQ(v.proxy.user, text::gbk("张三")); // GBK inside the program
+    EXPECT_TRUE(v.proxy.password.empty());
+}
+
+TEST_F(SettingsFileTest, KeysLeftOutKeepTheirFallback) {
+    const settings::FileReading reading = settings::readSettingsFile(write("[pace]\nretries = 2\n"), fallback());
+    ASSERT_FALSE(reading.problem);
+    settings::Settings expected = fallback();
+    expected.pace.retries = 2;
+    expectSameValues(reading.values, expected);
+}
+
+struct BadFile {
+    const char* name;
+    const char* content;
+    int line;
+    const char* key;
+    const char* reasonPart; // UTF-8, found in the reason
+};
+
+const BadFile kBadFiles[] = {
+    {"does_not_parse", "[pace]\ninterval_ms = 5\nretries = [1,\n", 3, "", ""},
+    {"no_closing_bracket", "[pace\nretries = 1\n", 1, "", ""},
+    {"unknown_key", "[pace]\nretries = 1\ninterval = 5\n", 3, "pace.interval", "未知的设置项"},
+    {"unknown_table", "\n[speed]\nretries = 1\n", 2, "speed", "未知的设置项"},
+    {"table_as_value", "pace = 5\n", 1, "pace", "须为一节"},
+    {"number_as_text", "[pace]\nretries = \"3\"\n", 2, "pace.retries", "须为整数"},
+    {"fraction", "[pace]\ninterval_ms = 1.5\n", 2, "pace.interval_ms", "须为整数"},
+    {"text_as_number", "[proxy]\nuser = 7\n", 2, "proxy.user", "须为加引号的文字"},
+    {"negative", "[pace]\n\njitter_ms = -1\n", 3, "pace.jitter_ms", "须为0到600000之间的整数"},
+    {"retries_above_ten", "[pace]\nretries = 11\n", 2, "pace.retries", "须为0到10之间的整数"},
+    {"interval_above_ten_minutes", "[pace]\ninterval_ms = 600001\n", 2, "pace.interval_ms", "600000"},
+    {"retry_wait_above_a_minute", "[pace]\nretry_wait_ms = 60001\n", 2, "pace.retry_wait_ms", "60000"},
+    {"base_without_scheme", "[platform]\nsearch_base = \"search.test\"\n", 2, "platform.search_base", "http://"},
+    {"base_with_other_scheme", "[platform]\nkeyword_base = \"ftp://k.test\"\n", 2, "platform.keyword_base", "http://"},
+    {"base_without_host", "[platform]\nsearch_base = \"http://\"\n", 2, "platform.search_base", "主机名"},
+    {"base_with_bad_port", "[platform]\nsearch_base = \"http://s.test:99999\"\n", 2, "platform.search_base", ""},
+    {"proxy_other_scheme", "[proxy]\nurl = \"socks4://p.test:1\"\n", 2, "proxy.url", "socks5://"},
+    {"proxy_without_host", "[proxy]\nurl = \"http://:8080\"\n", 2, "proxy.url", ""},
+    {"password_in_file", "[proxy]\nurl = \"http://p.test:1\"\npassword = \"secret\"\n", 3, "proxy.password",
+     "KESTRAVA_PROXY_PASSWORD"},
+    {"earliest_line_wins", "[pace]\nretries = 99\n[proxy]\nurl = \"x\"\n[platform]\nsearch_base = 1\n", 2,
+     "pace.retries", ""},
+};
+
+class BadSettingsFile : public SettingsFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadSettingsFile, GivesTheFallbackAndWhereTheFaultIsAndLeavesTheFile) {
+    const BadFile& bad = GetParam();
+    const fs::path file = write(bad.content);
+    const auto before = fs::last_write_time(file);
+    const settings::FileReading reading = settings::readSettingsFile(file, fallback());
+    ASSERT_TRUE(reading.problem);
+    EXPECT_EQ(reading.problem->line, bad.line);
+    EXPECT_EQ(reading.problem->key, bad.key);
+    EXPECT_FALSE(reading.problem->reason.empty());
+    EXPECT_NE(text::gbkToUtf8(reading.problem->reason).find(bad.reasonPart), std::string::npos)
+        << text::gbkToUtf8(reading.problem->reason);
+    expectSameValues(reading.values, fallback());
+    EXPECT_EQ(platform::readWholeFile(file), std::string(bad.content));
+    EXPECT_EQ(fs::last_write_time(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFile, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, AFolderInPlaceOfTheFileIsAProblem) {
+    fs::create_directories(settings::settingsFile(dir.path()));
+    const settings::FileReading reading = settings::readSettingsFile(settings::settingsFile(dir.path()), fallback());
+    ASSERT_TRUE(reading.problem);
+    EXPECT_EQ(reading.problem->line, 0);
+    expectSameValues(reading.values, fallback());
+}
+
+struct TypedValue {
+    Key key;
+    const char* text;
+    bool accepted;
+};
+
+TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
+    const TypedValue cases[] = {
+        {Key::IntervalMs, "0", true},
+        {Key::IntervalMs, "600000", true},
+        {Key::IntervalMs, "600001", false},
+        {Key::IntervalMs, "", false},
+        {Key::IntervalMs, "-5", false},
+        {Key::IntervalMs, "1.5", false},
+        {Key::IntervalMs, " 5", false},
+        {Key::IntervalMs, "99999999999999", false},
+        {Key::JitterMs, "600000", true},
+        {Key::Retries, "10", true},
+        {Key::Retries, "11", false},
+        {Key::RetryWaitMs, "60000", true},
+        {Key::RetryWaitMs, "60001", false},
+        {Key::SearchBase, "http://a", true},
+        {Key::SearchBase, "HTTPS://a.test:443/base", true},
+        {Key::SearchBase, "", false},
+        {Key::SearchBase, "http://a b", false},
+        {Key::SearchBase, "http://user@a.test", false},
+        {Key::KeywordBase, "https://", false},
+        {Key::KeywordBase, "http://a.test:0", false},
+        {Key::ProxyUrl, "", true},
+        {Key::ProxyUrl, "http://127.0.0.1:3128", true},
+        {Key::ProxyUrl, "https://p.test:443", true},
+        {Key::ProxyUrl, "socks5://p.test:1080", true},
+        {Key::ProxyUrl, "p.test:3128", false},
+        {Key::ProxyUrl, "socks5h://p.test:1080", false},
+        {Key::ProxyUser, "", true},
+        {Key::ProxyUser, "someone", true},
+        {Key::ProxyUser, "two\nlines", false},
+    };
+    for (const TypedValue& typed : cases) {
+        const std::string problem = settings::problemWith(typed.key, typed.text);
+        EXPECT_EQ(problem.empty(), typed.accepted) << settings::keyPath(typed.key) << " = \"" << typed.text << "\"";
+        settings::Settings values = fallback();
+        EXPECT_EQ(settings::setValue(values, typed.key, typed.text), typed.accepted);
+        if (typed.accepted && typed.key != Key::SearchBase) {
+            EXPECT_EQ(settings::valueText(values, typed.key), typed.text);
+        }
+        if (!typed.accepted) {
+            expectSameValues(values, fallback());
+        }
+    }
+}
+
+settings::Settings edited() {
+    settings::Settings values = fallback();
+    values.platform.searchBase = "http://new-search.test:81";
+    values.pace.intervalMs = 700;
+    values.pace.retries = 4;
+    values.proxy.url = "http://proxy.test:3128";
+    values.proxy.user = text::gbk("用户\"一\"");
+    values.proxy.password = "never-written";
+    return values;
+}
+
+TEST_F(SettingsFileTest, SavingKeepsCommentsAndLayoutAndReadsBackTheSameValues) {
+    const std::string previous = "# my settings\n"
+                                 "[platform]   # where\n"
+                                 "search_base = \"http://old.test\"   # the old one\n"
+                                 "\n"
+                                 "[pace]\n"
+                                 "  interval_ms = 0x10 # hex\n"
+                                 "retries=1\n"
+                                 "# end of pace\n";
+    const fs::path file = write(previous);
+    ASSERT_TRUE(settings::saveSettingsFile(file, edited()));
+    const std::string saved = *platform::readWholeFile(file);
+    EXPECT_EQ(saved.substr(0, saved.find("[pace]")), "# my settings\n"
+                                                     "[platform]   # where\n"
+                                                     "search_base = \"http://new-search.test:81\"   # the old one\n"
+                                                     "keyword_base = \"http://fallback-keywords.test:2\"\n"
+                                                     "\n");
+    EXPECT_NE(saved.find("  interval_ms = 700 # hex\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("retries=4\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("# end of pace\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n[proxy]\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("never-written"), std::string::npos);
+    EXPECT_FALSE(fs::exists(file.string() + ".bak"));
+
+    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+    ASSERT_FALSE(reading.problem) << text::gbkToUtf8(reading.problem->reason);
+    settings::Settings expected = edited();
+    expected.proxy.password.clear();
+    expectSameValues(reading.values, expected);
+}
+
+TEST_F(SettingsFileTest, SavingWithoutAFileWritesACommentedOneThatReadsBack) {
+    fs::create_directories(dir.path() / "data");
+    const fs::path file = settings::settingsFile(dir.path());
+    ASSERT_TRUE(settings::saveSettingsFile(file, edited()));
+    const std::string saved = *platform::readWholeFile(file);
+    for (const char* part : {"[platform]", "[pace]", "[proxy]", "# pause between two requests", "retry_wait_ms = 1000"})
+        EXPECT_NE(saved.find(part), std::string::npos) << part;
+    EXPECT_EQ(saved.find("never-written"), std::string::npos);
+    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+    ASSERT_FALSE(reading.problem);
+    settings::Settings expected = edited();
+    expected.proxy.password.clear();
+    expectSameValues(reading.values, expected);
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeEditedIsKeptBesideAFreshOne) {
+    for (const char* previous : {"[pace]\nretries = [1,\n", "[pace]\nspeed = 3\n", "pace = { retries = 1 }\n"}) {
+        const fs::path file = write(previous);
+        fs::remove(file.string() + ".bak");
+        ASSERT_TRUE(settings::saveSettingsFile(file, edited())) << previous;
+        EXPECT_EQ(platform::readWholeFile(file.string() + ".bak"), std::string(previous));
+        const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+        ASSERT_FALSE(reading.problem) << previous;
+        EXPECT_EQ(reading.values.pace.retries, 4);
+    }
+}
+
+TEST_F(SettingsFileTest, AFailedSaveLeavesTheFileAsItWas) {
+    // No data/ folder: nothing can be written, and nothing is.
+    const fs::path file = dir.path() / "missing" / "settings.toml";
+    EXPECT_FALSE(settings::saveSettingsFile(file, edited()));
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+} // namespace
