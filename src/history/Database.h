@@ -39,6 +39,8 @@ public:
     const std::string& lastError() const { return m_lastError; }
     /// True when the last failure said the file is not a database or is damaged.
     bool lastErrorIsCorruption() const { return m_lastCode == 26 /*SQLITE_NOTADB*/ || m_lastCode == 11 /*CORRUPT*/; }
+    /// True when the last failure was another connection's lock.
+    bool lastErrorIsBusy() const { return m_lastCode == 5 /*SQLITE_BUSY*/; }
     sqlite3* handle() const { return m_db; }
 
     /// Notes a failure of a call made directly on handle().

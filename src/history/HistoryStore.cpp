@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -106,6 +108,21 @@ const char* runEndName(RunEnd end) {
     return "running";
 }
 
+bool HistoryStore::useWriteAheadLog() {
+    // The switch reads the file before it takes the write lock, and SQLite answers BUSY at
+    // once, without waiting, when another program took that lock in between (both creating a
+    // new file, say). So the wait is ours here; once a file is WAL it stays so.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        std::int64_t ignored = 0;
+        if (m_database.queryInteger("PRAGMA journal_mode = WAL", ignored))
+            return true;
+        if (!m_database.lastErrorIsBusy() || std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
     std::error_code error;
     const bool exists = fs::exists(file, error);
@@ -118,10 +135,21 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
     m_database.setBusyTimeout(kBusyTimeoutMs);
 
     // Read before anything is written: a file of a newer program must stay as it is.
+    // One statement, so one snapshot: read apart, another program's first migration could
+    // commit between the two and make a new file look like a stranger's.
     std::int64_t version = 0;
     std::int64_t objects = 0;
-    if (!m_database.queryInteger("PRAGMA user_version", version) ||
-        !m_database.queryInteger("SELECT count(*) FROM sqlite_master", objects)) {
+    bool probed = false;
+    {
+        Statement probe(m_database,
+                        "SELECT user_version, (SELECT count(*) FROM sqlite_master) FROM pragma_user_version");
+        probed = probe.valid() && probe.step();
+        if (probed) {
+            version = probe.integer(0);
+            objects = probe.integer(1);
+        }
+    }
+    if (!probed) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
         return {status, file.string() + " cannot be read as a history database: " + m_database.lastError()};
     }
@@ -132,11 +160,10 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
     if (version == 0 && objects > 0)
         return {OpenStatus::NotADatabase, file.string() + " holds a database of another program"};
 
-    std::int64_t ignored = 0;
     // NORMAL is safe in WAL mode against a killed process; only a power cut can lose the last
     // commits.
-    if (!m_database.queryInteger("PRAGMA journal_mode = WAL", ignored) ||
-        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384") || !migrate(m_database)) {
+    if (!useWriteAheadLog() || !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384") ||
+        !migrate(m_database)) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
         return {status, "cannot prepare " + file.string() + ": " + m_database.lastError()};
     }

@@ -66,6 +66,7 @@ public:
     Database& database() { return m_database; }
 
 private:
+    bool useWriteAheadLog();
     bool markInterruptedRuns();
     Database m_database;
 };

@@ -82,6 +82,30 @@ TEST(RunRecorder, RecordsTheRowsHeardWithKeywordPageAndNumber) {
     EXPECT_EQ((*runs)[1].rowsNew, 0); // http://r/a1-0 came in run 1
 }
 
+TEST(RunRecorder, ProgramsOpeningANewFileAtOnceAllOpenIt) {
+    // Both front ends may start at once on a machine that has no history yet: whichever
+    // creates the schema, the others must take the file as theirs, not as a stranger's.
+    testsupport::TempDir dir;
+    constexpr int kFiles = 40;
+    constexpr int kOpeners = 4;
+    for (int n = 0; n < kFiles; ++n) {
+        const fs::path file = dir.path() / ("history-" + std::to_string(n) + ".sqlite");
+        std::vector<std::string> failures(kOpeners);
+        std::vector<std::thread> openers;
+        for (int i = 0; i < kOpeners; ++i)
+            openers.emplace_back([&, i] {
+                history::HistoryStore store;
+                const history::OpenOutcome outcome = store.open(file, true);
+                if (!outcome.opened())
+                    failures[static_cast<std::size_t>(i)] = outcome.message;
+            });
+        for (std::thread& opener : openers)
+            opener.join();
+        for (const std::string& failure : failures)
+            EXPECT_EQ(failure, "");
+    }
+}
+
 TEST(RunRecorder, TwoWritersAtOnceWithALongWriteOfAThirdLoseNoRun) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "history.sqlite";
