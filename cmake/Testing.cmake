@@ -1,10 +1,31 @@
 # Test executables live in build/tests so that build/ holds only the program and its data.
 include(GoogleTest)
-find_package(GTest REQUIRED)
+if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+endif()
 
 # Tests labelled "threads" run more than one thread at once (every window test is one of
 # them); CI runs them once more under ThreadSanitizer: build target threads_tests, ctest -L threads.
 add_custom_target(threads_tests)
+
+# Test sources that need what the MinGW build lacks (an in-process cpp-httplib server, the
+# sample platform, libcurl or OpenSSL, POSIX-only calls): kestrava_windows_test_sources(list)
+# drops them from a source list when building for Windows.
+set(KESTRAVA_LINUX_ONLY_TESTS
+    web/HttpsTest.cpp web/SamplePlatformTest.cpp web/TransferLimitsTest.cpp
+    listtools/FilterKeywordsTest.cpp listtools/LinkExportTest.cpp collector/CollectionRunTest.cpp cli/CollectCommandTest.cpp)
+function(kestrava_windows_test_sources variable)
+    if(MINGW)
+        set(kept "")
+        foreach(source ${${variable}})
+            file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/tests ${source})
+            if(NOT relative IN_LIST KESTRAVA_LINUX_ONLY_TESTS)
+                list(APPEND kept ${source})
+            endif()
+        endforeach()
+        set(${variable} ${kept} PARENT_SCOPE)
+    endif()
+endfunction()
 
 # kestrava_add_gtest(name SOURCES a.cpp b.cpp LIBS lib... [LABELS label...])
 function(kestrava_add_gtest name)
@@ -12,7 +33,13 @@ function(kestrava_add_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+    if(CMAKE_CROSSCOMPILING)
+        # One test per executable: each start of the emulator (wine) costs about a second.
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${ARG_LABELS}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+    endif()
     if("threads" IN_LIST ARG_LABELS)
         add_dependencies(threads_tests ${name})
     endif()

@@ -16,6 +16,7 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CollectOptions.h"
+#include "cli/CommandLineText.h"
 #include "cli/Console.h"
 #include "cli/HistoryCommand.h"
 #include "cli/OutputCheck.h"
@@ -115,10 +116,11 @@ enum class OutputKind { Links, Csv, Json };
 
 // The settings of the run: the settings file (or the one --settings names) under the options
 // that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
-std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, TerminalEncoding encoding,
-                                   settings::Settings& values) {
+// Texts of the command line and the environment are in `typed`, messages go out in `shown`.
+std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, TerminalEncoding shown,
+                                   TerminalEncoding typed, settings::Settings& values) {
     const fs::path file =
-        options.settingsFile.empty() ? settings::settingsFile(programDirectory) : fs::path(options.settingsFile);
+        options.settingsFile.empty() ? settings::settingsFile(programDirectory) : argumentPath(options.settingsFile);
     std::error_code error;
     if (!options.settingsFile.empty() && !fs::is_regular_file(file, error))
         return usageError("--settings: cannot read the settings file " + file.string());
@@ -129,13 +131,13 @@ std::optional<int> readRunSettings(CollectOptions& options, const fs::path& prog
             where += ", line " + std::to_string(reading.problem->line);
         if (!reading.problem->key.empty())
             where += ", key " + reading.problem->key;
-        return usageError(where + ": " + toTerminal(reading.problem->reason, encoding));
+        return usageError(where + ": " + toTerminal(reading.problem->reason, shown));
     }
     values = reading.values;
     for (const auto& [key, value] : options.settingOverrides)
-        settings::setValue(values, key, fromTerminal(value, encoding));
-    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
-        values.proxy.password = fromTerminal(password, encoding);
+        settings::setValue(values, key, fromTerminal(value, typed));
+    if (const std::optional<std::string> password = environmentValue(settings::kProxyPasswordVariable))
+        values.proxy.password = fromTerminal(*password, typed);
     if (!options.searchBaseGiven)
         options.searchBase = values.platform.searchBase;
     if (!options.keywordBaseGiven)
@@ -160,6 +162,7 @@ int runCollect(int argc, const char* const* argv) {
     if (argc > 1 && std::string_view(argv[1]) == "history")
         return runHistory(argc - 1, argv + 1);
     const TerminalEncoding encoding = terminalEncoding();
+    const TerminalEncoding typed = argumentEncoding(encoding);
     const settings::Settings builtIn = settings::defaults();
     const ParsedCommandLine parsed =
         parseCommandLine(argc, argv, builtIn.platform.searchBase, builtIn.platform.keywordBase);
@@ -180,12 +183,12 @@ int runCollect(int argc, const char* const* argv) {
         return fileError(missingUserFolderReason(located));
     const fs::path& programDirectory = located.path;
     settings::Settings runSettings;
-    if (const std::optional<int> refused = readRunSettings(options, programDirectory, encoding, runSettings))
+    if (const std::optional<int> refused = readRunSettings(options, programDirectory, encoding, typed, runSettings))
         return *refused;
 
     std::vector<std::string> keywords;
     if (!options.keywordFile.empty()) {
-        const platform::FileRead file = platform::readFile(options.keywordFile);
+        const platform::FileRead file = platform::readFile(argumentPath(options.keywordFile));
         if (file.outcome != platform::FileRead::Outcome::Read)
             return fileError("cannot read the keyword file " + options.keywordFile + ": " + readFailure(file));
         appendKeywordLines(keywords, file.bytes);
@@ -197,7 +200,7 @@ int runCollect(int argc, const char* const* argv) {
                 return fileError("cannot read the keywords from standard input");
             appendKeywordLines(keywords, *input);
         } else {
-            keywords.push_back(fromTerminal(argument, encoding));
+            keywords.push_back(fromTerminal(argument, typed));
         }
     }
     if (keywords.empty())
@@ -205,7 +208,7 @@ int runCollect(int argc, const char* const* argv) {
 
     std::string otherFilterKeywords;
     if (options.filterSource == FilterKeywordSource::OtherFile) {
-        const platform::FileRead file = platform::readFile(options.filterFile);
+        const platform::FileRead file = platform::readFile(argumentPath(options.filterFile));
         if (file.outcome != platform::FileRead::Outcome::Read)
             return fileError("cannot read the filter keyword file " + options.filterFile + ": " + readFailure(file));
         otherFilterKeywords = text::cutAtNul(file.bytes);
@@ -219,7 +222,7 @@ int runCollect(int argc, const char* const* argv) {
     for (const OutputFile& output : outputs) {
         if (output.path.empty())
             continue;
-        const std::string reason = unwritableReason(output.path);
+        const std::string reason = unwritableReason(argumentPath(output.path));
         if (!reason.empty())
             return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
     }
@@ -230,8 +233,8 @@ int runCollect(int argc, const char* const* argv) {
     std::unique_ptr<history::RunRecorder> recorder;
     std::error_code noFolder;
     const fs::path dataFolder = historyPath.parent_path();
-    const bool cannotCreate = !fs::exists(historyPath, noFolder) &&
-                              (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
+    const bool cannotCreate =
+        !fs::exists(historyPath, noFolder) && (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
     if (options.recordHistory && historySettings.keep && cannotCreate) {
         // The program makes no data/ folder of its own, and a read-only one takes no new file:
         // the run goes on unrecorded. A history file that is there but unusable stops it below.
@@ -259,13 +262,13 @@ int runCollect(int argc, const char* const* argv) {
             return;
         progress.line(toTerminal(status, encoding));
     });
-    window.setBoxText(Box::RateLow, fromTerminal(options.rateLow, encoding));
-    window.setBoxText(Box::RateHigh, fromTerminal(options.rateHigh, encoding));
-    window.setBoxText(Box::MonthlySales, fromTerminal(options.monthlySales, encoding));
-    window.setBoxText(Box::PagesPerKeyword, fromTerminal(options.pages, encoding));
-    window.setBoxText(Box::DaysLeft, fromTerminal(options.daysLeft, encoding));
-    window.setBoxText(Box::PriceLow, fromTerminal(options.priceLow, encoding));
-    window.setBoxText(Box::PriceHigh, fromTerminal(options.priceHigh, encoding));
+    window.setBoxText(Box::RateLow, fromTerminal(options.rateLow, typed));
+    window.setBoxText(Box::RateHigh, fromTerminal(options.rateHigh, typed));
+    window.setBoxText(Box::MonthlySales, fromTerminal(options.monthlySales, typed));
+    window.setBoxText(Box::PagesPerKeyword, fromTerminal(options.pages, typed));
+    window.setBoxText(Box::DaysLeft, fromTerminal(options.daysLeft, typed));
+    window.setBoxText(Box::PriceLow, fromTerminal(options.priceLow, typed));
+    window.setBoxText(Box::PriceHigh, fromTerminal(options.priceHigh, typed));
     window.setShopTypeSelection(options.shopType);
     window.setBoxText(Box::SearchKeywords, joinLines(keywords));
 
@@ -343,8 +346,8 @@ int runCollect(int argc, const char* const* argv) {
     int rowsAfterFilters = -1;
     for (const ListFilterStep& step : options.listFilters) {
         const listtools::FilterSettings settings = listtools::filterSettings(step.kind);
-        window.setBoxText(settings.lowerBox, fromTerminal(step.low, encoding));
-        window.setBoxText(settings.upperBox, fromTerminal(step.high, encoding));
+        window.setBoxText(settings.lowerBox, fromTerminal(step.low, typed));
+        window.setBoxText(settings.upperBox, fromTerminal(step.high, typed));
         listtools::runFilter(window, snapshot, step.kind);
         window.withList([&](results::ResultsList& list) { rowsAfterFilters = list.rowCount(); });
     }
@@ -391,7 +394,7 @@ int runCollect(int argc, const char* const* argv) {
                 content = listtools::tableJson(list);
                 break;
             }
-            if (platform::writeWholeFile(output.path, content)) {
+            if (platform::writeWholeFile(argumentPath(output.path), content)) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {
                 std::cerr << "kestrava-collect: cannot write " << output.path << "\n";

@@ -1,7 +1,10 @@
 // kestrava-collect: the collector without a window, for scripts and schedules.
 #include <clocale>
+#include <string>
+#include <vector>
 
 #include "cli/CollectCommand.h"
+#include "cli/CommandLineText.h"
 #include "cli/Console.h"
 #include "web/Transfer.h"
 
@@ -11,5 +14,10 @@ int main(int argc, char* argv[]) {
     web::initialiseHttp();
     // The first Ctrl-C ends the run in order; a second one ends the program at once.
     cli::installInterruptHandler(cli::interruptFlag());
-    return cli::runCollect(argc, argv);
+    // On Windows the arguments are read again through the wide-character command line, as UTF-8.
+    const std::vector<std::string> arguments = cli::commandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    return cli::runCollect(static_cast<int>(pointers.size()), pointers.data());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/Codepage.h"
+#include "text/PerThread.h"
 
 namespace json::detail {
 namespace {
@@ -27,16 +28,16 @@ private:
 };
 
 // Indexed by lead byte * 256 + trail byte; the entry is the code point.
+struct GbkPairs : Table {};
 Table& gbkPairs() {
-    thread_local Table table;
-    return table;
+    return text::perThread<GbkPairs>();
 }
 
 // Indexed by code point (below U+10000); the entry is the GBK bytes, the byte count in the
 // top half: (count << 16) | bytes, the first byte the higher one for two bytes.
+struct GbkForms : Table {};
 Table& gbkForms() {
-    thread_local Table table;
-    return table;
+    return text::perThread<GbkForms>();
 }
 
 bool isSurrogate(std::uint32_t unit) {

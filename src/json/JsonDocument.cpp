@@ -15,6 +15,7 @@
 #include "json/JsonSyntax.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
+#include "text/PerThread.h"
 
 namespace json {
 
@@ -402,8 +403,7 @@ int kindOf(const Json* value) {
 // The steps of a path being read, kept per thread so that their storage is reused: the
 // readers that use it call nothing that reads another path before they are done with it.
 Steps& readingSteps() {
-    thread_local Steps steps;
-    return steps;
+    return text::perThread<Steps>();
 }
 
 PathStep indexStep(std::int32_t index) {

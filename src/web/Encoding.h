@@ -27,8 +27,8 @@ std::string textBetween(std::string_view text, std::string_view left, std::strin
 std::string urlEncode(std::string_view text, bool keepUnreserved = false, bool utf8First = false);
 
 /// Turns every "%XX" into its byte ("%00" adds nothing); "+" stays "+"; a "%" without two
-/// hexadecimal digits after it is copied unchanged. Like every text, `text` ends at its first NUL. With `convertFromUtf8` the decoded
-/// bytes are then converted from UTF-8 to GBK.
+/// hexadecimal digits after it is copied unchanged. Like every text, `text` ends at its first NUL. With
+/// `convertFromUtf8` the decoded bytes are then converted from UTF-8 to GBK.
 std::string percentDecode(std::string_view text, bool convertFromUtf8 = false);
 
 /// GBK to UTF-8 bytes.

@@ -6,7 +6,7 @@
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Cookies.h"
-#include "web/EasyTransfer.h"
+#include "web/TransferBackend.h"
 #include "web/Encoding.h"
 #include "web/ResponseHeaders.h"
 
@@ -73,16 +73,12 @@ public:
         m_headers.emplace_back(std::move(name), std::move(value));
     }
 
-    curl_slist* toList(bool suppressExpect) const {
-        curl_slist* list = nullptr;
-        for (const auto& [name, value] : m_headers) {
-            // "Name;" is libcurl's way to send a header with an empty value.
-            const std::string line = value.empty() ? name + ";" : name + ": " + detail::wireText(value);
-            list = curl_slist_append(list, line.c_str());
-        }
-        if (suppressExpect)
-            list = curl_slist_append(list, "Expect:");
-        return list;
+    /// The headers in their wire form, in order.
+    std::vector<std::pair<std::string, std::string>> onTheWire() const {
+        std::vector<std::pair<std::string, std::string>> wire;
+        for (const auto& [name, value] : m_headers)
+            wire.emplace_back(name, detail::wireText(value));
+        return wire;
     }
 
 private:
@@ -115,22 +111,15 @@ detail::TransferTimeouts timeoutsFor(int timeout) {
     return {budget, budget};
 }
 
-void applyProxy(detail::EasyTransfer& transfer, const RequestArguments& args) {
+void applyProxy(detail::TransferRequest& request, const RequestArguments& args) {
     if (args.proxyAddress.empty())
         return;
-    // The credentials answer the method the proxy or server asks for in its challenge; nothing
-    // is sent before it asks.
-    if (args.credentialsTarget == 1) {
-        transfer.setProxy(args.proxyAddress, args.proxyUser, args.proxyPassword);
+    request.proxy = detail::wireText(args.proxyAddress);
+    if (args.proxyUser.empty())
         return;
-    }
-    transfer.setProxy(args.proxyAddress, {}, {});
-    if (args.credentialsTarget == 0 && !args.proxyUser.empty()) {
-        CURL* easy = transfer.handle();
-        curl_easy_setopt(easy, CURLOPT_USERNAME, detail::wireText(args.proxyUser).c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, detail::wireText(args.proxyPassword).c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
-    }
+    request.user = detail::wireText(args.proxyUser);
+    request.password = detail::wireText(args.proxyPassword);
+    request.credentialsTarget = args.credentialsTarget;
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -144,10 +133,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 std::string performRequest(const RequestArguments& args) {
-    detail::EasyTransfer transfer;
-    if (!transfer.valid())
-        return {};
-
     std::string ownCookieText;
     std::string ownReturnedCookies;
     std::string ownHeaderBlock;
@@ -159,15 +144,12 @@ std::string performRequest(const RequestArguments& args) {
     std::string& redirectAddress = args.redirectAddress != nullptr ? *args.redirectAddress : ownRedirectAddress;
     std::string& responseHeaders = args.responseHeaders != nullptr ? *args.responseHeaders : ownResponseHeaders;
 
-    CURL* easy = transfer.handle();
-    transfer.setTimeouts(timeoutsFor(args.timeout));
-    applyProxy(transfer, args);
-    transfer.setUrl(args.url);
-    if (args.body != nullptr) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(args.body->size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, args.body->c_str());
-    }
-    transfer.setFollowRedirects(!args.noRedirects);
+    detail::TransferRequest request;
+    request.timeouts = timeoutsFor(args.timeout);
+    applyProxy(request, args);
+    request.url = detail::wireUrl(args.url);
+    request.postBody = args.body;
+    request.followRedirects = !args.noRedirects;
 
     completeHeaderBlock(headerBlock, args.url);
     HttpRequest lineReader;
@@ -179,14 +161,11 @@ std::string performRequest(const RequestArguments& args) {
             continue;
         headers.set(lineReader.headerName(line), lineReader.headerValue(line));
     }
-    curl_slist* headerList = headers.toList(args.body != nullptr);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    request.headers = headers.onTheWire();
 
-    transfer.perform();
-    curl_slist_free_all(headerList);
-
-    std::string body = std::move(transfer.body());
-    responseHeaders = text::utf8ToGbk(joinLines(transfer.headerLines()));
+    detail::TransferResult result = detail::runTransfer(request);
+    std::string body = std::move(result.body);
+    responseHeaders = text::utf8ToGbk(joinLines(result.headerLines));
 
     scanResponseHeaders(responseHeaders, redirectAddress, returnedCookies);
     mergeCookies(cookieText, returnedCookies);

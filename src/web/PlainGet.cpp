@@ -1,25 +1,25 @@
 #include "web/PlainGet.h"
 
-#include "web/EasyTransfer.h"
+#include "web/TransferBackend.h"
 
 namespace web {
 
 PlainGetResult plainGet(const std::string& url, const settings::Proxy& proxy) {
     static constexpr long kTimeoutMs = 15000;
+    detail::TransferRequest request;
+    request.url = detail::wireUrl(url);
+    request.timeouts = {kTimeoutMs, kTimeoutMs};
+    if (!proxy.url.empty()) {
+        request.proxy = detail::wireText(proxy.url);
+        request.user = detail::wireText(proxy.user);
+        request.password = detail::wireText(proxy.password);
+    }
+    detail::TransferResult transfer = detail::runTransfer(request);
     PlainGetResult result;
-    detail::EasyTransfer transfer;
-    if (!transfer.valid())
-        return result;
-    transfer.setUrl(url);
-    transfer.setProxy(proxy.url, proxy.user, proxy.password);
-    transfer.setTimeouts({kTimeoutMs, kTimeoutMs});
-    if (!transfer.perform())
-        return result;
-    const long status = transfer.status();
-    if (status < 200 || status > 299)
+    if (!transfer.completed || transfer.status < 200 || transfer.status > 299)
         return result;
     result.ok = true;
-    result.body = std::move(transfer.body());
+    result.body = std::move(transfer.body);
     return result;
 }
 

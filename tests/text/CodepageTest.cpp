@@ -1,5 +1,6 @@
 #include "text/Codepage.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 namespace {
 
@@ -48,6 +51,68 @@ TEST(CodepageTest, EuroSignTakesNoTrailByteFromTheCharacterAfterIt) {
     }
 }
 
+// A fingerprint of a conversion table: FNV-1a over each entry's output, entries in order, each
+// output closed by a byte that no output holds.
+class TableDigest {
+public:
+    void add(const std::string& output) {
+        for (char c : output)
+            mix(static_cast<unsigned char>(c));
+        mix(0xFF);
+    }
+    std::uint64_t value() const { return m_hash; }
+
+private:
+    void mix(unsigned char byte) { m_hash = (m_hash ^ byte) * 0x100000001B3ULL; }
+    std::uint64_t m_hash = 0xCBF29CE484222325ULL;
+};
+
+// Every double-byte code (leads 0x81-0xFE, trails 0x40-0xFE without 0x7F) in order.
+template <typename Visit> void forEachDoubleByteCode(Visit visit) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail != 0x7F)
+                visit(lead, trail, std::string{static_cast<char>(lead), static_cast<char>(trail)});
+        }
+    }
+}
+
+// What glibc's CP936 makes of every double-byte code (as UTF-8, "?" where unmapped) and of every
+// UTF-16 unit alone (as GBK, "?" where GBK has none), as fingerprints. The Linux build converts
+// through iconv and the Windows build through Windows' code page 936; both must give these
+// tables exactly (the Linux build checks the figures against iconv itself below).
+constexpr std::uint64_t kGbkToUtf8TableDigest = 0xC1BBBF3A1E049ADBULL;
+constexpr std::uint64_t kUtf16ToGbkTableDigest = 0x3DB9376777EEAA5FULL;
+constexpr int kMappedDoubleByteCodes = 21791;
+
+std::uint64_t gbkToUtf8Digest() {
+    TableDigest digest;
+    forEachDoubleByteCode([&](int, int, const std::string& code) { digest.add(text::gbkToUtf8(code)); });
+    return digest.value();
+}
+
+std::uint64_t utf16ToGbkDigest() {
+    TableDigest digest;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit)
+        digest.add(text::utf16ToGbk(std::u16string(1, static_cast<char16_t>(unit))));
+    return digest.value();
+}
+
+TEST(CodepageTest, ConversionTablesAreGlibcsOnEveryBuild) {
+    EXPECT_EQ(gbkToUtf8Digest(), kGbkToUtf8TableDigest);
+    EXPECT_EQ(utf16ToGbkDigest(), kUtf16ToGbkTableDigest);
+    int mapped = 0;
+    forEachDoubleByteCode([&](int, int, const std::string& code) { mapped += text::gbkToUtf8(code) != "?"; });
+    EXPECT_EQ(mapped, kMappedDoubleByteCodes);
+}
+
+#ifndef _WIN32
+std::string hexCode(int lead, int trail) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%02X%02X", lead, trail);
+    return name;
+}
+
 // What iconv itself makes of one GBK code: its UTF-8 form, or nothing when GBK has no character there.
 std::optional<std::string> referenceUtf8(iconv_t toUtf8, const std::string& code) {
     char out[8];
@@ -59,12 +124,6 @@ std::optional<std::string> referenceUtf8(iconv_t toUtf8, const std::string& code
     if (iconv(toUtf8, &in, &inLeft, &at, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
         return std::nullopt;
     return std::string(out, static_cast<std::size_t>(at - out));
-}
-
-std::string hexCode(int lead, int trail) {
-    char name[8];
-    std::snprintf(name, sizeof name, "%02X%02X", lead, trail);
-    return name;
 }
 
 TEST(CodepageTest, EveryMappedDoubleByteCodeSurvivesARoundTrip) {
@@ -97,8 +156,37 @@ TEST(CodepageTest, EveryMappedDoubleByteCodeSurvivesARoundTrip) {
     EXPECT_TRUE(misread.empty()) << "codes read differently from iconv: " << testing::PrintToString(misread);
     // glibc's GBK maps all but 2,149 of the 23,940 double-byte codes (the user-defined areas and
     // a few unassigned places).
-    EXPECT_EQ(mapped, 21791);
+    EXPECT_EQ(mapped, kMappedDoubleByteCodes);
 }
+
+// The figures the Windows build is held to are iconv's own tables.
+TEST(CodepageTest, TableDigestsAreIconvsOwn) {
+    iconv_t toUtf8 = iconv_open("UTF-8", "CP936");
+    iconv_t toGbk = iconv_open("CP936", "UTF-16LE");
+    ASSERT_NE(toUtf8, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(toGbk, reinterpret_cast<iconv_t>(-1));
+    TableDigest fromGbk;
+    forEachDoubleByteCode(
+        [&](int, int, const std::string& code) { fromGbk.add(referenceUtf8(toUtf8, code).value_or("?")); });
+    TableDigest toGbkDigest;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+        char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        char out[8];
+        char* inAt = in;
+        std::size_t inLeft = sizeof in;
+        char* outAt = out;
+        std::size_t outLeft = sizeof out;
+        iconv(toGbk, nullptr, nullptr, nullptr, nullptr);
+        const bool converted = iconv(toGbk, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) &&
+                               inLeft == 0 && outAt != out;
+        toGbkDigest.add(converted ? std::string(out, static_cast<std::size_t>(outAt - out)) : "?");
+    }
+    iconv_close(toUtf8);
+    iconv_close(toGbk);
+    EXPECT_EQ(fromGbk.value(), kGbkToUtf8TableDigest);
+    EXPECT_EQ(toGbkDigest.value(), kUtf16ToGbkTableDigest);
+}
+#endif
 
 TEST(CodepageTest, ConvertsOnSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;

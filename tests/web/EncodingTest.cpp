@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Codepage.h"
+#include "support/Environment.h"
 
 namespace {
 
@@ -153,14 +154,14 @@ public:
     explicit LocalZone(const char* rule) {
         if (const char* old = std::getenv("TZ"))
             m_old = old;
-        ::setenv("TZ", rule, 1);
+        testsupport::setEnvironmentVariable("TZ", rule);
         ::tzset();
     }
     ~LocalZone() {
         if (m_old)
-            ::setenv("TZ", m_old->c_str(), 1);
+            testsupport::setEnvironmentVariable("TZ", *m_old);
         else
-            ::unsetenv("TZ");
+            testsupport::unsetEnvironmentVariable("TZ");
         ::tzset();
     }
 

@@ -8,6 +8,7 @@
 
 #include "RawListener.h"
 #include "web/Transfer.h"
+#include "support/Environment.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ TEST(PlainGet, NoConnectionFails) {
 TEST(PlainGet, GoesDirectEvenWithAnEnvironmentProxy) {
     RawListener proxy([](const std::string&) { return RawListener::response("200 OK", {}, "proxy"); });
     RawListener server([](const std::string&) { return RawListener::response("200 OK", {}, "direct"); });
-    ::setenv("http_proxy", proxy.baseUrl().c_str(), 1);
+    testsupport::setEnvironmentVariable("http_proxy", proxy.baseUrl());
     const web::PlainGetResult result = web::plainGet(server.baseUrl() + "/");
-    ::unsetenv("http_proxy");
+    testsupport::unsetEnvironmentVariable("http_proxy");
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.body, "direct");
     EXPECT_TRUE(proxy.heads().empty());

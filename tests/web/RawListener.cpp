@@ -2,31 +2,72 @@
 
 #include <chrono>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace webtest {
 namespace {
 
 constexpr int kPollMs = 20;
 
+#ifdef _WIN32
+using SocketLength = int;
+constexpr int kSendFlags = 0;
+void closeSocket(int fd) {
+    ::closesocket(static_cast<SOCKET>(fd));
+}
+int pollSockets(pollfd* entries, unsigned long count, int timeoutMs) {
+    return ::WSAPoll(entries, count, timeoutMs);
+}
+// Winsock is started once for the process, before the first socket.
+struct WinsockStart {
+    WinsockStart() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+};
+void startSockets() {
+    static WinsockStart started;
+}
+#else
+using SocketLength = socklen_t;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+void closeSocket(int fd) {
+    ::close(fd);
+}
+int pollSockets(pollfd* entries, nfds_t count, int timeoutMs) {
+    return ::poll(entries, count, timeoutMs);
+}
+void startSockets() {}
+#endif
+
 int listenOnLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    startSockets();
+    // Winsock's SOCKET is an unsigned handle that fits an int for the life of a test process.
+    const int fd = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
     if (fd < 0)
         return -1;
+#ifndef _WIN32
+    // On Windows SO_REUSEADDR would let two listeners share a port; there the default is right.
     int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    socklen_t length = sizeof address;
+    SocketLength length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
+        closeSocket(fd);
         return -1;
     }
     port = ntohs(address.sin_port);
@@ -34,8 +75,10 @@ int listenOnLoopback(int& port) {
 }
 
 bool readable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, kPollMs) > 0;
+    pollfd entry{};
+    entry.fd = fd;
+    entry.events = POLLIN;
+    return pollSockets(&entry, 1, kPollMs) > 0;
 }
 
 std::size_t contentLength(const std::string& head) {
@@ -68,7 +111,7 @@ int unusedPort() {
     int port = 0;
     const int fd = listenOnLoopback(port);
     if (fd >= 0)
-        ::close(fd);
+        closeSocket(fd);
     return port;
 }
 
@@ -83,7 +126,7 @@ RawListener::~RawListener() {
     for (std::thread& connection : m_connections)
         connection.join();
     if (m_listenSocket >= 0)
-        ::close(m_listenSocket);
+        closeSocket(m_listenSocket);
 }
 
 std::string RawListener::baseUrl() const {
@@ -93,6 +136,11 @@ std::string RawListener::baseUrl() const {
 std::vector<std::string> RawListener::heads() const {
     std::lock_guard lock(m_mutex);
     return m_heads;
+}
+
+std::vector<std::string> RawListener::bodies() const {
+    std::lock_guard lock(m_mutex);
+    return m_bodies;
 }
 
 bool RawListener::waitForHeads(std::size_t count) const {
@@ -118,7 +166,7 @@ void RawListener::acceptLoop() {
     while (!m_stopping && m_listenSocket >= 0) {
         if (!readable(m_listenSocket))
             continue;
-        const int fd = ::accept(m_listenSocket, nullptr, nullptr);
+        const int fd = static_cast<int>(::accept(m_listenSocket, nullptr, nullptr));
         if (fd < 0)
             continue;
         ++m_accepted;
@@ -136,10 +184,12 @@ void RawListener::serve(int fd) {
             const std::string head = buffer.substr(0, headEnd);
             const std::size_t total = headEnd + 4 + contentLength(head);
             if (buffer.size() >= total) {
+                const std::string body = buffer.substr(headEnd + 4, total - headEnd - 4);
                 buffer.erase(0, total);
                 {
                     std::lock_guard lock(m_mutex);
                     m_heads.push_back(head);
+                    m_bodies.push_back(body);
                 }
                 const std::string answer = m_responder(head);
                 if (answer.empty()) {
@@ -149,7 +199,7 @@ void RawListener::serve(int fd) {
                 }
                 std::size_t sent = 0;
                 while (sent < answer.size()) {
-                    const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                    const auto n = ::send(fd, answer.data() + sent, static_cast<int>(answer.size() - sent), kSendFlags);
                     if (n <= 0)
                         break;
                     sent += static_cast<std::size_t>(n);
@@ -159,12 +209,12 @@ void RawListener::serve(int fd) {
         }
         if (!readable(fd))
             continue;
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0)
             break;
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    closeSocket(fd);
 }
 
 } // namespace webtest

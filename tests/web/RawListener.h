@@ -27,6 +27,9 @@ public:
     std::string baseUrl() const;
     /// The request heads received so far, each up to and without the blank line.
     std::vector<std::string> heads() const;
+    /// The request bodies received so far (as long as each head's Content-Length), in the
+    /// order of heads().
+    std::vector<std::string> bodies() const;
     int connectionsAccepted() const { return m_accepted.load(); }
     /// Waits (up to 10 s) until `count` heads have arrived; true when they have.
     bool waitForHeads(std::size_t count) const;
@@ -48,6 +51,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::thread> m_connections;
     std::vector<std::string> m_heads;
+    std::vector<std::string> m_bodies;
 };
 
 /// The lines of a request head (split at CR LF).

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "web/Transfer.h"
+
+// One HTTP transfer, as the request object and the plain GET ask for it, and the backend that
+// carries it out: libcurl (CurlTransfer.cpp) or, when built for Windows, WinHTTP
+// (WinHttpTransfer.cpp). Private to the web module.
+namespace web::detail {
+
+/// Time-outs of one transfer in milliseconds. A negative value leaves the backend's own default
+/// connect budget (300 s), 0 means none. The connect budget covers resolving and connecting; the
+/// idle budget is the longest time without progress (a chunk sent or received) once the
+/// connection stands. Unless both are 0, the whole transfer is also bounded by
+/// TransferLimits::maxRequestMs.
+struct TransferTimeouts {
+    long connectMs = -1;
+    long idleMs = 0;
+};
+
+/// Who proxy credentials are for: the proxy (1) or the server (0); any other value sends none.
+enum class CredentialsTarget { Server = 0, Proxy = 1 };
+
+/// What to send. Texts are in their wire form already (wireUrl, wireText).
+struct TransferRequest {
+    /// The address in its wire form.
+    std::string url;
+    /// POST body; a GET when null.
+    const std::string* postBody = nullptr;
+    /// Header lines after the Host line, in order: name and value. An empty value sends the
+    /// header without one.
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool followRedirects = true;
+    TransferTimeouts timeouts;
+    /// "host:port" (or with an http:// prefix); empty: a direct connection, whatever the
+    /// environment says.
+    std::string proxy;
+    /// Credentials, answering the method the proxy or server asks for in its challenge (nothing
+    /// is sent before it asks). Ignored when the user is empty.
+    std::string user;
+    std::string password;
+    int credentialsTarget = 1;
+};
+
+/// What came back. On failure the body and the header lines are empty.
+struct TransferResult {
+    bool completed = false;
+    /// HTTP status of the final response; 0 when none came.
+    long status = 0;
+    std::string body;
+    /// The header lines of the final response without the status line and line ends.
+    std::vector<std::string> headerLines;
+};
+
+/// Runs the transfer to its end on the calling thread. Ends early with a failure when the
+/// thread's abort flag is set (checked at least every 50 ms), the idle budget runs out, or a
+/// bound of TransferLimits is passed. Records the outcome for lastTransferOutcome().
+TransferResult runTransfer(const TransferRequest& request);
+
+/// Records the outcome of the calling thread's transfer.
+void setLastTransferOutcome(const TransferOutcome& outcome);
+
+/// The certificates tests trust instead of the system's store; empty: the system's store.
+std::string trustedCertificatesFile();
+
+/// How often a transfer wakes up at the latest to look at the abort flag and its watchdog.
+constexpr int kPollIntervalMs = 50;
+
+/// The form of a GBK address that can travel in a request line (and in a header line): the
+/// address up to its first NUL, non-ASCII bytes as UTF-8, and every byte that cannot stand
+/// literally in a URI's path or query (space, controls, non-ASCII, '#', '"', '<', '>', '\\',
+/// '^', '`', '{', '|', '}') percent-encoded. Everything else, '%' included, is kept as it is.
+std::string wireUrl(std::string_view gbkUrl);
+
+/// GBK text as UTF-8 for the wire (ASCII unchanged).
+std::string wireText(std::string_view gbkText);
+
+/// The time rules of one transfer, the same for every backend: the connect budget until the
+/// connection stands, then the idle budget between two steps of progress, and the bound on
+/// the whole transfer counted from its start.
+class TransferWatch {
+public:
+    explicit TransferWatch(const TransferTimeouts& timeouts, long connectDefaultMs);
+
+    /// A chunk was sent or received, or the connection was made.
+    void noteProgress() { m_lastProgress = std::chrono::steady_clock::now(); }
+    /// The connection stands and the request is about to go out.
+    void noteConnected() {
+        m_connected = true;
+        noteProgress();
+    }
+    bool connected() const { return m_connected; }
+    /// True once a budget has run out.
+    bool expired() const;
+    /// How long to wait at most before looking again, in milliseconds.
+    int waitMs() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    long m_connectMs;
+    long m_idleMs;
+    bool m_bounded;
+    Clock::time_point m_start;
+    Clock::time_point m_deadline;
+    Clock::time_point m_lastProgress;
+    bool m_connected = false;
+};
+
+} // namespace web::detail

@@ -1,0 +1,582 @@
+#include "web/TransferBackend.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The WinHTTP backend of the web layer, for the Windows build. WinHTTP runs asynchronously; the
+// calling thread waits for each step while it looks at the abort flag and the time rules, as
+// the libcurl backend does, and closes the request to end it early. Certificates are checked
+// against Windows' own store, always.
+namespace web {
+namespace {
+
+// What a connect budget of "the default" means, as for libcurl.
+constexpr long kDefaultConnectTimeoutMs = 300000;
+constexpr DWORD kReadChunk = 64 * 1024;
+constexpr DWORD kMaxRedirects = 10;
+// A request asks for credentials once per target; a second challenge is the answer.
+constexpr int kMaxCredentialRounds = 2;
+
+// One WinHTTP session per proxy ("" for direct connections): a proxy named for a session is
+// what WinHTTP honours everywhere (Wine ignores a proxy set on a single request). Sessions live
+// as long as the process.
+std::mutex g_sessionMutex;
+std::vector<std::pair<std::string, HINTERNET>> g_sessions;
+
+std::wstring widen(std::string_view bytes);
+
+HINTERNET sessionFor(const std::string& proxy) {
+    std::lock_guard lock(g_sessionMutex);
+    for (const auto& [name, session] : g_sessions) {
+        if (name == proxy)
+            return session;
+    }
+    // No user agent of WinHTTP's own (the callers send theirs) and no proxy of the system's.
+    HINTERNET session = nullptr;
+    if (proxy.empty()) {
+        session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                              WINHTTP_FLAG_ASYNC);
+    } else {
+        const std::wstring name = widen(proxy);
+        session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(), WINHTTP_NO_PROXY_BYPASS,
+                              WINHTTP_FLAG_ASYNC);
+    }
+    if (session != nullptr)
+        g_sessions.emplace_back(proxy, session);
+    return session;
+}
+
+// Bytes of a header line or an address as WinHTTP's wide strings. WinHTTP turns its wide
+// header texts into bytes through the system's code page (and bytes it receives back the same
+// way), so bytes go through that code page in both directions; ASCII is the same in every one.
+std::wstring widen(std::string_view bytes) {
+    if (bytes.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), length);
+    return wide;
+}
+
+std::string narrow(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// An address split as a request needs it. Only http and https, as for libcurl.
+struct Address {
+    bool secure = false;
+    std::string host;       // without brackets
+    INTERNET_PORT port = 0; // the scheme's port when none is given
+    std::string hostHeader; // host, and ":port" when the port is not the scheme's own
+    std::string target;     // path and query; "/" when the address has none
+};
+
+std::optional<Address> splitAddress(std::string_view url) {
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return std::nullopt;
+    Address address;
+    const std::string_view scheme = url.substr(0, schemeEnd);
+    if (sameIgnoringCase(scheme, "https"))
+        address.secure = true;
+    else if (!sameIgnoringCase(scheme, "http"))
+        return std::nullopt;
+    std::string_view rest = url.substr(schemeEnd + 3);
+    const std::size_t authorityEnd = rest.find_first_of("/?");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    const std::string_view target = authorityEnd == std::string_view::npos ? "" : rest.substr(authorityEnd);
+    if (!target.starts_with('/'))
+        address.target.push_back('/');
+    address.target.append(target);
+    // User information in the address is not sent.
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    const INTERNET_PORT schemePort = address.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+    std::string_view portText;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        address.host = std::string(authority.substr(1, close - 1));
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty() && after.front() != ':')
+            return std::nullopt;
+        portText = after.empty() ? after : after.substr(1);
+    } else {
+        const std::size_t colon = authority.rfind(':');
+        address.host = std::string(authority.substr(0, colon));
+        portText = colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
+    }
+    if (address.host.empty())
+        return std::nullopt;
+    unsigned long port = schemePort;
+    if (!portText.empty()) {
+        port = 0;
+        for (char c : portText) {
+            if (c < '0' || c > '9' || port > 65535)
+                return std::nullopt;
+            port = port * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (port == 0 || port > 65535)
+            return std::nullopt;
+    }
+    address.port = static_cast<INTERNET_PORT>(port);
+    const std::string hostPart = authority.front() == '[' ? "[" + address.host + "]" : address.host;
+    address.hostHeader = port == schemePort ? hostPart : hostPart + ":" + std::to_string(port);
+    return address;
+}
+
+// What the callback tells the waiting thread. Guarded by `mutex`.
+struct Exchange {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool sendDone = false;
+    bool headersDone = false;
+    bool readDone = false;
+    DWORD bytesRead = 0;
+    bool failed = false;
+    DWORD error = 0;
+    bool connected = false;
+    unsigned progress = 0; // counts callbacks that move the transfer on
+    // The transfer holds one reference, the request handle another until WinHTTP says it is
+    // closing it; the last one to let go frees the exchange.
+    std::atomic<int> references{1};
+
+    void release() {
+        if (references.fetch_sub(1) == 1)
+            delete this;
+    }
+};
+
+void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD infoLength) {
+    auto* exchange = reinterpret_cast<Exchange*>(context);
+    if (exchange == nullptr)
+        return;
+    {
+        std::lock_guard lock(exchange->mutex);
+        switch (status) {
+        case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
+            exchange->connected = true;
+            ++exchange->progress;
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_SENT:
+        case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
+        case WINHTTP_CALLBACK_STATUS_REDIRECT:
+            ++exchange->progress;
+            break;
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+            exchange->sendDone = true;
+            ++exchange->progress;
+            break;
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+            exchange->headersDone = true;
+            ++exchange->progress;
+            break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+            exchange->readDone = true;
+            exchange->bytesRead = infoLength;
+            ++exchange->progress;
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            exchange->failed = true;
+            exchange->error =
+                info != nullptr ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
+            break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+            break;
+        default:
+            return;
+        }
+    }
+    exchange->changed.notify_all();
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING)
+        exchange->release();
+}
+
+TransferOutcome::Kind failureKind(DWORD error) {
+    switch (error) {
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        return TransferOutcome::Kind::NoConnection;
+    case ERROR_WINHTTP_TIMEOUT:
+        return TransferOutcome::Kind::TimedOut;
+    // Header lines past WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, which holds the answer bound.
+    case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW:
+        return TransferOutcome::Kind::TooLarge;
+    default:
+        return TransferOutcome::Kind::Failed;
+    }
+}
+
+// The proxy as WinHTTP names it: "host:port", without a scheme or a trailing slash.
+std::string proxyName(std::string proxy) {
+    if (proxy.starts_with("http://"))
+        proxy.erase(0, 7);
+    while (proxy.ends_with('/'))
+        proxy.pop_back();
+    return proxy;
+}
+
+// One request handle and the wait for its steps.
+class WinHttpExchange {
+public:
+    explicit WinHttpExchange(const detail::TransferTimeouts& timeouts)
+        : m_exchange(new Exchange), m_watch(timeouts, kDefaultConnectTimeoutMs) {}
+    ~WinHttpExchange() { close(); }
+    WinHttpExchange(const WinHttpExchange&) = delete;
+    WinHttpExchange& operator=(const WinHttpExchange&) = delete;
+
+    bool open(const Address& address, const detail::TransferRequest& request);
+    /// Sends the request and waits for the answer's headers; false on failure (see outcome()).
+    bool sendAndReceive(const detail::TransferRequest& request);
+    /// Reads the body into `body`, no more than `maxBytes`.
+    bool readBody(std::string& body, std::size_t maxBytes);
+    long status() const;
+    /// The Content-Length the answer announced, if any.
+    std::optional<unsigned long long> contentLength() const;
+    std::wstring rawHeaders() const;
+    /// The schemes and target of a 401/407 challenge; false when there is none to answer.
+    bool answerChallenge(const detail::TransferRequest& request, long status);
+    TransferOutcome::Kind failure() const { return m_failure; }
+    /// Ends the exchange as failed by `kind`, for what the caller finds wrong itself.
+    void failAs(TransferOutcome::Kind kind) { m_failure = kind; }
+
+private:
+    // Waits until `done` holds; false when the request failed, was aborted or ran out of time.
+    template <typename Done> bool waitFor(Done done);
+    bool fail(TransferOutcome::Kind kind) {
+        m_failure = kind;
+        return false;
+    }
+    void close();
+
+    Exchange* m_exchange;
+    detail::TransferWatch m_watch;
+    HINTERNET m_connection = nullptr;
+    HINTERNET m_request = nullptr;
+    unsigned m_seenProgress = 0;
+    TransferOutcome::Kind m_failure = TransferOutcome::Kind::Failed;
+    std::vector<char> m_buffer;
+};
+
+template <typename Done> bool WinHttpExchange::waitFor(Done done) {
+    std::unique_lock lock(m_exchange->mutex);
+    for (;;) {
+        if (m_exchange->connected && !m_watch.connected())
+            m_watch.noteConnected();
+        if (m_exchange->progress != m_seenProgress) {
+            m_seenProgress = m_exchange->progress;
+            m_watch.noteProgress();
+        }
+        if (m_exchange->failed)
+            return fail(ScopedAbortFlag::abortRequested() ? TransferOutcome::Kind::Aborted
+                                                          : failureKind(m_exchange->error));
+        if (done(*m_exchange))
+            return true;
+        if (ScopedAbortFlag::abortRequested())
+            return fail(TransferOutcome::Kind::Aborted);
+        if (m_watch.expired())
+            return fail(TransferOutcome::Kind::TimedOut);
+        m_exchange->changed.wait_for(lock, std::chrono::milliseconds(m_watch.waitMs()));
+    }
+}
+
+void setNumber(HINTERNET handle, DWORD option, DWORD value) {
+    WinHttpSetOption(handle, option, &value, sizeof value);
+}
+
+bool WinHttpExchange::open(const Address& address, const detail::TransferRequest& request) {
+    // The scheme's own port as WinHTTP's "default port", so that a request through a proxy names
+    // the address without it, as libcurl does.
+    const INTERNET_PORT port =
+        address.port == (address.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT)
+            ? INTERNET_DEFAULT_PORT
+            : address.port;
+    m_connection = WinHttpConnect(sessionFor(proxyName(request.proxy)), widen(address.host).c_str(), port, 0);
+    if (m_connection == nullptr)
+        return fail(TransferOutcome::Kind::Failed);
+    // The address is in its wire form already: WinHTTP must not escape it again.
+    DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+    if (address.secure)
+        flags |= WINHTTP_FLAG_SECURE;
+    m_request =
+        WinHttpOpenRequest(m_connection, request.postBody != nullptr ? L"POST" : L"GET", widen(address.target).c_str(),
+                           L"HTTP/1.1", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+    if (m_request == nullptr)
+        return fail(TransferOutcome::Kind::Failed);
+    if (WinHttpSetStatusCallback(m_request, &onStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+        WINHTTP_INVALID_STATUS_CALLBACK)
+        return fail(TransferOutcome::Kind::Failed);
+    // From here on the handle's callbacks carry the exchange, and the handle holds it.
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(m_exchange);
+    if (!WinHttpSetOption(m_request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+        return fail(TransferOutcome::Kind::Failed);
+    ++m_exchange->references;
+    // Cookies are the caller's business (the cookie merge), never WinHTTP's own store.
+    DWORD disabled = WINHTTP_DISABLE_COOKIES;
+    if (!request.followRedirects)
+        disabled |= WINHTTP_DISABLE_REDIRECTS;
+    setNumber(m_request, WINHTTP_OPTION_DISABLE_FEATURE, disabled);
+    // Redirects between http and https both ways, at most ten, as libcurl follows them.
+    setNumber(m_request, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS);
+    setNumber(m_request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, kMaxRedirects);
+    // The header lines of an answer are held to the answer bound too.
+    const std::size_t maxBytes = transferLimits().maxAnswerBytes;
+    setNumber(m_request, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE,
+              maxBytes > MAXDWORD ? MAXDWORD : static_cast<DWORD>(maxBytes));
+    // The time rules are the watch's: WinHTTP itself waits for ever.
+    WinHttpSetTimeouts(m_request, 0, 0, 0, 0);
+    // The Host line first, then the caller's header lines in their order.
+    std::vector<std::pair<std::string, std::string>> lines = {{"Host", address.hostHeader}};
+    lines.insert(lines.end(), request.headers.begin(), request.headers.end());
+    for (const auto& [name, value] : lines) {
+        const std::wstring line = widen(value.empty() ? name + ":" : name + ": " + value);
+        if (!WinHttpAddRequestHeaders(m_request, line.c_str(), static_cast<DWORD>(line.size()),
+                                      WINHTTP_ADDREQ_FLAG_ADD))
+            return fail(TransferOutcome::Kind::Failed);
+    }
+    m_buffer.resize(kReadChunk);
+    return true;
+}
+
+bool WinHttpExchange::sendAndReceive(const detail::TransferRequest& request) {
+    {
+        std::lock_guard lock(m_exchange->mutex);
+        m_exchange->sendDone = false;
+        m_exchange->headersDone = false;
+    }
+    const std::string* body = request.postBody;
+    void* optional = body != nullptr && !body->empty() ? const_cast<char*>(body->data()) : WINHTTP_NO_REQUEST_DATA;
+    const DWORD length = body != nullptr ? static_cast<DWORD>(body->size()) : 0;
+    // WinHTTP adds "Connection: Keep-Alive"; HTTP/1.1 keeps connections open without it, and
+    // libcurl does not send it. An empty replacing line takes it out.
+    static constexpr wchar_t kNoConnectionLine[] = L"Connection:";
+    if (!WinHttpSendRequest(m_request, kNoConnectionLine, static_cast<DWORD>(std::size(kNoConnectionLine) - 1),
+                            optional, length, length, reinterpret_cast<DWORD_PTR>(m_exchange)))
+        return fail(failureKind(GetLastError()));
+    if (!waitFor([](const Exchange& e) { return e.sendDone; }))
+        return false;
+    if (!WinHttpReceiveResponse(m_request, nullptr))
+        return fail(failureKind(GetLastError()));
+    return waitFor([](const Exchange& e) { return e.headersDone; });
+}
+
+bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
+    for (;;) {
+        {
+            std::lock_guard lock(m_exchange->mutex);
+            m_exchange->readDone = false;
+            m_exchange->bytesRead = 0;
+        }
+        if (!WinHttpReadData(m_request, m_buffer.data(), static_cast<DWORD>(m_buffer.size()), nullptr))
+            return fail(failureKind(GetLastError()));
+        if (!waitFor([](const Exchange& e) { return e.readDone; }))
+            return false;
+        DWORD bytes = 0;
+        {
+            std::lock_guard lock(m_exchange->mutex);
+            bytes = m_exchange->bytesRead;
+        }
+        if (bytes == 0) {
+            // WinHTTP ends the body quietly when the connection closes early; libcurl calls that
+            // a broken connection, and so does this backend.
+            const std::optional<unsigned long long> announced = contentLength();
+            if (announced && body.size() < *announced)
+                return fail(TransferOutcome::Kind::NoConnection);
+            return true;
+        }
+        if (bytes > maxBytes - body.size())
+            return fail(TransferOutcome::Kind::TooLarge);
+        body.append(m_buffer.data(), bytes);
+    }
+}
+
+std::optional<unsigned long long> WinHttpExchange::contentLength() const {
+    wchar_t value[32] = {};
+    DWORD size = sizeof value;
+    if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, value, &size,
+                             WINHTTP_NO_HEADER_INDEX))
+        return std::nullopt;
+    unsigned long long length = 0;
+    for (const wchar_t* c = value; *c != L'\0'; ++c) {
+        if (*c < L'0' || *c > L'9')
+            return std::nullopt;
+        length = length * 10 + static_cast<unsigned long long>(*c - L'0');
+    }
+    return length;
+}
+
+long WinHttpExchange::status() const {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+        return 0;
+    return static_cast<long>(status);
+}
+
+std::wstring WinHttpExchange::rawHeaders() const {
+    DWORD size = 0;
+    WinHttpQueryHeaders(m_request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0)
+        return {};
+    std::wstring headers(size / sizeof(wchar_t) + 1, L'\0');
+    if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, headers.data(),
+                             &size, WINHTTP_NO_HEADER_INDEX))
+        return {};
+    headers.resize(size / sizeof(wchar_t));
+    return headers;
+}
+
+// The strongest scheme offered, as libcurl picks among those it was allowed.
+DWORD strongestScheme(DWORD offered) {
+    for (DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM, WINHTTP_AUTH_SCHEME_DIGEST,
+                         WINHTTP_AUTH_SCHEME_BASIC}) {
+        if ((offered & scheme) != 0)
+            return scheme;
+    }
+    return 0;
+}
+
+bool WinHttpExchange::answerChallenge(const detail::TransferRequest& request, long status) {
+    if (request.user.empty())
+        return false;
+    const bool proxy = request.credentialsTarget == static_cast<int>(detail::CredentialsTarget::Proxy);
+    const bool server = request.credentialsTarget == static_cast<int>(detail::CredentialsTarget::Server);
+    if (!((status == 407 && proxy) || (status == 401 && server)))
+        return false;
+    DWORD supported = 0;
+    DWORD first = 0;
+    DWORD target = 0;
+    if (!WinHttpQueryAuthSchemes(m_request, &supported, &first, &target))
+        return false;
+    const DWORD scheme = strongestScheme(supported);
+    if (scheme == 0)
+        return false;
+    const std::wstring user = widen(request.user);
+    const std::wstring password = widen(request.password);
+    return WinHttpSetCredentials(m_request, target, scheme, user.c_str(), password.c_str(), nullptr) == TRUE;
+}
+
+void WinHttpExchange::close() {
+    // Closing the request ends what is pending on it; the callback may still run until WinHTTP
+    // says the handle is closing, so the exchange stays until then (see Exchange::release).
+    if (m_request != nullptr) {
+        WinHttpCloseHandle(m_request);
+        m_request = nullptr;
+    }
+    if (m_exchange != nullptr) {
+        m_exchange->release();
+        m_exchange = nullptr;
+    }
+    if (m_connection != nullptr) {
+        WinHttpCloseHandle(m_connection);
+        m_connection = nullptr;
+    }
+}
+
+std::vector<std::string> headerLinesOf(const std::string& raw) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    bool statusLine = true;
+    while (at < raw.size()) {
+        std::size_t end = raw.find('\n', at);
+        if (end == std::string::npos)
+            end = raw.size();
+        std::string line = raw.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (statusLine)
+            statusLine = false;
+        else if (!line.empty())
+            lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+void initialiseHttp() {
+    static std::once_flag once;
+    std::call_once(once, [] { sessionFor({}); });
+}
+
+namespace detail {
+
+TransferResult runTransfer(const TransferRequest& request) {
+    setLastTransferOutcome({});
+    initialiseHttp();
+    TransferResult result;
+    if (ScopedAbortFlag::abortRequested()) {
+        setLastTransferOutcome({TransferOutcome::Kind::Aborted, 0});
+        return result;
+    }
+    const std::optional<Address> address = splitAddress(request.url);
+    if (!address) {
+        setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
+        return result;
+    }
+    WinHttpExchange exchange(request.timeouts);
+    bool ok = exchange.open(*address, request) && exchange.sendAndReceive(request);
+    long status = ok ? exchange.status() : 0;
+    for (int round = 0; ok && round < kMaxCredentialRounds && exchange.answerChallenge(request, status); ++round) {
+        ok = exchange.sendAndReceive(request);
+        status = ok ? exchange.status() : 0;
+    }
+    const std::size_t maxBytes = transferLimits().maxAnswerBytes;
+    std::string headers;
+    if (ok) {
+        headers = narrow(exchange.rawHeaders());
+        if (headers.size() > maxBytes) {
+            exchange.failAs(TransferOutcome::Kind::TooLarge);
+            ok = false;
+        } else {
+            ok = exchange.readBody(result.body, maxBytes);
+        }
+    }
+    if (!ok) {
+        result.body.clear();
+        setLastTransferOutcome({exchange.failure(), 0});
+        return result;
+    }
+    result.completed = true;
+    result.status = status;
+    result.headerLines = headerLinesOf(headers);
+    setLastTransferOutcome({TransferOutcome::Kind::Completed, status});
+    return result;
+}
+
+} // namespace detail
+} // namespace web
