@@ -9,14 +9,17 @@ foreach(folder nlohmann CLI toml++)
         file(CREATE_LINK /usr/include/${folder} ${KESTRAVA_HOST_HEADERS}/${folder} SYMBOLIC)
     endif()
 endforeach()
-if(NOT EXISTS ${KESTRAVA_HOST_HEADERS}/nlohmann/json.hpp OR NOT EXISTS ${KESTRAVA_HOST_HEADERS}/CLI/CLI.hpp)
-    message(FATAL_ERROR "nlohmann/json and CLI11 headers are needed in /usr/include "
-                        "(nlohmann-json3-dev, libcli11-dev; scripts/setup installs them)")
+if(NOT EXISTS ${KESTRAVA_HOST_HEADERS}/nlohmann/json.hpp OR NOT EXISTS ${KESTRAVA_HOST_HEADERS}/CLI/CLI.hpp
+   OR NOT EXISTS ${KESTRAVA_HOST_HEADERS}/toml++/toml.h)
+    message(FATAL_ERROR "nlohmann/json, CLI11 and toml++ headers are needed in /usr/include "
+                        "(nlohmann-json3-dev, libcli11-dev, libtomlplusplus-dev; scripts/build-windows installs them)")
 endif()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KESTRAVA_HOST_HEADERS})
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KESTRAVA_HOST_HEADERS})
+add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
+target_include_directories(tomlplusplus::tomlplusplus SYSTEM INTERFACE ${KESTRAVA_HOST_HEADERS})
 
 # No benchmarks (Google Benchmark has no MinGW build here).
 set(KESTRAVA_BUILD_BENCHMARKS OFF)

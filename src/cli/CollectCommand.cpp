@@ -25,10 +25,12 @@
 #include "cli/TerminalText.h"
 #include "cli/WriteAccess.h"
 #include "collector/CollectionRun.h"
+#if KESTRAVA_WITH_HISTORY
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/NewRows.h"
 #include "history/RunRecorder.h"
+#endif
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
@@ -174,6 +176,11 @@ int runCollect(int argc, const char* const* argv) {
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
     CollectOptions options = parsed.options;
+#if !KESTRAVA_WITH_HISTORY
+    // --no-history asks for what such a build does anyway; --new-since needs the history.
+    if (options.newSinceDays >= 0)
+        return usageError(withoutHistory("--new-since"));
+#endif
 
     // Everything that can be wrong with the inputs and outputs is found before any request.
     // Without its own folder the program would read and write files beside itself, where an
@@ -227,6 +234,7 @@ int runCollect(int argc, const char* const* argv) {
             return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
     }
 
+#if KESTRAVA_WITH_HISTORY
     // The history is opened (and a newer or damaged file refused) before any request too.
     const history::HistorySettings historySettings;
     const fs::path historyPath = history::historyFile(programDirectory);
@@ -253,6 +261,7 @@ int runCollect(int argc, const char* const* argv) {
         if (!opened.opened())
             return usageError("--new-since: " + opened.message);
     }
+#endif
 
     ProgressDisplay progress(stderr, isTerminal(stderr));
     std::atomic<bool> runActive{false};
@@ -305,12 +314,15 @@ int runCollect(int argc, const char* const* argv) {
     results::ColumnSnapshot snapshot;
     RunReport report(progress, encoding);
     bool interrupted = interruptFlag();
+#if KESTRAVA_WITH_HISTORY
     const std::int64_t runStartMs = history::nowMs();
+#endif
     if (!interrupted) {
         collector::CollectionRun run(window, state, snapshot, programDirectory, options.searchBase);
         run.setConnection(options.searchBase, runSettings.pace, runSettings.proxy);
         run.setObserver(&report);
         report.setRetriesAllowed(runSettings.pace.retries > 0);
+#if KESTRAVA_WITH_HISTORY
         if (recorder) {
             recorder->beginRun(history::criteriaOf(window), historySettings.keepDays);
             // The run is on record before its first request, so a kill at any moment of it
@@ -318,6 +330,7 @@ int runCollect(int argc, const char* const* argv) {
             recorder->flush();
             run.addObserver(recorder.get());
         }
+#endif
         runActive = true;
         run.start();
         while (run.running()) {
@@ -331,11 +344,13 @@ int runCollect(int argc, const char* const* argv) {
         }
         run.stop(); // aborts the request in flight, if any, and waits for the worker
         runActive = false;
+#if KESTRAVA_WITH_HISTORY
         if (recorder) {
             recorder->endRun(interrupted ? history::RunEnd::Stopped : history::RunEnd::Normal);
             if (!recorder->flush())
                 std::cerr << "kestrava-collect: the history misses part of this run: " << recorder->lastError() << "\n";
         }
+#endif
     }
     progress.finish();
     if (interrupted)
@@ -352,6 +367,7 @@ int runCollect(int argc, const char* const* argv) {
         window.withList([&](results::ResultsList& list) { rowsAfterFilters = list.rowCount(); });
     }
 
+#if KESTRAVA_WITH_HISTORY
     if (options.newSinceDays >= 0) {
         // This run's own rows are recorded by now; only earlier runs count.
         const std::int64_t thisRun =
@@ -372,6 +388,7 @@ int runCollect(int argc, const char* const* argv) {
         std::cerr << "kestrava-collect: --new-since " << options.newSinceDays << ": " << rowsAfterFilters << " of "
                   << before << " rows are new\n";
     }
+#endif
 
     int exitCode = kExitRan;
     bool anyOutput = false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -469,6 +470,20 @@ DWORD strongestScheme(DWORD offered) {
     return 0;
 }
 
+std::string base64(std::string_view bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+        unsigned group = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            group = group << 8 | (i < count ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i)
+            out.push_back(i <= count ? kDigits[(group >> (18 - 6 * i)) & 0x3F] : '=');
+    }
+    return out;
+}
+
 bool WinHttpExchange::answerChallenge(const detail::TransferRequest& request, long status) {
     if (request.user.empty())
         return false;
@@ -484,6 +499,14 @@ bool WinHttpExchange::answerChallenge(const detail::TransferRequest& request, lo
     const DWORD scheme = strongestScheme(supported);
     if (scheme == 0)
         return false;
+    if (proxy && scheme == WINHTTP_AUTH_SCHEME_BASIC) {
+        // Wine's WinHTTP sends the next request without the proxy's Basic credentials and only
+        // answers the second challenge, a third request where libcurl makes two. Basic needs no
+        // state of the challenge, so the answer goes out as a header line of our own.
+        const std::wstring line = widen("Proxy-Authorization: Basic " + base64(request.user + ":" + request.password));
+        return WinHttpAddRequestHeaders(m_request, line.c_str(), static_cast<DWORD>(line.size()),
+                                        WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE) == TRUE;
+    }
     const std::wstring user = widen(request.user);
     const std::wstring password = widen(request.password);
     return WinHttpSetCredentials(m_request, target, scheme, user.c_str(), password.c_str(), nullptr) == TRUE;

@@ -29,7 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$linux_build/sample-platform" --port 0 --pages 2 >"$work/platform.log" 2>&1 &
+# Two keywords always fail (status 500, a reset connection), so the retries show in the requests.
+"$linux_build/sample-platform" --port 0 --pages 2 --fault-keyword status500=故障 --fault-keyword reset=断开 \
+    >"$work/platform.log" 2>&1 &
 platform_pid=$!
 port=""
 for _ in $(seq 1 100); do
@@ -43,6 +45,8 @@ base="http://127.0.0.1:$port"
 # Keyword files: GBK with CR LF, and UTF-8 with a byte-order mark.
 printf '连衣裙\r\n运动鞋\r\nphone case\r\n' | iconv -f UTF-8 -t GBK >"$work/keywords-gbk.txt"
 printf '\xEF\xBB\xBF男装\n女装 夏季\n' >"$work/keywords-utf8.txt"
+# A settings file with a Chinese name: a short pace and two retries of a failed page.
+printf '[pace]\ninterval_ms = 20\nretries = 2\nretry_wait_ms = 10\n' >"$work/设置.toml"
 
 # Each case: a name, then the options (outputs are added by the case itself).
 cases=(
@@ -51,6 +55,8 @@ cases=(
     "utf8-file-and-arguments|--keywords keywords-utf8.txt 手机 --pages 1 --commission 5:80 --encoding gbk"
     "fetched-filter-list|--fetch-filter-keywords 女装 --pages 2 --shop tmall --days-left 10"
     "criteria|连衣裙 --rate-low 20 --rate-high 90 --price-low 10 --price-high 500 --monthly-sales 0 --expenditure=-1:100000"
+    "settings-file-retries|--settings 设置.toml 男装 故障 断开 --pages 1"
+    "no-history|女装 --pages 1 --no-history"
 )
 
 # Lines of the platform's log after line $1, once no new line has come for 300 ms.
@@ -77,7 +83,7 @@ run_side() {
     shift 2
     local dir="$work/$side/$name"
     mkdir -p "$dir/data"
-    cp "$work/keywords-gbk.txt" "$work/keywords-utf8.txt" "$dir/"
+    cp "$work/keywords-gbk.txt" "$work/keywords-utf8.txt" "$work/设置.toml" "$dir/"
     local from
     from=$(wc -l <"$work/platform.log")
     local status
