@@ -122,6 +122,7 @@ private slots:
     void fetchFilterKeywords();
     /// 设置…: opens the settings dialog; OK saves the file and applies the values.
     void editSettings();
+    void showAbout();
 
 private:
     void buildMenuBar();

@@ -25,8 +25,8 @@
 #include "cli/TerminalText.h"
 #include "cli/WriteAccess.h"
 #include "collector/CollectionRun.h"
+#include "settings/Settings.h"
 #if KESTRAVA_WITH_HISTORY
-#include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/NewRows.h"
 #include "history/RunRecorder.h"
@@ -236,7 +236,7 @@ int runCollect(int argc, const char* const* argv) {
 
 #if KESTRAVA_WITH_HISTORY
     // The history is opened (and a newer or damaged file refused) before any request too.
-    const history::HistorySettings historySettings;
+    const settings::History& historySettings = runSettings.history;
     const fs::path historyPath = history::historyFile(programDirectory);
     std::unique_ptr<history::RunRecorder> recorder;
     std::error_code noFolder;
