@@ -567,7 +567,10 @@ TransferResult runTransfer(const TransferRequest& request) {
         return result;
     }
     const std::optional<Address> address = splitAddress(request.url);
-    if (!address) {
+    // WinHTTP speaks to HTTP proxies only: a SOCKS or TLS proxy address fails before anything
+    // is sent, rather than going to a proxy that would not understand it.
+    const bool proxyUnusable = request.proxy.find("://") != std::string::npos && !request.proxy.starts_with("http://");
+    if (!address || proxyUnusable) {
         setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
         return result;
     }

@@ -479,6 +479,25 @@ TEST_F(HttpRequestTest, CredentialsAnswerTheChallengeOfTheProxyOrServer) {
     }
 }
 
+#ifdef _WIN32
+// WinHTTP has no SOCKS and no TLS proxy: such an address fails at once and nothing reaches it.
+TEST_F(HttpRequestTest, ProxyOtherThanHttpFailsWithoutSendingOnWindows) {
+    RawListener proxy([](const std::string&) { return ok("via proxy"); });
+    for (const std::string scheme : {"socks5://", "https://"}) {
+        SCOPED_TRACE(scheme);
+        const std::string address = scheme + "127.0.0.1:" + std::to_string(proxy.port());
+        EXPECT_EQ(
+            request.get("http://item.example/x?id=1", nullptr, nullptr, nullptr, nullptr, false, address, 0, "", "", 1),
+            "");
+        EXPECT_EQ(web::lastTransferOutcome().kind, web::TransferOutcome::Kind::Failed);
+    }
+    const std::string plain = "http://127.0.0.1:" + std::to_string(proxy.port());
+    EXPECT_EQ(request.get("http://item.example/x?id=1", nullptr, nullptr, nullptr, nullptr, false, plain, 0, "", "", 1),
+              "via proxy");
+    EXPECT_EQ(proxy.heads().size(), 1u);
+}
+#endif
+
 TEST_F(HttpRequestTest, NamedProxyWithoutUserSendsNoCredentials) {
     RawListener proxy([](const std::string&) { return ok("via proxy"); });
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
