@@ -25,10 +25,12 @@
 #include "app/SaveDialog.h"
 #include "app/SettingsDialog.h"
 #include "app/StatusBar.h"
+#include "app/TitleOrder.h"
 #include "app/WindowHistory.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
+#include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
@@ -143,7 +145,8 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     connect(m_commissionFilterButton, &QPushButton::clicked, this, &MainWindow::runCommissionFilter);
     connect(m_expenditureFilterButton, &QPushButton::clicked, this, &MainWindow::runExpenditureFilter);
     connect(m_fetchButton, &QPushButton::clicked, this, &MainWindow::fetchFilterKeywords);
-    // 按钮_高佣关键词过滤 has no action.
+    connect(m_keywordFilterButton, &QPushButton::clicked, this, &MainWindow::runKeywordFilter);
+    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
 }
 
 MainWindow::~MainWindow() {
@@ -157,7 +160,7 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(QStringLiteral("设置…"));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
-    // Further menus go after 设置… here; the bar's right corner (setCornerWidget) is free.
+    // Further menus go after 设置… here; the bar's right corner is free.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
 
@@ -212,7 +215,8 @@ void MainWindow::buildLayout() {
     m_boxes[size_t(Box::SearchKeywords)] =
         addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, Qt::ScrollBarAlwaysOff);
 
-    // The results list: ten left-aligned columns in a fixed order, never sorted.
+    // The results list: ten left-aligned columns in a fixed order. A header click sorts the list
+    // itself (sortByColumn), not a view of it, so exports and copies write the rows as shown.
     m_resultsModel = new ResultsModel(this);
     m_resultsView = new QTableView(client);
     m_resultsView->setObjectName(utf8("超级列表框_高佣采集宝贝"));
@@ -240,8 +244,8 @@ void MainWindow::buildLayout() {
     m_resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_resultsView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setSortIndicatorShown(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false); // until the first sort
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
@@ -420,8 +424,14 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
 }
 
 void MainWindow::startCollection() {
-    if (!m_run->running())
-        m_history->runStarting();
+    if (m_run->running()) {
+        m_run->start();
+        return;
+    }
+    m_history->runStarting();
+    // The run empties the list and appends its rows in the order they come: no sort holds.
+    m_sortColumn = -1;
+    m_resultsView->horizontalHeader()->setSortIndicatorShown(false);
     m_run->start();
 }
 
@@ -435,6 +445,27 @@ void MainWindow::runCommissionFilter() {
 
 void MainWindow::runExpenditureFilter() {
     listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
+}
+
+void MainWindow::runKeywordFilter() {
+    listtools::runKeywordFilter(port(), m_state.snapshot);
+}
+
+void MainWindow::sortByColumn(int column) {
+    using listtools::SortOrder;
+    const SortOrder order =
+        column == m_sortColumn && m_sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    const listtools::TextRanking ranking =
+        column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
+    if (!port().withList(
+            [&](results::ResultsList& list) { listtools::sortRows(list, m_state.snapshot, column, order, ranking); }))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    // Set after the header's own handling of the click, which would otherwise pick the order.
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void MainWindow::fetchFilterKeywords() {

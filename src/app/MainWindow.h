@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "app/StatusBar.h"
+#include "listtools/RowSort.h"
 #include "results/WindowPort.h"
 #include "web/PlainGet.h"
 #include "settings/Settings.h"
@@ -122,6 +123,10 @@ private slots:
     void fetchFilterKeywords();
     /// 设置…: opens the settings dialog; OK saves the file and applies the values.
     void editSettings();
+    void runKeywordFilter();
+    /// A click on a column header: sorts the list by that column, ascending; a second click on
+    /// the same column sorts it descending, and so on.
+    void sortByColumn(int column);
 
 private:
     void buildMenuBar();
@@ -171,6 +176,9 @@ private:
     web::PlainGetResult m_fetchAnswer;
     std::atomic<bool> m_fetchAbort{false};
     bool m_fetching = false;
+
+    int m_sortColumn = -1; // the column the list was sorted by last, -1 for none
+    listtools::SortOrder m_sortOrder = listtools::SortOrder::Ascending;
 
     std::unique_ptr<MainWindowPort> m_port;
     std::unique_ptr<collector::CollectionRun> m_run;

@@ -32,6 +32,7 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#include "listtools/TableWorkbook.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "results/HeadlessWindow.h"
@@ -111,7 +112,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 // The files a run can write, each named by its option.
-enum class OutputKind { Links, Csv, Json };
+enum class OutputKind { Links, Csv, Json, Xlsx };
 
 // The settings of the run: the settings file (or the one --settings names) under the options
 // that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
@@ -215,6 +216,7 @@ int runCollect(int argc, const char* const* argv) {
         {OutputKind::Links, "--links", options.linksFile},
         {OutputKind::Csv, "--csv", options.csvFile},
         {OutputKind::Json, "--json", options.jsonFile},
+        {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
     };
     for (const OutputFile& output : outputs) {
         if (output.path.empty())
@@ -390,8 +392,12 @@ int runCollect(int argc, const char* const* argv) {
             case OutputKind::Json:
                 content = listtools::tableJson(list);
                 break;
+            case OutputKind::Xlsx:
+                break; // written below, through its own temporary file
             }
-            if (platform::writeWholeFile(output.path, content)) {
+            const bool written = output.kind == OutputKind::Xlsx ? listtools::writeTableWorkbook(list, output.path)
+                                                                 : platform::writeWholeFile(output.path, content);
+            if (written) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {
                 std::cerr << "kestrava-collect: cannot write " << output.path << "\n";
