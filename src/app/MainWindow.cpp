@@ -22,6 +22,7 @@
 #include "app/MainWindowPort.h"
 #include "app/ResultsModel.h"
 #include "app/ResultsTableMenu.h"
+#include "app/RunProgressBar.h"
 #include "app/SaveDialog.h"
 #include "app/SettingsDialog.h"
 #include "app/StatusBar.h"
@@ -139,6 +140,11 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, history::HistorySettings{}, this);
     m_run->addObserver(m_history->observer());
     m_menuBar->addMenu(m_history->menu());
+    // The corner holds nothing else, and no control of the client area moves for it.
+    m_runProgress = new RunProgressBar([this] { return m_run->running(); }, m_menuBar);
+    m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
+    m_menuBar->setCornerWidget(m_runProgress, Qt::TopRightCorner);
+    m_run->addObserver(m_runProgress->observer());
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
@@ -160,7 +166,7 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(QStringLiteral("设置…"));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
-    // Further menus go after 设置… here; the bar's right corner is free.
+    // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
 
@@ -369,6 +375,10 @@ WindowHistory& MainWindow::history() {
     return *m_history;
 }
 
+RunProgressBar& MainWindow::runProgress() {
+    return *m_runProgress;
+}
+
 QFont MainWindow::resultsFont() const {
     return m_resultsView->font();
 }
@@ -432,7 +442,11 @@ void MainWindow::startCollection() {
     // The run empties the list and appends its rows in the order they come: no sort holds.
     m_sortColumn = -1;
     m_resultsView->horizontalHeader()->setSortIndicatorShown(false);
+    // Before the worker exists, so the bar hears its first keyword.
+    m_runProgress->runStarting();
     m_run->start();
+    if (!m_run->running())
+        m_runProgress->runOver();
 }
 
 void MainWindow::exportLinks() {
@@ -522,6 +536,7 @@ void MainWindow::shutDown() {
     if (m_fetchHelper.joinable())
         m_fetchHelper.join();
     m_run->stop();
+    m_runProgress->runOver();
 }
 
 } // namespace app

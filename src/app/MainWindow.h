@@ -38,6 +38,7 @@ struct AppState;
 class MainWindowPort;
 class ResultsModel;
 class ResultsTableMenu;
+class RunProgressBar;
 class SaveDialog;
 class SettingsDialog;
 class WindowHistory;
@@ -95,6 +96,8 @@ public:
     ResultsTableMenu& resultsTableMenu();
     /// The run history: recording, new rows in bold, the 历史 menu.
     WindowHistory& history();
+    /// The run's progress in the menu bar's right corner, shown while a run is active.
+    RunProgressBar& runProgress();
     /// The font of the results list.
     QFont resultsFont() const;
     /// True while a collection run is active.
@@ -164,6 +167,7 @@ private:
     ResultsModel* m_resultsModel = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;
     WindowHistory* m_history = nullptr;
+    RunProgressBar* m_runProgress = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;
