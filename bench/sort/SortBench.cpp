@@ -71,6 +71,14 @@ void BM_SortByCommission(benchmark::State& state) {
 }
 BENCHMARK(BM_SortByCommission)->Unit(benchmark::kMillisecond);
 
+// Working out the places of all GBK characters in the zh collation, which the first title sort
+// of a process does (registered first, so nothing has done it before; one iteration only).
+void BM_TitleOrderPreparation(benchmark::State& state) {
+    for (auto _ : state)
+        app::prepareTitleOrder();
+}
+BENCHMARK(BM_TitleOrderPreparation)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The core with the window's title order (QCollator, zh).
 void BM_SortByTitle(benchmark::State& state) {
     results::RowStore list;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QClipboard>
+#include <QCollator>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include "app/CoreText.h"
 #include "app/ResultsModel.h"
 #include "app/ResultsTableMenu.h"
+#include "app/TitleOrder.h"
 #include "listtools/SpreadsheetCell.h"
 #include "platform/WholeFile.h"
 #include "support/HostileTitles.h"
@@ -94,6 +96,7 @@ private slots:
     void headerClicksSortTheListItself_data();
     void headerClicksSortTheListItself();
     void titlesSortInPinyinOrder();
+    void titleRanksFollowTheCollation();
     void aFilterAndTheExportsKeepTheSort();
     void rowsArrivingWhileSortedLandAtTheEnd();
     void keywordFilterButtonRemovesMatchingRows();
@@ -234,6 +237,32 @@ void TableWorkTest::titlesSortInPinyinOrder() {
     QVERIFY(QString(qs("中")) < qs("阿"));
     clickHeader(results::kTitleColumn);
     QCOMPARE(shownNumbers(), (QStringList{qs("6"), qs("1"), qs("4"), qs("3"), qs("5"), qs("2")}));
+}
+
+void TableWorkTest::titleRanksFollowTheCollation() {
+    // Titles as the platform writes them: Chinese, Latin in both cases, digits, punctuation,
+    // full-width forms, common prefixes and one title a prefix of another. (Words the collation
+    // reads apart from their characters, such as 重庆, are left out: titles sort by each
+    // character's own reading.)
+    const std::vector<const char*> utf8 = {
+        "中国风外套",   "中国风",  "阿胶糕",  "波点裙 2024", "波点裙 2023", "Apple 壳", "apple 壳", "APPLE",
+        "【包邮】男装", "男装T恤", "男装t恤", "１２３",      "123",         "亍字衬衫", "安全帽",   "男士",
+        "女装",         "~特价~",  "",        "男装 夹克"};
+    std::vector<std::string> gbkTitles;
+    for (const char* title : utf8)
+        gbkTitles.push_back(gbk(title));
+    const std::vector<std::string_view> views(gbkTitles.begin(), gbkTitles.end());
+    const std::vector<std::uint32_t> ranks = app::chineseTitleRanks(views);
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    for (std::size_t a = 0; a < utf8.size(); ++a)
+        for (std::size_t b = 0; b < utf8.size(); ++b) {
+            const int collated = collator.compare(qs(utf8[a]), qs(utf8[b]));
+            const int ranked = ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
+            QVERIFY2((collated < 0   ? -1
+                      : collated > 0 ? 1
+                                     : 0) == ranked,
+                     qPrintable(qs(utf8[a]) + qs(" / ") + qs(utf8[b])));
+        }
 }
 
 void TableWorkTest::aFilterAndTheExportsKeepTheSort() {
