@@ -465,6 +465,10 @@ void MainWindow::runKeywordFilter() {
     listtools::runKeywordFilter(port(), m_state.snapshot);
 }
 
+// The sort reorders the list itself, once per click. Rows a run appends afterwards land at the
+// end, in the order they come (the page reading only ever appends, and 序号 is the position a
+// row was appended at); the next click sorts them in. A new run empties the list and forgets
+// the sort (startCollection).
 void MainWindow::sortByColumn(int column) {
     using listtools::SortOrder;
     const SortOrder order =
