@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -33,6 +34,7 @@
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
+#include "platform/Version.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
@@ -137,9 +139,12 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
                                                        m_settings.platform.searchBase);
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
-    m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, history::HistorySettings{}, this);
+    m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, this);
     m_run->addObserver(m_history->observer());
     m_menuBar->addMenu(m_history->menu());
+    QAction* aboutAction = m_menuBar->addAction(QStringLiteral("关于"));
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     // The corner holds nothing else, and no control of the client area moves for it.
     m_runProgress = new RunProgressBar([this] { return m_run->running(); }, m_menuBar);
     m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
@@ -342,10 +347,22 @@ void MainWindow::applySettings(const settings::Settings& values) {
     m_settings = values;
     // A run in progress keeps what it started with; the next one takes these.
     m_run->setConnection(m_settings.platform.searchBase, m_settings.pace, m_settings.proxy);
+    m_history->applySettings(m_settings.history);
 }
 
 void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
     m_settingsDialogDriver = std::move(driver);
+}
+
+void MainWindow::showAbout() {
+    // Not modal: a run goes on filling the list while the box is open.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 Kestrava"),
+                                QStringLiteral("Kestrava %1").arg(QString::fromLatin1(platform::kVersion)),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void MainWindow::editSettings() {

@@ -130,6 +130,7 @@ private slots:
     /// A click on a column header: sorts the list by that column, ascending; a second click on
     /// the same column sorts it descending, and so on.
     void sortByColumn(int column);
+    void showAbout();
 
 private:
     void buildMenuBar();

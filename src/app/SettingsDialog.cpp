@@ -1,5 +1,6 @@
 #include "app/SettingsDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -29,6 +30,10 @@ const char* caption(settings::Key key) {
         return "代理地址";
     case settings::Key::ProxyUser:
         return "代理用户名";
+    case settings::Key::HistoryKeep:
+        return "记录采集历史";
+    case settings::Key::HistoryKeepDays:
+        return "采集记录保留天数（0为全部保留）";
     }
     return "";
 }
@@ -46,6 +51,16 @@ SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent
     int row = 0;
     for (settings::Key key : settings::kKeys) {
         const QString name = QString::fromUtf8(settings::keyPath(key));
+        if (settings::keyInfo(key).kind == settings::Kind::Switch) {
+            auto* check = new QCheckBox(QString::fromUtf8(caption(key)), this);
+            check->setObjectName(name);
+            check->setToolTip(name);
+            check->setChecked(settings::valueText(values, key) == "true");
+            grid->addWidget(check, row, 1);
+            m_switches[indexOf(key)] = check;
+            ++row;
+            continue;
+        }
         auto* edit = new QLineEdit(fromCoreText(settings::valueText(values, key)), this);
         edit->setObjectName(name);
         edit->setMinimumWidth(320);
@@ -79,19 +94,27 @@ SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent
     check();
 }
 
+std::string SettingsDialog::fieldText(settings::Key key) const {
+    if (const QCheckBox* check = switchBox(key))
+        return check->isChecked() ? "true" : "false";
+    return toCoreText(box(key)->text());
+}
+
 void SettingsDialog::check() {
     bool allValid = true;
     for (settings::Key key : settings::kKeys) {
-        const std::string problem = settings::problemWith(key, toCoreText(box(key)->text()));
-        reasonLabel(key)->setText(fromCoreText(problem));
-        allValid = allValid && problem.empty();
+        if (QLabel* reason = reasonLabel(key)) {
+            const std::string problem = settings::problemWith(key, fieldText(key));
+            reason->setText(fromCoreText(problem));
+            allValid = allValid && problem.empty();
+        }
     }
     okButton()->setEnabled(allValid);
 }
 
 bool SettingsDialog::valid() const {
     for (settings::Key key : settings::kKeys)
-        if (!settings::problemWith(key, toCoreText(box(key)->text())).empty())
+        if (!settings::problemWith(key, fieldText(key)).empty())
             return false;
     return true;
 }
@@ -99,13 +122,17 @@ bool SettingsDialog::valid() const {
 settings::Settings SettingsDialog::values() const {
     settings::Settings values = settings::defaults();
     for (settings::Key key : settings::kKeys)
-        settings::setValue(values, key, toCoreText(box(key)->text()));
+        settings::setValue(values, key, fieldText(key));
     values.proxy.password = toCoreText(m_password->text());
     return values;
 }
 
 QLineEdit* SettingsDialog::box(settings::Key key) const {
     return m_boxes[indexOf(key)];
+}
+
+QCheckBox* SettingsDialog::switchBox(settings::Key key) const {
+    return m_switches[indexOf(key)];
 }
 
 QLabel* SettingsDialog::reasonLabel(settings::Key key) const {

@@ -1,5 +1,6 @@
 #include "app/WindowHistory.h"
 
+#include <atomic>
 #include <limits>
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include "app/HistoryDialog.h"
 #include "app/MainWindow.h"
 #include "app/ResultsModel.h"
+#include "collector/RunObserver.h"
 #include "history/HistoryStore.h"
 #include "history/RunRecorder.h"
 #include "results/ColumnSnapshot.h"
@@ -24,25 +26,37 @@ QString utf8(const char* text) {
 
 } // namespace
 
-WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot,
-                             std::filesystem::path programDirectory, history::HistorySettings settings, QObject* parent)
-    : QObject(parent), m_window(window), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
-      m_settings(settings) {
-    const std::filesystem::path file = history::historyFile(m_programDirectory);
-    std::error_code noFolder;
-    if (!m_settings.keep) {
-        m_problem = utf8("设置中已关闭采集记录。");
-    } else if (!std::filesystem::is_directory(file.parent_path(), noFolder)) {
-        m_problem = QString::fromStdString("not recording: there is no folder " + file.parent_path().string());
-    } else {
-        auto store = std::make_unique<history::HistoryStore>();
-        const history::OpenOutcome opened = store->open(file, true);
-        if (opened.opened())
-            m_recorder = std::make_unique<history::RunRecorder>(std::move(store));
-        else
-            m_problem = QString::fromStdString("not recording: " + opened.message);
+// Hands what a run does to the recorder the run started with. The recorder is chosen before
+// each run, on the window's thread; the run's worker only reads it.
+class WindowHistory::Relay : public collector::RunObserver {
+public:
+    void setTarget(history::RunRecorder* recorder) { m_target.store(recorder); }
+
+    void keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) override {
+        if (history::RunRecorder* recorder = m_target.load())
+            recorder->keywordStarted(number, count, keyword);
+    }
+    void pageFinished(int page, int lastPage, const collector::PageOutcome& outcome) override {
+        if (history::RunRecorder* recorder = m_target.load())
+            recorder->pageFinished(page, lastPage, outcome);
+    }
+    void rowsKept(int page, const std::vector<results::Row>& rows) override {
+        if (history::RunRecorder* recorder = m_target.load())
+            recorder->rowsKept(page, rows);
+    }
+    void runEnded(bool stopped) override {
+        if (history::RunRecorder* recorder = m_target.load())
+            recorder->runEnded(stopped);
     }
 
+private:
+    std::atomic<history::RunRecorder*> m_target{nullptr};
+};
+
+WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot,
+                             std::filesystem::path programDirectory, QObject* parent)
+    : QObject(parent), m_window(window), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
+      m_relay(std::make_unique<Relay>()) {
     m_menu = new QMenu(utf8("历史"), &window);
     m_menu->setObjectName(utf8("historyMenu"));
     QAction* records = m_menu->addAction(utf8("采集记录…"));
@@ -54,11 +68,47 @@ WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapsh
 WindowHistory::~WindowHistory() = default;
 
 collector::RunObserver* WindowHistory::observer() const {
-    return m_recorder.get();
+    return m_relay.get();
+}
+
+void WindowHistory::applySettings(const settings::History& settings) {
+    m_settings = settings;
+    if (!m_settings.keep) {
+        // The file is left alone; a run under way goes on being recorded.
+        m_problem = utf8("设置中已关闭采集记录。");
+        return;
+    }
+    openRecorder();
+}
+
+void WindowHistory::openRecorder() {
+    if (m_recorder)
+        return;
+    const std::filesystem::path file = history::historyFile(m_programDirectory);
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(file.parent_path(), noFolder)) {
+        m_problem = QString::fromStdString("not recording: there is no folder " + file.parent_path().string());
+        return;
+    }
+    auto store = std::make_unique<history::HistoryStore>();
+    const history::OpenOutcome opened = store->open(file, true);
+    if (!opened.opened()) {
+        m_problem = QString::fromStdString("not recording: " + opened.message);
+        return;
+    }
+    m_recorder = std::make_unique<history::RunRecorder>(std::move(store));
+    m_problem.clear();
+}
+
+bool WindowHistory::recording() const {
+    return m_settings.keep && m_recorder != nullptr;
 }
 
 void WindowHistory::runStarting() {
-    if (!m_recorder)
+    if (m_settings.keep)
+        openRecorder(); // a file that could not be used before may be usable now
+    m_relay->setTarget(recording() ? m_recorder.get() : nullptr);
+    if (!recording())
         return;
     // The last run's rows must be in the file before its links count as known.
     m_recorder->flush();

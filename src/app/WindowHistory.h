@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/SaveDialog.h"
-#include "history/HistorySettings.h"
+#include "settings/Settings.h"
 
 class QMenu;
 class QAction;
@@ -38,14 +38,23 @@ class WindowHistory : public QObject {
     Q_OBJECT
 
 public:
+    /// Records with the default settings until applySettings() says otherwise; the history
+    /// file is opened when settings are applied or the first run starts.
     WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot, std::filesystem::path programDirectory,
-                  history::HistorySettings settings, QObject* parent = nullptr);
+                  QObject* parent = nullptr);
     ~WindowHistory() override;
 
     /// The 历史 menu; its caption carries the count of new rows in the list.
     QMenu* menu() const { return m_menu; }
-    /// The run observer that records runs; null when runs are not recorded.
+    /// The run observer that records runs; each run goes to the recorder chosen as it starts.
     collector::RunObserver* observer() const;
+
+    /// Takes the [history] settings. Turned off, the next run is not recorded (one under way
+    /// still is); turned on, the history file is opened now, so the dialog can say why it
+    /// cannot be.
+    void applySettings(const settings::History& settings);
+    /// True when the next run will be recorded.
+    bool recording() const;
 
     /// Before a run starts: writes what is still waiting of the last run, marks the links
     /// recorded so far as known to the list, and opens the new run's record.
@@ -61,13 +70,17 @@ public:
     void setSaveDialogDriver(SaveDialog::Driver driver);
 
 private:
+    class Relay;
+
+    void openRecorder();
     void showNewRowCount(int count);
 
     MainWindow& m_window;
     results::ColumnSnapshot& m_snapshot;
     std::filesystem::path m_programDirectory;
-    history::HistorySettings m_settings;
+    settings::History m_settings;
     std::unique_ptr<history::RunRecorder> m_recorder;
+    std::unique_ptr<Relay> m_relay;
     QString m_problem;
     QMenu* m_menu = nullptr;
     HistoryDialog* m_dialog = nullptr;

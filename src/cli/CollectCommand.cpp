@@ -24,7 +24,7 @@
 #include "cli/TerminalText.h"
 #include "cli/WriteAccess.h"
 #include "collector/CollectionRun.h"
-#include "history/HistorySettings.h"
+#include "settings/Settings.h"
 #include "history/HistoryStore.h"
 #include "history/NewRows.h"
 #include "history/RunRecorder.h"
@@ -227,13 +227,13 @@ int runCollect(int argc, const char* const* argv) {
     }
 
     // The history is opened (and a newer or damaged file refused) before any request too.
-    const history::HistorySettings historySettings;
+    const settings::History& historySettings = runSettings.history;
     const fs::path historyPath = history::historyFile(programDirectory);
     std::unique_ptr<history::RunRecorder> recorder;
     std::error_code noFolder;
     const fs::path dataFolder = historyPath.parent_path();
-    const bool cannotCreate = !fs::exists(historyPath, noFolder) &&
-                              (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
+    const bool cannotCreate =
+        !fs::exists(historyPath, noFolder) && (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
     if (options.recordHistory && historySettings.keep && cannotCreate) {
         // The program makes no data/ folder of its own, and a read-only one takes no new file:
         // the run goes on unrecorded. A history file that is there but unusable stops it below.

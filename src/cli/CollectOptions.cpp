@@ -41,8 +41,10 @@ std::string overrideProblem(settings::Key key, const std::string& value) {
     if (settings::problemWith(key, value).empty())
         return {};
     const settings::KeyInfo& info = settings::keyInfo(key);
-    if (info.number)
+    if (info.kind == settings::Kind::Number)
         return "expected a whole number from 0 to " + std::to_string(info.maximum) + ", got \"" + value + "\"";
+    if (info.kind == settings::Kind::Switch)
+        return "expected true or false, got \"" + value + "\"";
     if (key == settings::Key::ProxyUrl)
         return "expected \"\" (no proxy) or an http://, https:// or socks5:// URL with a host, got \"" + value + "\"";
     return "cannot hold a line break";
@@ -104,7 +106,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         ->capture_default_str()
         ->group(criteria);
 
-    auto* filters = "Filter keywords (default: data/filtration.ini beside the program)";
+    auto* filters = "Filter keywords (default: data/filtration.ini in the program directory)";
     auto* filterFile = app.add_option("--filter-keywords", o.filterFile, "Read the filter keyword list from FILE")
                            ->option_text("FILE")
                            ->group(filters);

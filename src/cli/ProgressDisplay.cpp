@@ -65,25 +65,24 @@ void ProgressDisplay::line(const std::string& text) {
 }
 
 void ProgressDisplay::update(const ProgressState& state) {
-    std::lock_guard lock(m_mutex);
-    m_state = state;
-    if (m_finished)
-        return;
-    if (m_terminal) {
-        drawBar();
-        return;
-    }
+    // Page 0: a keyword has begun, and its status line says so.
     if (state.page == 0)
-        return; // a keyword has begun; its status line says so
-    const std::string text = "keyword " + std::to_string(state.keywordNumber) + "/" +
-                             std::to_string(state.keywordCount) + " page " + std::to_string(state.page) + "/" +
-                             std::to_string(state.lastPage) + ": " + std::to_string(state.rows) + " rows, " +
-                             elapsed() + "\n";
-    std::fputs(text.c_str(), m_stream);
-    std::fflush(m_stream);
+        report(state, {});
+    else
+        report(state, "keyword " + std::to_string(state.keywordNumber) + "/" + std::to_string(state.keywordCount) +
+                          " page " + std::to_string(state.page) + "/" + std::to_string(state.lastPage) + ": " +
+                          std::to_string(state.rows) + " rows, " + elapsed());
 }
 
 void ProgressDisplay::waiting(const ProgressState& state, bool begins) {
+    if (begins)
+        report(state, "keyword " + std::to_string(state.keywordNumber) + "/" + std::to_string(state.keywordCount) +
+                          ":" + waitText(state) + ", " + elapsed());
+    else
+        report(state, {});
+}
+
+void ProgressDisplay::report(const ProgressState& state, const std::string& plainLine) {
     std::lock_guard lock(m_mutex);
     m_state = state;
     if (m_finished)
@@ -92,11 +91,9 @@ void ProgressDisplay::waiting(const ProgressState& state, bool begins) {
         drawBar();
         return;
     }
-    if (!begins)
+    if (plainLine.empty())
         return;
-    const std::string text = "keyword " + std::to_string(state.keywordNumber) + "/" +
-                             std::to_string(state.keywordCount) + ":" + waitText(state) + ", " + elapsed() + "\n";
-    std::fputs(text.c_str(), m_stream);
+    std::fputs((plainLine + "\n").c_str(), m_stream);
     std::fflush(m_stream);
 }
 

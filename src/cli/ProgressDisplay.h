@@ -48,6 +48,9 @@ public:
     std::string elapsed() const;
 
 private:
+    /// Takes the run's state: on a terminal the bar shows it; elsewhere `plainLine`, unless
+    /// empty, is printed as a line of its own.
+    void report(const ProgressState& state, const std::string& plainLine);
     std::string barText() const;
     void drawBar();
     void clearBar();

@@ -107,6 +107,8 @@ void RunRecorder::rowsKept(int page, const std::vector<results::Row>& rows) {
     task.rows.reserve(rows.size());
     {
         std::lock_guard lock(m_mutex);
+        if (!m_runOpen)
+            return; // no run record to put them in: they would land in the last one
         for (const results::Row& row : rows)
             task.rows.push_back(RecordedRow{row, m_keyword, page, false});
         m_queuedRows += rows.size();

@@ -10,14 +10,16 @@ namespace settings {
 namespace {
 
 constexpr std::array<KeyInfo, kKeys.size()> kKeyInfos = {{
-    {"platform", "search_base", false, 0},
-    {"platform", "keyword_base", false, 0},
-    {"pace", "interval_ms", true, kMaxIntervalMs},
-    {"pace", "jitter_ms", true, kMaxIntervalMs},
-    {"pace", "retries", true, kMaxRetries},
-    {"pace", "retry_wait_ms", true, kMaxRetryWaitMs},
-    {"proxy", "url", false, 0},
-    {"proxy", "user", false, 0},
+    {"platform", "search_base", Kind::Text, 0},
+    {"platform", "keyword_base", Kind::Text, 0},
+    {"pace", "interval_ms", Kind::Number, kMaxIntervalMs},
+    {"pace", "jitter_ms", Kind::Number, kMaxIntervalMs},
+    {"pace", "retries", Kind::Number, kMaxRetries},
+    {"pace", "retry_wait_ms", Kind::Number, kMaxRetryWaitMs},
+    {"proxy", "url", Kind::Text, 0},
+    {"proxy", "user", Kind::Text, 0},
+    {"history", "keep", Kind::Switch, 0},
+    {"history", "keep_days", Kind::Number, kMaxKeepDays},
 }};
 
 char lowerAscii(char c) {
@@ -107,6 +109,10 @@ std::string valueText(const Settings& values, Key key) {
         return values.proxy.url;
     case Key::ProxyUser:
         return values.proxy.user;
+    case Key::HistoryKeep:
+        return values.history.keep ? "true" : "false";
+    case Key::HistoryKeepDays:
+        return text::decimal(values.history.keepDays);
     }
     return {};
 }
@@ -120,7 +126,9 @@ std::string problemWithNumber(Key key, long long number) {
 
 std::string problemWith(Key key, std::string_view value) {
     const KeyInfo& info = keyInfo(key);
-    if (info.number) {
+    if (info.kind == Kind::Switch)
+        return value == "true" || value == "false" ? std::string() : text::gbk("须为true或false");
+    if (info.kind == Kind::Number) {
         // Digits only; more than ten of them is out of range whatever they are.
         long long number = 0;
         bool digits = !value.empty() && value.size() <= 10;
@@ -188,6 +196,12 @@ bool setValue(Settings& values, Key key, std::string_view value) {
         break;
     case Key::ProxyUser:
         values.proxy.user = value;
+        break;
+    case Key::HistoryKeep:
+        values.history.keep = value == "true";
+        break;
+    case Key::HistoryKeepDays:
+        values.history.keepDays = number();
         break;
     }
     return true;

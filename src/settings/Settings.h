@@ -30,10 +30,17 @@ struct Proxy {
     std::string password;
 };
 
+/// Whether runs are recorded in the history, and for how long.
+struct History {
+    bool keep = true; // record every run
+    int keepDays = 0; // prune runs older than this many days when a run starts; 0 keeps all
+};
+
 struct Settings {
     Addresses platform;
     Pace pace;
     Proxy proxy;
+    History history;
 };
 
 /// The longest pause or jitter a user may ask for: ten minutes.
@@ -41,6 +48,8 @@ inline constexpr int kMaxIntervalMs = 600000;
 inline constexpr int kMaxRetries = 10;
 /// The longest wait before a retry, whether it comes from the doubling or a Retry-After header.
 inline constexpr int kMaxRetryWaitMs = 60000;
+/// A hundred years: longer is "keep everything", which 0 says.
+inline constexpr int kMaxKeepDays = 36500;
 
 /// The environment variable both programs take the proxy password from.
 inline constexpr const char* kProxyPasswordVariable = "KESTRAVA_PROXY_PASSWORD";
@@ -50,27 +59,46 @@ inline constexpr const char* kProxyPasswordVariable = "KESTRAVA_PROXY_PASSWORD";
 Settings defaults();
 
 /// The keys of the settings file, in the order the file and the dialog show them.
-enum class Key { SearchBase, KeywordBase, IntervalMs, JitterMs, Retries, RetryWaitMs, ProxyUrl, ProxyUser };
-inline constexpr std::array<Key, 8> kKeys = {Key::SearchBase, Key::KeywordBase, Key::IntervalMs, Key::JitterMs,
-                                             Key::Retries,    Key::RetryWaitMs, Key::ProxyUrl,   Key::ProxyUser};
+enum class Key {
+    SearchBase,
+    KeywordBase,
+    IntervalMs,
+    JitterMs,
+    Retries,
+    RetryWaitMs,
+    ProxyUrl,
+    ProxyUser,
+    HistoryKeep,
+    HistoryKeepDays
+};
+inline constexpr std::array<Key, 10> kKeys = {Key::SearchBase,  Key::KeywordBase,    Key::IntervalMs, Key::JitterMs,
+                                              Key::Retries,     Key::RetryWaitMs,    Key::ProxyUrl,   Key::ProxyUser,
+                                              Key::HistoryKeep, Key::HistoryKeepDays};
+
+/// What a key's value is.
+enum class Kind {
+    Text,   // a quoted text
+    Number, // a whole number from 0 to the key's maximum
+    Switch, // true or false
+};
 
 /// Where a key lives in the file and what it holds.
 struct KeyInfo {
-    const char* table; // "platform", "pace", "proxy"
+    const char* table; // "platform", "pace", "proxy", "history"
     const char* name;  // "search_base", ...
-    bool number;       // a whole number from 0 to `maximum`; otherwise a text
-    int maximum;
+    Kind kind;
+    int maximum; // of a Number
 };
 const KeyInfo& keyInfo(Key key);
 
 /// "pace.retries" and the like, as the file's readers see it.
 std::string keyPath(Key key);
 
-/// The value of `key` as text: a decimal number, or the GBK text.
+/// The value of `key` as text: a decimal number, "true" or "false", or the GBK text.
 std::string valueText(const Settings& values, Key key);
 
 /// Why `text` (GBK, as typed) cannot be the value of `key`, as a GBK text for the user; empty
-/// when it can. Numbers are decimal digits only.
+/// when it can. Numbers are decimal digits only; a switch is "true" or "false".
 std::string problemWith(Key key, std::string_view text);
 
 /// Why the whole number `number` cannot be the value of the number key `key`; empty when it can.

@@ -21,8 +21,18 @@ std::optional<Key> keyNamed(std::string_view table, std::string_view name) {
     return std::nullopt;
 }
 
+// The file's tables in the order the keys list them.
+std::vector<std::string_view> tableNames() {
+    std::vector<std::string_view> tables;
+    for (Key key : kKeys)
+        if (tables.empty() || tables.back() != keyInfo(key).table)
+            tables.push_back(keyInfo(key).table);
+    return tables;
+}
+
 bool isKnownTable(std::string_view table) {
-    return table == "platform" || table == "pace" || table == "proxy";
+    const std::vector<std::string_view> tables = tableNames();
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
 }
 
 int lineOf(const toml::key& key) {
@@ -57,7 +67,7 @@ void readDocument(const toml::table& document, Settings& values, std::vector<Fil
                 continue;
             }
             std::string problem;
-            if (keyInfo(*key).number) {
+            if (keyInfo(*key).kind == Kind::Number) {
                 if (const auto* number = value.as_integer()) {
                     problem = problemWithNumber(*key, number->get());
                     if (problem.empty())
@@ -65,6 +75,11 @@ void readDocument(const toml::table& document, Settings& values, std::vector<Fil
                 } else {
                     problem = text::gbk("须为整数");
                 }
+            } else if (keyInfo(*key).kind == Kind::Switch) {
+                if (const auto* flag = value.as_boolean())
+                    setValue(values, *key, flag->get() ? "true" : "false");
+                else
+                    problem = text::gbk("须为true或false（不加引号）");
             } else if (const auto* string = value.as_string()) {
                 const std::string gbk = text::utf8ToGbk(string->get());
                 problem = problemWith(*key, gbk);
@@ -108,7 +123,7 @@ Parsed parse(const std::string& bytes, const std::string& sourceName, const Sett
 // basic string cannot hold escaped.
 std::string tomlValue(const Settings& values, Key key) {
     const std::string value = valueText(values, key);
-    if (keyInfo(key).number)
+    if (keyInfo(key).kind != Kind::Text)
         return value;
     std::string quoted = "\"";
     for (char c : text::gbkToUtf8(value)) {
@@ -145,6 +160,10 @@ const char* keyComment(Key key) {
         return "\"\" = direct; http://host:port, https://host:port or socks5://host:port";
     case Key::ProxyUser:
         return "the password: KESTRAVA_PROXY_PASSWORD in the environment, or the settings dialog";
+    case Key::HistoryKeep:
+        return "record every run in data/history.sqlite";
+    case Key::HistoryKeepDays:
+        return "0 = keep every run; N = drop runs older than N days when a run starts";
     }
     return "";
 }
@@ -225,7 +244,7 @@ std::optional<std::string> settingsText(const std::string& previous, const Setti
 
     std::vector<Edit> edits;
     std::string appended;
-    for (std::string_view table : {"platform", "pace", "proxy"}) {
+    for (std::string_view table : tableNames()) {
         const toml::table* entries = parsed.document[table].as_table();
         std::string missing;
         for (Key key : kKeys) {

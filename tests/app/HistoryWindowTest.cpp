@@ -5,8 +5,10 @@
 #include <set>
 #include <string>
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -17,6 +19,7 @@
 #include "app/HistoryDialog.h"
 #include "app/MainWindow.h"
 #include "app/ResultsModel.h"
+#include "app/SettingsDialog.h"
 #include "app/WindowHistory.h"
 #include "history/Database.h"
 #include "history/HistoryStore.h"
@@ -24,6 +27,7 @@
 #include "listtools/TableExport.h"
 #include "platform/WholeFile.h"
 #include "results/RowStore.h"
+#include "settings/SettingsFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<testsupport::TempDir> m_dir;
     std::unique_ptr<sampleplatform::SamplePlatform> m_platform;
     std::unique_ptr<HistoryWindow> m_window;
+    std::string m_base;
 
 private slots:
     void init() {
@@ -75,7 +80,8 @@ private slots:
         options.pages = 2;
         const int port = m_platform->start(options);
         QVERIFY(port > 0);
-        m_window = std::make_unique<HistoryWindow>(m_dir->path(), "http://127.0.0.1:" + std::to_string(port));
+        m_base = "http://127.0.0.1:" + std::to_string(port);
+        m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
         m_window->window.startUp();
     }
 
@@ -130,6 +136,56 @@ private slots:
                 QCOMPARE(cell(row, column), (*recorded)[static_cast<std::size_t>(row)].cells[column]);
         QCOMPARE(store.run(1)->rowsNew, static_cast<std::int64_t>(first));
         QCOMPARE(store.run(2)->rowsNew, static_cast<std::int64_t>(fresh));
+    }
+
+    void settingTurnsRecordingOffAndOnFromTheNextRun() {
+        // Off in the file from the start: the window makes no history file at all.
+        m_window.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(historyFile().string() + suffix); // the window of init() made it
+        QVERIFY(platform::writeWholeFile(settings::settingsFile(m_dir->path()), "[history]\nkeep = false\n"));
+        m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
+        m_window->window.startUp();
+        QVERIFY(!m_window->window.history().recording());
+        collect("男装");
+        QVERIFY(model().rowCount() > 0);
+        QVERIFY(!fs::exists(historyFile()));
+
+        // Turned on in 设置…: the next run is recorded.
+        const auto keepHistory = [this](bool keep) {
+            m_window->window.setSettingsDialogDriver([keep](app::SettingsDialog& dialog) -> int {
+                QCheckBox* check = dialog.switchBox(settings::Key::HistoryKeep);
+                if (check == nullptr || dialog.box(settings::Key::HistoryKeep) != nullptr)
+                    return QDialog::Rejected;
+                check->setChecked(keep);
+                QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+                return dialog.result();
+            });
+            for (QAction* action : m_window->window.menuBar()->actions())
+                if (action->text() == qs("设置…"))
+                    action->trigger();
+        };
+        keepHistory(true);
+        QVERIFY(m_window->window.history().recording());
+        QVERIFY(m_window->window.history().problem().isEmpty());
+        collect("男装");
+        const auto runCount = [this] {
+            history::HistoryStore store;
+            const bool opened = store.open(historyFile(), false).opened();
+            return opened ? static_cast<int>(store.runs()->size()) : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(runCount(), 1, 10000);
+
+        // Off again: the file stays as it is, the next run goes unrecorded and the dialog says why.
+        keepHistory(false);
+        QVERIFY(!m_window->window.history().recording());
+        QCOMPARE(m_window->window.history().problem(), qs("设置中已关闭采集记录。"));
+        collect("女装");
+        QVERIFY(model().rowCount() > 0);
+        m_window.reset(); // whatever the recorder still held is written by now
+        QCOMPARE(runCount(), 1);
+        const std::string saved = platform::readWholeFile(settings::settingsFile(m_dir->path())).value_or("");
+        QVERIFY(saved.find("keep = false") != std::string::npos);
     }
 
     void dialogLoadsComparesAndExportsRuns() {

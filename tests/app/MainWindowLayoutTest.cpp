@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 
 #include "WindowFixture.h"
 #include "app/ResultsModel.h"
+#include "platform/Version.h"
 
 using apptest::qs;
 
@@ -137,6 +139,7 @@ private slots:
     void noOtherControls();
     void windowFrame();
     void menuBarAboveClientArea();
+    void aboutShowsTheVersion();
     void lineEditsTakeAnyText();
     void multiLineBoxes();
     void noDefaultButton();
@@ -243,6 +246,25 @@ void MainWindowLayoutTest::menuBarAboveClientArea() {
         QVERIFY2(topLeft.y() >= bar->height(), c.name);
         QVERIFY2(topLeft.y() + widget->height() <= window().height(), c.name);
     }
+}
+
+void MainWindowLayoutTest::aboutShowsTheVersion() {
+    QAction* about = nullptr;
+    for (QAction* action : window().menuBar()->actions())
+        if (action->text() == qs("关于"))
+            about = action;
+    QVERIFY(about);
+    QCOMPARE(window().menuBar()->actions().last(), about);
+    about->trigger();
+    auto* box = window().findChild<QMessageBox*>(qs("aboutBox"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowTitle(), qs("关于 Kestrava"));
+    QCOMPARE(box->text(), qs("Kestrava ") + QString::fromLatin1(platform::kVersion));
+    // The box does not hold the window up: its buttons still take clicks.
+    QVERIFY(!box->isModal());
+    box->close();
+    QTRY_VERIFY(!window().findChild<QMessageBox*>(qs("aboutBox")));
 }
 
 void MainWindowLayoutTest::lineEditsTakeAnyText() {

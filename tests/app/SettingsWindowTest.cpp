@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +261,13 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
         dialog.box(settings::Key::RetryWaitMs)->setText(qs("2500"));
         dialog.box(settings::Key::ProxyUrl)->setText(qs("socks5://127.0.0.1:1080"));
         dialog.box(settings::Key::ProxyUser)->setText(qs("代理人"));
+        dialog.box(settings::Key::HistoryKeepDays)->setText(qs("abc"));
+        [&] {
+            QVERIFY(!dialog.okButton()->isEnabled());
+            QVERIFY(!dialog.reasonLabel(settings::Key::HistoryKeepDays)->text().isEmpty());
+        }();
+        dialog.box(settings::Key::HistoryKeepDays)->setText(qs("7"));
+        dialog.switchBox(settings::Key::HistoryKeep)->setChecked(false);
         dialog.passwordBox()->setText(qs("typed-secret"));
         [&] {
             QCOMPARE(dialog.passwordBox()->echoMode(), QLineEdit::Password);
@@ -285,6 +293,8 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     QCOMPARE(v.pace.retryWaitMs, 2500);
     QCOMPARE(v.proxy.url, std::string("socks5://127.0.0.1:1080"));
     QCOMPARE(v.proxy.user, gbk("代理人"));
+    QCOMPARE(v.history.keep, false);
+    QCOMPARE(v.history.keepDays, 7);
     // In force at once, the typed password with them for this program run only.
     QCOMPARE(t.window.currentSettings().pace.retries, 4);
     QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));

@@ -209,6 +209,42 @@ TEST_F(HistoryCommand, NewSinceZeroLooksAtEveryEarlierRunAndNoHistoryRecordsNoth
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out; // header and run 1
 }
 
+TEST_F(HistoryCommand, SettingsTurnRecordingOffAndPruneOldRuns) {
+    platform.setItems(kDayOne);
+    ASSERT_EQ(collect({"裙子"}).exitCode, 0);
+    ASSERT_EQ(collect({"裙子"}).exitCode, 0);
+    const auto runsListed = [this] {
+        const ProgramResult list = history({});
+        return std::count(list.out.begin(), list.out.end(), '\n') - 1; // less the header
+    };
+    ASSERT_EQ(runsListed(), 2);
+
+    const fs::path settingsFile = program.directory / "data" / "settings.toml";
+    ASSERT_TRUE(platform::writeWholeFile(settingsFile, "[history]\nkeep = false\n"));
+    const ProgramResult unrecorded = collect({"裙子"});
+    ASSERT_EQ(unrecorded.exitCode, 0) << unrecorded.err;
+    EXPECT_EQ(runsListed(), 2);
+
+    // Run 1 started three days ago; keeping two days drops it as the next run starts.
+    {
+        history::Database file;
+        ASSERT_TRUE(file.open(database(), false));
+        ASSERT_TRUE(file.execute("UPDATE runs SET started_ms = started_ms - 3 * 86400000 WHERE id = 1"));
+    }
+    ASSERT_TRUE(platform::writeWholeFile(settingsFile, "[history]\nkeep = true\nkeep_days = 2\n"));
+    ASSERT_EQ(collect({"裙子"}).exitCode, 0);
+    const ProgramResult list = history({});
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+    EXPECT_EQ(list.out.find("\n1  "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\n2  "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\n3  "), std::string::npos) << list.out;
+
+    ASSERT_TRUE(platform::writeWholeFile(settingsFile, "[history]\nkeep = \"no\"\n"));
+    const ProgramResult refused = collect({"裙子"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("history.keep"), std::string::npos) << refused.err;
+}
+
 struct BadHistoryCase {
     const char* name;
     std::vector<std::string> arguments;

@@ -16,6 +16,7 @@
 #include "collector/Retries.h"
 #include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
+#include "support/ResultPage.h"
 #include "support/TempDir.h"
 #include "support/TestProxy.h"
 #include "text/Codepage.h"
@@ -27,16 +28,14 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using results::Box;
 
-std::string resultPage(int items, int pages, int serialBase) {
-    std::string json = "{\"data\":{\"pageList\":[";
-    for (int i = 0; i < items; ++i) {
-        const std::string n = std::to_string(serialBase + i);
-        json += std::string(i ? "," : "") + "{\"title\":\"item " + n +
-                "\",\"totalNum\":1,\"biz30day\":2,\"totalFee\":\"3\",\"dayLeft\":30,\"zkPrice\":4,\"tkCommFee\":5,"
-                "\"eventRate\":50,\"auctionUrl\":\"http://item.example/" +
-                n + "\"}";
-    }
-    return json + "],\"paginator\":{\"pages\":" + std::to_string(pages) + ",\"length\":40}}}";
+using testsupport::resultPage;
+
+// A pace of no pauses and `retries` retries, the first after `waitMs`.
+settings::Pace retrying(int retries, int waitMs) {
+    settings::Pace pace;
+    pace.retries = retries;
+    pace.retryWaitMs = waitMs;
+    return pace;
 }
 
 // One scripted answer: a status (200 with a result page of `items` items, or another status
@@ -187,10 +186,7 @@ TEST_F(PaceRetryTest, JitterAddsARandomPartToEachPause) {
 
 TEST_F(PaceRetryTest, APageThatFailsTwiceIsRetriedAndItsRowsKeptOnce) {
     ScriptedPlatform platform({{503, 0}, {503, 0}, {200, 3}});
-    settings::Pace pace;
-    pace.retries = 3;
-    pace.retryWaitMs = 100;
-    run(platform.baseUrl(), pace);
+    run(platform.baseUrl(), retrying(3, 100));
     const auto requests = platform.requests();
     ASSERT_EQ(requests.size(), 3u);
     // The waits double: 100 ms, then 200 ms.
@@ -207,10 +203,7 @@ TEST_F(PaceRetryTest, APageThatFailsTwiceIsRetriedAndItsRowsKeptOnce) {
 
 TEST_F(PaceRetryTest, RetriesRunOutAndThePageCountsAsFailed) {
     ScriptedPlatform platform({{500, 0}, {502, 0}, {503, 0}});
-    settings::Pace pace;
-    pace.retries = 2;
-    pace.retryWaitMs = 10;
-    run(platform.baseUrl(), pace);
+    run(platform.baseUrl(), retrying(2, 10));
     EXPECT_EQ(platform.requests().size(), 3u);
     ASSERT_EQ(observer.outcomes.size(), 1u);
     EXPECT_EQ(observer.outcomes[0].failure, collector::PageFailure::HttpStatus);
@@ -221,10 +214,7 @@ TEST_F(PaceRetryTest, RetriesRunOutAndThePageCountsAsFailed) {
 
 TEST_F(PaceRetryTest, RetryAfterIsWaitedAndShownCountingDown) {
     ScriptedPlatform platform({{429, 0, "2"}, {200, 1}});
-    settings::Pace pace;
-    pace.retries = 1;
-    pace.retryWaitMs = 0;
-    run(platform.baseUrl(), pace);
+    run(platform.baseUrl(), retrying(1, 0));
     const auto requests = platform.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_GE(requests[1].arrival - requests[0].arrival, 1900ms);
@@ -243,10 +233,7 @@ TEST_F(PaceRetryTest, AnAnswerPastTheBoundsIsRetried) {
     const web::TransferLimits before = web::transferLimits();
     web::setTransferLimits({8192, before.maxRequestMs});
     ScriptedPlatform platform({{200, -1}, {200, 2}});
-    settings::Pace pace;
-    pace.retries = 1;
-    pace.retryWaitMs = 10;
-    run(platform.baseUrl(), pace);
+    run(platform.baseUrl(), retrying(1, 10));
     web::setTransferLimits(before);
     EXPECT_EQ(platform.requests().size(), 2u);
     ASSERT_EQ(observer.outcomes.size(), 1u);
@@ -259,10 +246,7 @@ TEST_F(PaceRetryTest, ALoginPageAndOtherClientErrorsAreNotRetried) {
     for (const Answer& first : {Answer{200, 0, "", true}, Answer{404, 0}, Answer{403, 0}}) {
         ScriptedPlatform platform({first, {200, 2}});
         observer.outcomes.clear();
-        settings::Pace pace;
-        pace.retries = 5;
-        pace.retryWaitMs = 10;
-        run(platform.baseUrl(), pace);
+        run(platform.baseUrl(), retrying(5, 10));
         EXPECT_EQ(platform.requests().size(), 1u) << first.status;
         ASSERT_EQ(observer.outcomes.size(), 1u);
         EXPECT_EQ(observer.outcomes[0].retries, 0);
@@ -272,10 +256,7 @@ TEST_F(PaceRetryTest, ALoginPageAndOtherClientErrorsAreNotRetried) {
 
 TEST_F(PaceRetryTest, NoConnectionIsRetried) {
     // Nothing listens on the discard port of loopback.
-    settings::Pace pace;
-    pace.retries = 2;
-    pace.retryWaitMs = 10;
-    run("http://127.0.0.1:9", pace);
+    run("http://127.0.0.1:9", retrying(2, 10));
     ASSERT_EQ(observer.outcomes.size(), 1u);
     EXPECT_EQ(observer.outcomes[0].failure, collector::PageFailure::NoConnection);
     EXPECT_EQ(observer.outcomes[0].retries, 2);

@@ -51,6 +51,8 @@ TEST(RunRecorder, RecordsTheRowsHeardWithKeywordPageAndNumber) {
         recorder.keywordStarted(2, 2, text::gbk("女装"));
         recorder.rowsKept(1, pageRows("b", 1, 1));
         recorder.endRun(RunEnd::Normal);
+        // Rows heard between runs belong to no run record, least of all the ended one.
+        recorder.rowsKept(3, pageRows("stray", 3, 2));
         EXPECT_TRUE(recorder.flush());
         EXPECT_EQ(recorder.runNumber(), 1);
 

@@ -62,7 +62,10 @@ TEST_F(SettingsFileTest, ReadsEveryKey) {
                                 "retry_wait_ms = 2000\n"
                                 "[proxy]\n"
                                 "url = \"socks5://proxy.test:1080\"\n"
-                                "user = \"张三\"\n");
+                                "user = \"张三\"\n"
+                                "[history]\n"
+                                "keep = false\n"
+                                "keep_days = 30\n");
     const settings::FileReading reading = settings::readSettingsFile(file, fallback());
     ASSERT_FALSE(reading.problem) << reading.problem->reason;
     const settings::Settings& v = reading.values;
@@ -75,6 +78,8 @@ TEST_F(SettingsFileTest, ReadsEveryKey) {
     EXPECT_EQ(v.proxy.url, "socks5://proxy.test:1080");
     EXPECT_EQ(v.proxy.user, text::gbk("张三")); // GBK inside the program
     EXPECT_TRUE(v.proxy.password.empty());
+    EXPECT_FALSE(v.history.keep);
+    EXPECT_EQ(v.history.keepDays, 30);
 }
 
 TEST_F(SettingsFileTest, KeysLeftOutKeepTheirFallback) {
@@ -112,6 +117,10 @@ const BadFile kBadFiles[] = {
     {"base_with_bad_port", "[platform]\nsearch_base = \"http://s.test:99999\"\n", 2, "platform.search_base", ""},
     {"proxy_other_scheme", "[proxy]\nurl = \"socks4://p.test:1\"\n", 2, "proxy.url", "socks5://"},
     {"proxy_without_host", "[proxy]\nurl = \"http://:8080\"\n", 2, "proxy.url", ""},
+    {"keep_as_text", "[history]\nkeep = \"false\"\n", 2, "history.keep", "须为true或false"},
+    {"keep_as_number", "[history]\nkeep = 0\n", 2, "history.keep", "须为true或false"},
+    {"keep_days_above_a_century", "[history]\nkeep_days = 36501\n", 2, "history.keep_days", "36500"},
+    {"keep_days_negative", "[history]\n\nkeep_days = -1\n", 3, "history.keep_days", "须为0到36500之间的整数"},
     {"password_in_file", "[proxy]\nurl = \"http://p.test:1\"\npassword = \"secret\"\n", 3, "proxy.password",
      "KESTRAVA_PROXY_PASSWORD"},
     {"earliest_line_wins", "[pace]\nretries = 99\n[proxy]\nurl = \"x\"\n[platform]\nsearch_base = 1\n", 2,
@@ -184,6 +193,14 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::ProxyUser, "", true},
         {Key::ProxyUser, "someone", true},
         {Key::ProxyUser, "two\nlines", false},
+        {Key::HistoryKeep, "true", true},
+        {Key::HistoryKeep, "false", true},
+        {Key::HistoryKeep, "False", false},
+        {Key::HistoryKeep, "1", false},
+        {Key::HistoryKeep, "", false},
+        {Key::HistoryKeepDays, "0", true},
+        {Key::HistoryKeepDays, "36500", true},
+        {Key::HistoryKeepDays, "36501", false},
     };
     for (const TypedValue& typed : cases) {
         const std::string problem = settings::problemWith(typed.key, typed.text);
@@ -207,6 +224,8 @@ settings::Settings edited() {
     values.proxy.url = "http://proxy.test:3128";
     values.proxy.user = text::gbk("用户\"一\"");
     values.proxy.password = "never-written";
+    values.history.keep = false;
+    values.history.keepDays = 14;
     return values;
 }
 
@@ -231,6 +250,7 @@ TEST_F(SettingsFileTest, SavingKeepsCommentsAndLayoutAndReadsBackTheSameValues) 
     EXPECT_NE(saved.find("retries=4\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("# end of pace\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\n[proxy]\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n[history]\nkeep = false\nkeep_days = 14\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("never-written"), std::string::npos);
     EXPECT_FALSE(fs::exists(file.string() + ".bak"));
 
@@ -246,7 +266,8 @@ TEST_F(SettingsFileTest, SavingWithoutAFileWritesACommentedOneThatReadsBack) {
     const fs::path file = settings::settingsFile(dir.path());
     ASSERT_TRUE(settings::saveSettingsFile(file, edited()));
     const std::string saved = *platform::readWholeFile(file);
-    for (const char* part : {"[platform]", "[pace]", "[proxy]", "# pause between two requests", "retry_wait_ms = 1000"})
+    for (const char* part : {"[platform]", "[pace]", "[proxy]", "# pause between two requests", "retry_wait_ms = 1000",
+                             "[history]", "keep = false", "keep_days = 14"})
         EXPECT_NE(saved.find(part), std::string::npos) << part;
     EXPECT_EQ(saved.find("never-written"), std::string::npos);
     const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
