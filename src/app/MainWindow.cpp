@@ -23,13 +23,16 @@
 #include "app/MainWindowPort.h"
 #include "app/ResultsModel.h"
 #include "app/ResultsTableMenu.h"
+#include "app/RunProgressBar.h"
 #include "app/SaveDialog.h"
 #include "app/SettingsDialog.h"
 #include "app/StatusBar.h"
+#include "app/TitleOrder.h"
 #include "app/WindowHistory.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
+#include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
 #include "platform/Version.h"
 #include "results/WindowTexts.h"
@@ -142,13 +145,19 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     QAction* aboutAction = m_menuBar->addAction(QStringLiteral("关于"));
     aboutAction->setObjectName(QStringLiteral("aboutAction"));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    // The corner holds nothing else, and no control of the client area moves for it.
+    m_runProgress = new RunProgressBar([this] { return m_run->running(); }, m_menuBar);
+    m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
+    m_menuBar->setCornerWidget(m_runProgress, Qt::TopRightCorner);
+    m_run->addObserver(m_runProgress->observer());
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
     connect(m_commissionFilterButton, &QPushButton::clicked, this, &MainWindow::runCommissionFilter);
     connect(m_expenditureFilterButton, &QPushButton::clicked, this, &MainWindow::runExpenditureFilter);
     connect(m_fetchButton, &QPushButton::clicked, this, &MainWindow::fetchFilterKeywords);
-    // 按钮_高佣关键词过滤 has no action.
+    connect(m_keywordFilterButton, &QPushButton::clicked, this, &MainWindow::runKeywordFilter);
+    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
 }
 
 MainWindow::~MainWindow() {
@@ -162,7 +171,7 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(QStringLiteral("设置…"));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
-    // Further menus go after 设置… here; the bar's right corner (setCornerWidget) is free.
+    // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
 
@@ -217,7 +226,8 @@ void MainWindow::buildLayout() {
     m_boxes[size_t(Box::SearchKeywords)] =
         addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, Qt::ScrollBarAlwaysOff);
 
-    // The results list: ten left-aligned columns in a fixed order, never sorted.
+    // The results list: ten left-aligned columns in a fixed order. A header click sorts the list
+    // itself (sortByColumn), not a view of it, so exports and copies write the rows as shown.
     m_resultsModel = new ResultsModel(this);
     m_resultsView = new QTableView(client);
     m_resultsView->setObjectName(utf8("超级列表框_高佣采集宝贝"));
@@ -245,8 +255,8 @@ void MainWindow::buildLayout() {
     m_resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_resultsView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setSortIndicatorShown(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false); // until the first sort
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
@@ -382,6 +392,10 @@ WindowHistory& MainWindow::history() {
     return *m_history;
 }
 
+RunProgressBar& MainWindow::runProgress() {
+    return *m_runProgress;
+}
+
 QFont MainWindow::resultsFont() const {
     return m_resultsView->font();
 }
@@ -437,9 +451,19 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
 }
 
 void MainWindow::startCollection() {
-    if (!m_run->running())
-        m_history->runStarting();
+    if (m_run->running()) {
+        m_run->start();
+        return;
+    }
+    m_history->runStarting();
+    // The run empties the list and appends its rows in the order they come: no sort holds.
+    m_sortColumn = -1;
+    m_resultsView->horizontalHeader()->setSortIndicatorShown(false);
+    // Before the worker exists, so the bar hears its first keyword.
+    m_runProgress->runStarting();
     m_run->start();
+    if (!m_run->running())
+        m_runProgress->runOver();
 }
 
 void MainWindow::exportLinks() {
@@ -452,6 +476,31 @@ void MainWindow::runCommissionFilter() {
 
 void MainWindow::runExpenditureFilter() {
     listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
+}
+
+void MainWindow::runKeywordFilter() {
+    listtools::runKeywordFilter(port(), m_state.snapshot);
+}
+
+// The sort reorders the list itself, once per click. Rows a run appends afterwards land at the
+// end, in the order they come (the page reading only ever appends, and 序号 is the position a
+// row was appended at); the next click sorts them in. A new run empties the list and forgets
+// the sort (startCollection).
+void MainWindow::sortByColumn(int column) {
+    using listtools::SortOrder;
+    const SortOrder order =
+        column == m_sortColumn && m_sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    const listtools::TextRanking ranking =
+        column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
+    if (!port().withList(
+            [&](results::ResultsList& list) { listtools::sortRows(list, m_state.snapshot, column, order, ranking); }))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    // Set after the header's own handling of the click, which would otherwise pick the order.
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void MainWindow::fetchFilterKeywords() {
@@ -508,6 +557,7 @@ void MainWindow::shutDown() {
     if (m_fetchHelper.joinable())
         m_fetchHelper.join();
     m_run->stop();
+    m_runProgress->runOver();
 }
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "app/StatusBar.h"
+#include "listtools/RowSort.h"
 #include "results/WindowPort.h"
 #include "web/PlainGet.h"
 #include "settings/Settings.h"
@@ -37,6 +38,7 @@ struct AppState;
 class MainWindowPort;
 class ResultsModel;
 class ResultsTableMenu;
+class RunProgressBar;
 class SaveDialog;
 class SettingsDialog;
 class WindowHistory;
@@ -94,6 +96,8 @@ public:
     ResultsTableMenu& resultsTableMenu();
     /// The run history: recording, new rows in bold, the 历史 menu.
     WindowHistory& history();
+    /// The run's progress in the menu bar's right corner, shown while a run is active.
+    RunProgressBar& runProgress();
     /// The font of the results list.
     QFont resultsFont() const;
     /// True while a collection run is active.
@@ -122,6 +126,10 @@ private slots:
     void fetchFilterKeywords();
     /// 设置…: opens the settings dialog; OK saves the file and applies the values.
     void editSettings();
+    void runKeywordFilter();
+    /// A click on a column header: sorts the list by that column, ascending; a second click on
+    /// the same column sorts it descending, and so on.
+    void sortByColumn(int column);
     void showAbout();
 
 private:
@@ -160,6 +168,7 @@ private:
     ResultsModel* m_resultsModel = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;
     WindowHistory* m_history = nullptr;
+    RunProgressBar* m_runProgress = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;
@@ -172,6 +181,9 @@ private:
     web::PlainGetResult m_fetchAnswer;
     std::atomic<bool> m_fetchAbort{false};
     bool m_fetching = false;
+
+    int m_sortColumn = -1; // the column the list was sorted by last, -1 for none
+    listtools::SortOrder m_sortOrder = listtools::SortOrder::Ascending;
 
     std::unique_ptr<MainWindowPort> m_port;
     std::unique_ptr<collector::CollectionRun> m_run;

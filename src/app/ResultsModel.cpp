@@ -94,6 +94,15 @@ results::SharedRow ResultsModel::sharedRow(int row) const {
     return m_rows.sharedRow(row);
 }
 
+void ResultsModel::reorderRows(const std::vector<int>& order) {
+    const std::uint64_t before = m_rows.revision();
+    m_rows.reorderRows(order);
+    if (m_rows.revision() == before)
+        return;
+    m_deleted = true;
+    announce();
+}
+
 std::uint64_t ResultsModel::revision() const {
     return m_rows.revision();
 }

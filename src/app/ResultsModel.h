@@ -40,6 +40,8 @@ public:
     void deleteAllRows() override;
     int appendFilledRow(results::Row row) override;
     results::SharedRow sharedRow(int row) const override;
+    /// Views learn of a new order as of a reset (the rows they knew are rearranged).
+    void reorderRows(const std::vector<int>& order) override;
     std::uint64_t revision() const override;
 
     // QAbstractTableModel
@@ -91,7 +93,7 @@ private:
     int m_newRows = 0; // among the rows views know of
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of
-    bool m_deleted = false;  // rows were deleted since the last announcement
+    bool m_deleted = false;  // rows were deleted or rearranged since the last announcement
     int m_firstChanged = -1; // range of known rows whose cells changed, -1 for none
     int m_lastChanged = -1;
     QElapsedTimer m_sinceInsertion; // since the last announcement of appended rows

@@ -5,13 +5,17 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 
+#include "app/CoreText.h"
+#include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
+#include "listtools/TableWorkbook.h"
 #include "platform/WholeFile.h"
 #include "text/Codepage.h"
 
@@ -40,7 +44,9 @@ ResultsTableMenu::ResultsTableMenu(QTableView& view, results::WindowPort& window
     : QObject(&view), m_view(view), m_window(window), m_programDirectory(std::move(programDirectory)),
       m_linkOpener([](const QUrl& link) { return QDesktopServices::openUrl(link); }),
       m_menuDriver([](QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }) {
-    m_tableDialog = new SaveDialog(dialogParent, QStringLiteral("CSV 表格（*.csv）"), QStringLiteral("csv"),
+    m_tableDialog = new SaveDialog(dialogParent,
+                                   {{QStringLiteral("CSV 表格（*.csv）"), QStringLiteral("csv")},
+                                    {QStringLiteral("Excel 工作簿（*.xlsx）"), QStringLiteral("xlsx")}},
                                    QStringLiteral("Tarnel导出表格"));
     m_tableDialog->setObjectName(QStringLiteral("tableExportDialog"));
 
@@ -116,13 +122,22 @@ void ResultsTableMenu::exportTable() {
     std::filesystem::path chosen;
     if (!m_tableDialog->choose(m_programDirectory, chosen, m_saveDialogDriver))
         return;
+    // The file type goes by the name's suffix, which the dialog adds from the type selected.
+    const bool workbook =
+        QFileInfo(fromPath(chosen)).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0;
+    bool written = false;
     std::string content;
     if (!m_window.withList([&](results::ResultsList& list) {
-            content = listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
+            if (workbook)
+                written = listtools::writeTableWorkbook(list, chosen);
+            else
+                content = listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
         }))
         return;
     // Written beside the target and renamed into place, so a failure never leaves half a file.
-    if (!platform::writeWholeFile(chosen, content))
+    if (!workbook)
+        written = platform::writeWholeFile(chosen, content);
+    if (!written)
         m_window.setStatusText(0, text::gbk("导出表格失败！"));
 }
 
@@ -135,7 +150,7 @@ QString ResultsTableMenu::tabSeparatedRows(const results::ResultsList& list, con
         for (int column = 0; column < results::kColumnCount; ++column) {
             if (column > 0)
                 text += QLatin1Char('\t');
-            text += spreadsheetCell(fromGbk((*cells)[column]));
+            text += spreadsheetCell(fromGbk(listtools::formulaSafeCell((*cells)[column])));
         }
         text += QLatin1Char('\n');
     }

@@ -56,13 +56,15 @@ public:
     void copySelectedRows();
     /// Opens the row's link in the browser; false (and the status text) when it was not opened.
     bool openLink(int row);
-    /// The whole table as CSV (UTF-8 with a byte-order mark) through a save dialog, written
-    /// whole or not at all. Cancelling does nothing; success says nothing.
+    /// The whole table through a save dialog offering CSV (UTF-8 with a byte-order mark) and
+    /// Excel workbook (.xlsx) by file type; a name ending in ".xlsx" gets a workbook, any other a
+    /// CSV file. Written whole or not at all. Cancelling does nothing; success says nothing.
     void exportTable();
 
     /// Rows as a spreadsheet pastes them: the ten cells of each row separated by tabs, each row
-    /// ended by a line feed. A cell holding a tab, a line break or a double quote is put in
-    /// double quotes with its quotes doubled.
+    /// ended by a line feed. A cell that a spreadsheet could run as a formula gets a leading "'"
+    /// (listtools::formulaSafeCell); a cell holding a tab, a line break or a double quote is then
+    /// put in double quotes with its quotes doubled.
     static QString tabSeparatedRows(const results::ResultsList& list, const std::vector<int>& rows);
 
     /// The web address a link cell stands for: an http or https address with a host, or one

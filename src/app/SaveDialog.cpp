@@ -13,7 +13,10 @@ SaveDialog::SaveDialog(QWidget* parent)
 }
 
 SaveDialog::SaveDialog(QWidget* parent, const QString& caption, const QString& suffix, const QString& initialName)
-    : QFileDialog(parent), m_proposedFileName(initialName) {
+    : SaveDialog(parent, std::vector<FileType>{{caption, suffix}}, initialName) {}
+
+SaveDialog::SaveDialog(QWidget* parent, const std::vector<FileType>& types, const QString& initialName)
+    : QFileDialog(parent), m_types(types), m_proposedFileName(initialName) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     // Qt reads a file type's patterns only from ASCII parentheses; the caption's full-width
     // ones hold none. So the type carries its pattern as an ASCII detail that the combo box
@@ -21,9 +24,37 @@ SaveDialog::SaveDialog(QWidget* parent, const QString& caption, const QString& s
     setOption(QFileDialog::HideNameFilterDetails, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilter(caption + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
-    setDefaultSuffix(suffix);
+    QStringList filters;
+    for (const FileType& type : m_types)
+        filters << type.caption + QStringLiteral(" (*.") + type.suffix + QStringLiteral(")");
+    setNameFilters(filters);
+    setDefaultSuffix(m_types.empty() ? QString() : m_types.front().suffix);
+    // A type picked from the list: its suffix goes to a name typed without one.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) { followFileType(filter); });
     selectFile(initialName);
+}
+
+void SaveDialog::followSelectedFileType() {
+    followFileType(selectedNameFilter());
+}
+
+void SaveDialog::followFileType(const QString& selected) {
+    // With the details hidden, the type list may answer the caption alone.
+    const QStringList filters = nameFilters();
+    for (std::size_t index = 0; index < m_types.size(); ++index)
+        if (selected == filters.value(static_cast<qsizetype>(index)) || selected == m_types[index].caption)
+            setDefaultSuffix(m_types[index].suffix);
+}
+
+void SaveDialog::selectFileType(const QString& suffix) {
+    std::size_t chosen = 0;
+    for (std::size_t index = 0; index < m_types.size(); ++index)
+        if (m_types[index].suffix.compare(suffix, Qt::CaseInsensitive) == 0)
+            chosen = index;
+    if (chosen >= m_types.size())
+        return;
+    selectNameFilter(nameFilters().value(static_cast<qsizetype>(chosen)));
+    setDefaultSuffix(m_types[chosen].suffix);
 }
 
 QString SaveDialog::fileTypeCaption() {
@@ -38,7 +69,7 @@ bool SaveDialog::choose(const std::filesystem::path& startFolder, std::filesyste
     setDirectory(fromPath(startFolder));
     // A remembered full path takes the dialog to its folder, as the name proposed first.
     selectFile(m_proposedFileName);
-    selectNameFilter(nameFilters().value(0));
+    selectFileType(QFileInfo(m_proposedFileName).suffix());
     const int result = driver ? driver(*this) : exec();
     const QStringList files = selectedFiles();
     if (result != QDialog::Accepted || files.isEmpty())
@@ -49,6 +80,8 @@ bool SaveDialog::choose(const std::filesystem::path& startFolder, std::filesyste
 }
 
 void SaveDialog::accept() {
+    // A name typed without a suffix gets the one of the file type selected now.
+    followSelectedFileType();
     const QStringList files = selectedFiles();
     if (!files.isEmpty()) {
         const QFileInfo chosen(files.first());

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <QFileDialog>
 
@@ -28,6 +29,16 @@ public:
     /// `suffix` the extension without its dot, `initialName` the name proposed first.
     SaveDialog(QWidget* parent, const QString& caption, const QString& suffix, const QString& initialName);
 
+    /// One entry of the file type list.
+    struct FileType {
+        QString caption; // as the list shows it
+        QString suffix;  // without its dot
+    };
+    /// A dialog offering several file types, the first selected at the first opening. The suffix
+    /// added to a name typed without one is that of the type selected; a later opening selects
+    /// the type of the path confirmed last.
+    SaveDialog(QWidget* parent, const std::vector<FileType>& types, const QString& initialName);
+
     /// The caption of the link export's one file type.
     static QString fileTypeCaption();
     /// The file name the link export proposes when the program starts.
@@ -39,10 +50,18 @@ public:
     bool choose(const std::filesystem::path& startFolder, std::filesystem::path& chosen, const Driver& driver);
 
     /// Refuses a name whose folder does not exist (with a warning, the dialog stays open);
-    /// otherwise as QFileDialog::accept.
+    /// otherwise as QFileDialog::accept, a name without a suffix getting the selected type's.
     void accept() override;
 
 private:
+    /// Selects the file type with `suffix` (the first when none has it) and its default suffix.
+    void selectFileType(const QString& suffix);
+    /// Makes the selected file type's suffix the one added to a name typed without one.
+    void followSelectedFileType();
+    /// The same for the file type `filter` (the name filter, or its caption alone).
+    void followFileType(const QString& filter);
+
+    std::vector<FileType> m_types;
     QString m_proposedFileName;
 };
 

@@ -10,10 +10,12 @@
 namespace cli {
 namespace {
 
+// One line of text the terminal shows as it is: line breaks and tabs as spaces, every other
+// control character as "?".
 std::string singleLine(std::string utf8) {
     std::replace_if(
         utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-    return utf8;
+    return terminalSafe(utf8);
 }
 
 } // namespace

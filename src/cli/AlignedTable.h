@@ -10,7 +10,8 @@ namespace cli {
 /// The results list as a table for the terminal: a header row of the ten captions, then one
 /// line per row, columns padded to the widest cell (counted in terminal columns, so Chinese
 /// text lines up) and separated by two spaces. Line breaks and tabs inside a cell are shown
-/// as spaces. In the terminal's encoding; every line ends in a line feed.
+/// as spaces, every other control character (ESC included) as "?". In the terminal's
+/// encoding; every line ends in a line feed.
 std::string alignedTable(const results::ResultsList& list, TerminalEncoding encoding);
 
 } // namespace cli

@@ -35,6 +35,9 @@
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
+#if KESTRAVA_WITH_WORKBOOKS
+#include "listtools/TableWorkbook.h"
+#endif
 #include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 #include "results/HeadlessWindow.h"
@@ -114,7 +117,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 // The files a run can write, each named by its option.
-enum class OutputKind { Links, Csv, Json };
+enum class OutputKind { Links, Csv, Json, Xlsx };
 
 // The settings of the run: the settings file (or the one --settings names) under the options
 // that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
@@ -181,6 +184,11 @@ int runCollect(int argc, const char* const* argv) {
     if (options.newSinceDays >= 0)
         return usageError(withoutHistory("--new-since"));
 #endif
+#if !KESTRAVA_WITH_WORKBOOKS
+    if (!options.xlsxFile.empty())
+        return usageError("--xlsx: this build of kestrava-collect writes no workbooks (it was built without "
+                          "libxlsxwriter)");
+#endif
 
     // Everything that can be wrong with the inputs and outputs is found before any request.
     // Without its own folder the program would read and write files beside itself, where an
@@ -225,6 +233,7 @@ int runCollect(int argc, const char* const* argv) {
         {OutputKind::Links, "--links", options.linksFile},
         {OutputKind::Csv, "--csv", options.csvFile},
         {OutputKind::Json, "--json", options.jsonFile},
+        {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
     };
     for (const OutputFile& output : outputs) {
         if (output.path.empty())
@@ -410,8 +419,17 @@ int runCollect(int argc, const char* const* argv) {
             case OutputKind::Json:
                 content = listtools::tableJson(list);
                 break;
+            case OutputKind::Xlsx:
+                break; // written below, through its own temporary file
             }
-            if (platform::writeWholeFile(argumentPath(output.path), content)) {
+#if KESTRAVA_WITH_WORKBOOKS
+            const bool written = output.kind == OutputKind::Xlsx
+                                     ? listtools::writeTableWorkbook(list, argumentPath(output.path))
+                                     : platform::writeWholeFile(argumentPath(output.path), content);
+#else
+            const bool written = platform::writeWholeFile(argumentPath(output.path), content);
+#endif
+            if (written) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {
                 std::cerr << "kestrava-collect: cannot write " << output.path << "\n";

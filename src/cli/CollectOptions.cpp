@@ -11,15 +11,17 @@ namespace {
 
 constexpr const char* kDescription =
     "Collects high-commission items from the affiliate platform's item search, as the Kestrava window\n"
-    "does, and writes them as a table, CSV, JSON or a link list.";
+    "does, and writes them as a table, CSV, an Excel workbook, JSON or a link list.";
 
 constexpr const char* kFooter = R"(Keywords:
   Give search keywords as arguments, one per argument, with --keywords FILE (one per line,
   GBK or UTF-8), or as "-" to read them from standard input, one per line.
 
 Output:
-  With none of --links, --csv and --json the rows are printed as an aligned table on standard
-  output. Status texts, progress and a closing summary go to standard error.
+  With none of --links, --csv, --xlsx and --json the rows are printed as an aligned table on
+  standard output. Status texts, progress and a closing summary go to standard error. A cell
+  that a spreadsheet could run as a formula is written with a leading ' in CSV and as a string
+  in a workbook; control characters in the table and status texts show as ?.
 
 History:
   Every run is recorded in data/history.sqlite (unless --no-history or the settings say no).
@@ -193,6 +195,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     app.add_option("--encoding", encoding, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
         ->check(CLI::IsMember({"utf8", "gbk"}))
         ->capture_default_str()
+        ->group(outputs);
+    app.add_option("--xlsx", o.xlsxFile,
+                   "Write all ten columns as an Excel workbook: numbers as numbers, links clickable")
+        ->option_text("FILE")
         ->group(outputs);
     app.add_option("--json", o.jsonFile, "Write the rows as a JSON array of objects (UTF-8)")
         ->option_text("FILE")

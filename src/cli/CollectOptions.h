@@ -69,6 +69,7 @@ struct CollectOptions {
 
     std::string linksFile;
     std::string csvFile;
+    std::string xlsxFile;
     std::string jsonFile;
     listtools::TableEncoding csvEncoding = listtools::TableEncoding::Utf8WithBom;
 };

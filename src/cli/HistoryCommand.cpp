@@ -199,7 +199,7 @@ int runHistory(int argc, const char* const* argv) {
             return writeFile(diffCsvFile, history::diffCsv(lines, diffEncoding == "gbk"), lines.size(), "lines")
                        ? kExitDone
                        : kExitUsage;
-        printBytes(toTerminal(history::diffText(lines), encoding));
+        printBytes(toTerminalLines(history::diffText(lines), encoding));
         return kExitDone;
     }
     const auto runs = store.runs();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "collector/RunProgress.h"
+
 namespace cli {
 namespace {
 
@@ -15,30 +17,20 @@ ProgressDisplay::ProgressDisplay(std::FILE* stream, bool terminal)
     : m_stream(stream), m_terminal(terminal), m_started(std::chrono::steady_clock::now()) {}
 
 std::string ProgressDisplay::elapsed() const {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-    return buffer;
+    return collector::clockText(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started));
 }
 
 std::string ProgressDisplay::barText() const {
     constexpr int kWidth = 20;
-    // The bar fills by keywords done, plus the share of the current keyword's pages.
-    double done = 0;
-    if (m_state.keywordCount > 0) {
-        const double pageShare = m_state.lastPage > 0 ? static_cast<double>(m_state.page) / m_state.lastPage : 0.0;
-        done = (static_cast<double>(m_state.keywordNumber) - 1 + pageShare) / static_cast<double>(m_state.keywordCount);
-    }
+    const collector::RunPosition position{m_state.keywordNumber, m_state.keywordCount, m_state.page, m_state.lastPage};
+    const double done = collector::doneShare(position);
     const int filled = static_cast<int>(done * kWidth + 0.5);
     std::string bar = "[";
     for (int i = 0; i < kWidth; ++i)
         bar += i < filled ? '#' : '-';
     bar += "] keyword " + std::to_string(m_state.keywordNumber) + "/" + std::to_string(m_state.keywordCount);
-    // The page in flight: one past the pages done, until the keyword's last page is in.
-    const int shownPage = (m_state.lastPage == 0 || m_state.page < m_state.lastPage) ? m_state.page + 1 : m_state.page;
-    bar += "  page " + std::to_string(shownPage) + "/" +
+    bar += "  page " + std::to_string(collector::shownPage(position)) + "/" +
            (m_state.lastPage > 0 ? std::to_string(m_state.lastPage) : std::string("?"));
     bar += "  " + std::to_string(m_state.rows) + " rows  " + elapsed();
     if (m_state.waitSeconds > 0)

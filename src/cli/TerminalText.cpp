@@ -51,7 +51,32 @@ TerminalEncoding terminalEncoding() {
 }
 
 std::string toTerminal(std::string_view gbk, TerminalEncoding encoding) {
-    return encoding == TerminalEncoding::Gbk ? std::string(gbk) : text::gbkToUtf8(gbk);
+    // Controls are found in Unicode: as GBK bytes, 0x80 to 0x9F are lead bytes of characters.
+    const std::string safe = terminalSafe(text::gbkToUtf8(gbk));
+    return encoding == TerminalEncoding::Gbk ? text::utf8ToGbk(safe) : safe;
+}
+
+std::string toTerminalLines(std::string_view gbk, TerminalEncoding encoding) {
+    const std::string safe = terminalSafe(text::gbkToUtf8(gbk), "\t\n");
+    return encoding == TerminalEncoding::Gbk ? text::utf8ToGbk(safe) : safe;
+}
+
+std::string terminalSafe(std::string_view utf8, std::string_view kept) {
+    std::string safe;
+    safe.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        char32_t codePoint = 0;
+        bool valid = true;
+        const std::size_t length = text::decodeUtf8(utf8, at, codePoint, valid);
+        const bool control = (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) &&
+                             kept.find(static_cast<char>(codePoint)) == std::string_view::npos;
+        if (!valid || control)
+            safe += '?';
+        else
+            safe.append(utf8.substr(at, length));
+        at += length;
+    }
+    return safe;
 }
 
 std::string fromTerminal(std::string_view typed, TerminalEncoding encoding) {

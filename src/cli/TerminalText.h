@@ -17,8 +17,18 @@ TerminalEncoding encodingOfCodeset(std::string_view codeset);
 /// Reads the encoding of the terminal; call after setlocale(LC_ALL, "").
 TerminalEncoding terminalEncoding();
 
-/// A GBK text in the terminal's encoding.
+/// A GBK text in the terminal's encoding, made terminalSafe on the way.
 std::string toTerminal(std::string_view gbk, TerminalEncoding encoding);
+
+/// A UTF-8 text that a terminal shows as it is: every C0 control character, DEL and C1
+/// control character (U+0080 to U+009F; ESC and CSI among them) and every byte that is not
+/// valid UTF-8 becomes "?", so no text can move the cursor, change colours or set the
+/// terminal's title.
+/// Controls listed in `kept` (for example "\t\n") stay as they are.
+std::string terminalSafe(std::string_view utf8, std::string_view kept = {});
+
+/// As toTerminal, but tabs and line feeds stay: for texts laid out in lines and columns.
+std::string toTerminalLines(std::string_view gbk, TerminalEncoding encoding);
 
 /// A text typed on the terminal (an argument, a line of standard input) as GBK.
 std::string fromTerminal(std::string_view typed, TerminalEncoding encoding);

@@ -16,12 +16,19 @@ FilterSettings filterSettings(FilterKind kind) {
 }
 
 void filterRows(results::ResultsList& list, results::ColumnSnapshot& snapshot, int column, double lower, double upper) {
+    keepRows(list, snapshot, [&](int index) {
+        const double value = text::toNumber(snapshot.entry(column, index));
+        return text::isAbove(value, lower) && text::isBelow(value, upper);
+    });
+}
+
+void keepRows(results::ResultsList& list, results::ColumnSnapshot& snapshot,
+              const std::function<bool(int index)>& keep) {
     const int count = list.rowCount();
     list.deleteAllRows();
     int kept = 0;
     for (int index = 1; index <= count; ++index) {
-        const double value = text::toNumber(snapshot.entry(column, index));
-        if (!text::isAbove(value, lower) || !text::isBelow(value, upper))
+        if (!keep(index))
             continue;
         results::Row row;
         row[results::kNumberColumn] = text::decimal(++kept);
@@ -47,7 +54,11 @@ void runFilter(results::WindowPort& window, results::ColumnSnapshot& snapshot, F
     if (!ran)
         return;
     window.setStatusText(0, settings.doneText);
-    window.setStatusText(1, text::gbk("过滤后还有：") + text::decimal(remaining) + text::gbk("件宝贝！"));
+    window.setStatusText(1, remainingRowsText(remaining));
+}
+
+std::string remainingRowsText(int rows) {
+    return text::gbk("过滤后还有：") + text::decimal(rows) + text::gbk("件宝贝！");
 }
 
 } // namespace listtools

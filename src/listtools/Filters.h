@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "results/ColumnSnapshot.h"
@@ -32,6 +33,16 @@ FilterSettings filterSettings(FilterKind kind);
 /// rebuilt from it with column 0 renumbered 1..M, and the snapshot is refreshed afterwards.
 /// The bounds are passed in, so this is the part that runs inside exclusive list access.
 void filterRows(results::ResultsList& list, results::ColumnSnapshot& snapshot, int column, double lower, double upper);
+
+/// Rebuilds the list from `snapshot`, which must hold one entry per list row: the entries that
+/// `keep` accepts (given their 1-based index) become the list's rows in their order, column 0
+/// renumbered 1..M, columns 1 to 9 copied unchanged; the snapshot is refreshed afterwards. What
+/// every filter of the list does once it knows which rows stay.
+void keepRows(results::ResultsList& list, results::ColumnSnapshot& snapshot,
+              const std::function<bool(int index)>& keep);
+
+/// Status part 1 after a filter: "过滤后还有：N件宝贝！" (GBK).
+std::string remainingRowsText(int rows);
 
 /// The click handler of 按钮_高佣金过滤 / 按钮_高佣支出过滤: status part 0 running text, the
 /// filter in one withList step, status part 0 done text, part 1 "过滤后还有：N件宝贝！".

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "listtools/SpreadsheetCell.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
@@ -43,7 +44,7 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += ',';
-        appendCsvField(out, fields[i]);
+        appendCsvField(out, formulaSafeCell(fields[i]));
     }
     out += "\r\n";
 }
@@ -56,6 +57,8 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
     const auto field = [encoding](std::string_view gbk) {
         return encoding == TableEncoding::Gbk ? std::string(gbk) : text::gbkToUtf8(gbk);
     };
+    // A cell that a spreadsheet could run as a formula is written as text.
+    const auto cell = [&field](std::string_view gbk) { return field(formulaSafeCell(gbk)); };
     std::array<std::string_view, results::kColumnCount> captions{};
     for (int column = 0; column < results::kColumnCount; ++column)
         captions[column] = results::columnCaption(column);
@@ -68,7 +71,7 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
         if (shared)
             for (int column = 0; column < results::kColumnCount; ++column)
                 fields[column] = (*shared)[column];
-        appendCsvRecord(out, fields, field);
+        appendCsvRecord(out, fields, cell);
     }
     return out;
 }

@@ -10,4 +10,28 @@ std::uint64_t ResultsList::newRevision() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+bool ResultsList::isRowPermutation(const std::vector<int>& order, int count) {
+    if (order.size() != static_cast<std::size_t>(count))
+        return false;
+    std::vector<bool> seen(order.size(), false);
+    for (const int row : order) {
+        if (row < 0 || row >= count || seen[static_cast<std::size_t>(row)])
+            return false;
+        seen[static_cast<std::size_t>(row)] = true;
+    }
+    return true;
+}
+
+void ResultsList::reorderRows(const std::vector<int>& order) {
+    if (!isRowPermutation(order, rowCount()))
+        return;
+    std::vector<SharedRow> rows;
+    rows.reserve(order.size());
+    for (const int row : order)
+        rows.push_back(sharedRow(row));
+    deleteAllRows();
+    for (const SharedRow& row : rows)
+        appendFilledRow(row ? *row : Row{});
+}
+
 } // namespace results

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace results {
 
@@ -47,6 +48,11 @@ public:
     /// The row's texts, shared rather than copied; null for a row out of range.
     virtual SharedRow sharedRow(int row) const = 0;
 
+    /// Puts the rows in a new order, each row whole: row i becomes the row that was at
+    /// order[i]. Changes nothing unless `order` holds every row index exactly once. The
+    /// default moves the rows through deleteAllRows and appendFilledRow.
+    virtual void reorderRows(const std::vector<int>& order);
+
     /// A stamp that stays the same while the list only grows at its end, and changes to a
     /// value no list has had before whenever a row already in it is changed or deleted. So
     /// two equal non-zero stamps mean the same rows in front, byte for byte. 0 promises
@@ -56,6 +62,9 @@ public:
 protected:
     /// A stamp never handed out before, for revision().
     static std::uint64_t newRevision();
+
+    /// True when `order` holds each of 0 to count - 1 exactly once.
+    static bool isRowPermutation(const std::vector<int>& order, int count);
 };
 
 } // namespace results

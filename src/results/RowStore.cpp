@@ -55,6 +55,17 @@ std::vector<std::shared_ptr<Row>> RowStore::releaseAllRows() {
     return rows;
 }
 
+void RowStore::reorderRows(const std::vector<int>& order) {
+    if (!isRowPermutation(order, rowCount()))
+        return;
+    std::vector<std::shared_ptr<Row>> reordered;
+    reordered.reserve(order.size());
+    for (const int row : order)
+        reordered.push_back(std::move(m_rows[static_cast<std::size_t>(row)]));
+    m_rows.swap(reordered);
+    m_revision = newRevision();
+}
+
 std::uint64_t RowStore::revision() const {
     return m_revision;
 }

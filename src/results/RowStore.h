@@ -24,6 +24,8 @@ public:
     std::vector<std::shared_ptr<Row>> releaseAllRows();
     int appendFilledRow(Row row) override;
     SharedRow sharedRow(int row) const override;
+    /// Moves the rows' pointers; no text is copied.
+    void reorderRows(const std::vector<int>& order) override;
     std::uint64_t revision() const override;
 
     /// Direct read access for views: the cell's text, or an empty text out of range.

@@ -363,7 +363,8 @@ void MainWindowLayoutTest::resultsList() {
     }
     QCOMPARE(header->length(), 1040);
     QCOMPARE(header->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    QVERIFY(!header->sectionsClickable());
+    // A header click sorts the list itself (not a sorting view), and shows the indicator from then on.
+    QVERIFY(header->sectionsClickable());
     QVERIFY(!header->isSortIndicatorShown());
     QVERIFY(!view->isSortingEnabled());
     QVERIFY(view->showGrid());

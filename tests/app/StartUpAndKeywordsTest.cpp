@@ -93,7 +93,7 @@ private slots:
     void fetchReturnsAtOnceAndFinishesLater();
     void closingDuringAFetchAbortsIt();
     void destroyingTheWindowDuringAFetch();
-    void keywordFilterButtonDoesNothing();
+    void keywordFilterButtonWithAnEmptyBoxDoesNothing();
 
 private:
     QPushButton* button(apptest::TestWindow& t, const char* name) { return t.window.findChild<QPushButton*>(qs(name)); }
@@ -377,11 +377,13 @@ void StartUpAndKeywordsTest::destroyingTheWindowDuringAFetch() {
     gate.open();
 }
 
-void StartUpAndKeywordsTest::keywordFilterButtonDoesNothing() {
+void StartUpAndKeywordsTest::keywordFilterButtonWithAnEmptyBoxDoesNothing() {
     apptest::TestWindow t;
     writeFile(keywordFile(t.dir.path()), "a|b");
     t.window.startUp();
     t.window.port().withList([](results::ResultsList& list) { list.setCellText(list.appendRow(), 1, "a shirt"); });
+    // With the list as loaded a click would remove the row; emptied by hand, the box filters nothing.
+    keywordBox(t)->setPlainText(QString());
     auto snapshot = [&] {
         QStringList state;
         for (QLineEdit* edit : t.window.findChildren<QLineEdit*>())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "ProgramRun.h"
@@ -23,12 +24,16 @@
 #include "collector/CollectionRun.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
+#include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
 #include "platform/Version.h"
 #include "platform/WholeFile.h"
 #include "results/RowStore.h"
 #include "results/HeadlessWindow.h"
+#include "support/HostileTitles.h"
+#include "support/RecordingServer.h"
 #include "support/TempDir.h"
+#include "support/WorkbookReader.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -386,6 +391,71 @@ TEST(CollectCommand, AFetchedListThatCannotBeStoredEndsWithStatus2BeforeTheSearc
     EXPECT_EQ(std::distance(fs::directory_iterator(program.directory / "data"), fs::directory_iterator()), 1);
 }
 
+TEST(CollectCommand, HostileTitlesReachNoOutputAsAFormulaOrAnEscapeSequence) {
+    testsupport::RecordingServer platform([](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Connection", "close");
+        response.set_content(request.get_param_value("toPage") == "1" ? testsupport::hostileResultPage()
+                                                                      : R"({"data":{"pageList":[]}})",
+                             "application/json");
+    });
+    const std::vector<testsupport::HostileItem>& items = testsupport::hostileItems();
+    ProgramCopy program;
+    // The keyword, which the status texts repeat, tries the terminal's title as well.
+    const std::string keyword = "男装\x1b]0;pwned\x07";
+
+    // The table on standard output and the status texts on standard error.
+    const ProgramResult shown = runProgram(program.executable, {"--search-base", platform.baseUrl(), keyword});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    for (const std::string* stream : {&shown.out, &shown.err})
+        for (const std::string control : {"\x1b", "\x07", "\xC2\x9B"})
+            EXPECT_EQ(stream->find(control), std::string::npos) << *stream;
+    EXPECT_NE(shown.err.find("男装?]0;pwned?"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.out.find("?[2J清屏"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("?]0;pwned?标题"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("=cmd|' /C calc'!A0"), std::string::npos) << shown.out;
+
+    // Every file output.
+    const fs::path csv = program.directory / "t.csv";
+    const fs::path xlsx = program.directory / "t.xlsx";
+    const fs::path json = program.directory / "t.json";
+    const fs::path links = program.directory / "t.txt";
+    const ProgramResult written =
+        runProgram(program.executable, {"--search-base", platform.baseUrl(), "男装", "--csv", csv.string(), "--xlsx",
+                                        xlsx.string(), "--json", json.string(), "--links", links.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.err.find("wrote 10 rows to " + xlsx.string()), std::string::npos) << written.err;
+
+    const std::string csvText = platform::readWholeFile(csv).value_or("");
+    const nlohmann::json rows = nlohmann::json::parse(platform::readWholeFile(json).value_or("null"));
+    const std::optional<std::string> book = testsupport::readWorkbookAsJson(xlsx);
+    ASSERT_TRUE(book);
+    const nlohmann::json sheet = nlohmann::json::parse(*book);
+    ASSERT_EQ(rows.size(), items.size());
+    ASSERT_EQ(sheet["rows"].size(), items.size() + 1);
+    EXPECT_EQ(sheet["freeze"], "A2");
+    EXPECT_EQ(sheet["autofilter"], "A1:J11");
+    std::string expectedLinks;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].what);
+        const std::string title = items[i].shownTitle;
+        const bool formula = listtools::couldRunAsFormula(title);
+        EXPECT_NE(csvText.find("\r\n" + std::to_string(i + 1) + "," + (formula ? "'" : "") + title + ","),
+                  std::string::npos);
+        EXPECT_EQ(rows[i]["商品标题"], title);
+        const nlohmann::json& cell = sheet["rows"][i + 1][1];
+        if (title == "-5")
+            EXPECT_EQ(cell, (nlohmann::json{{"type", "n"}, {"value", -5}, {"bold", false}, {"link", nullptr}}));
+        else
+            EXPECT_EQ(cell, (nlohmann::json{{"type", "s"},
+                                            {"value", testsupport::workbookStoredText(title)},
+                                            {"bold", false},
+                                            {"link", nullptr}}));
+        expectedLinks += std::string(items[i].link) + "\r\n";
+    }
+    EXPECT_EQ(csvText.find('\x1b') != std::string::npos, true); // CSV carries the text itself
+    EXPECT_EQ(platform::readWholeFile(links), expectedLinks);
+}
+
 TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyRequest) {
     ProgramCopy program;
     ASSERT_TRUE(std::regex_match(platform::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << platform::kVersion;
@@ -410,6 +480,7 @@ TEST(CollectCommand, HelpDescribesEveryOptionAndExitsWith0) {
     const ProgramResult result = runProgram(program.executable, {"--help"});
     EXPECT_EQ(result.exitCode, 0);
     for (const char* option : {"--keywords",
+                               "--xlsx",
                                "--rate-low",
                                "--rate-high",
                                "--monthly-sales",

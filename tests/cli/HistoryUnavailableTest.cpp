@@ -39,4 +39,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryUnavailable,
                                          Refusal{{"--new-since", "7", "连衣裙"}, "--new-since"},
                                          Refusal{{"--no-history", "--new-since", "0", "男装"}, "--new-since"}));
 
+// Nor does a build without libxlsxwriter write workbooks: --xlsx is refused the same way.
+TEST(WorkbooksUnavailable, XlsxIsRefusedWithExitTwoBeforeAnyRequest) {
+    const std::vector<const char*> argv = {"kestrava-collect", "--xlsx", "rows.xlsx", "男装"};
+    testing::internal::CaptureStderr();
+    const int status = cli::runCollect(static_cast<int>(argv.size()), argv.data());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(said.find("kestrava-collect: --xlsx: this build of kestrava-collect writes no workbooks"),
+              std::string::npos)
+        << said;
+}
+
 } // namespace

@@ -152,6 +152,60 @@ TEST(AlignedTable, ColumnsLineUpInTerminalColumns) {
     EXPECT_EQ(cli::alignedTable(list, cli::TerminalEncoding::Gbk), text::utf8ToGbk(expected));
 }
 
+TEST(TerminalSafe, ControlCharactersShowAsQuestionMarks) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "男装 abc", "男装 abc"},
+        {"clear screen", "\x1b[2J清屏", "?[2J清屏"},
+        {"title set", "\x1b]0;pwned\x07标题", "?]0;pwned?标题"},
+        {"C1 CSI",
+         "\xC2\x9B"
+         "31m红",
+         "?31m红"},
+        {"C1 bounds", "\xC2\x80\xC2\x9F\xC2\xA0", "??\xC2\xA0"},
+        {"DEL and NUL", std::string("a\x7F\0b", 4), "a??b"},
+        {"tab and line breaks", "a\tb\r\nc", "a?b??c"},
+        {"invalid UTF-8", "a\xFF\xC2", "a??"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::terminalSafe(c.utf8), c.shown) << c.name;
+}
+
+TEST(TerminalSafe, GbkTextsKeepTheirCharactersWhoseLeadBytesLookLikeC1) {
+    // 丂 is 81 40, 亐 is 81 8F, 仈 is 81 9B in GBK: lead bytes in the C1 range of single bytes.
+    const std::string gbk = "\x81\x40\x81\x8F\x81\x9B";
+    const std::string utf8 = text::gbkToUtf8(gbk);
+    ASSERT_EQ(text::utf8ToGbk(utf8), gbk);
+    EXPECT_EQ(cli::toTerminal(gbk, cli::TerminalEncoding::Gbk), gbk);
+    EXPECT_EQ(cli::toTerminal(gbk, cli::TerminalEncoding::Utf8), utf8);
+    // ESC and BEL in a GBK status text become "?" in both encodings.
+    const std::string hostile = text::gbk("正在采集\x1b]0;x\x07") + gbk;
+    EXPECT_EQ(cli::toTerminal(hostile, cli::TerminalEncoding::Gbk), text::gbk("正在采集?]0;x?") + gbk);
+    EXPECT_EQ(cli::toTerminal(hostile, cli::TerminalEncoding::Utf8), "正在采集?]0;x?" + utf8);
+}
+
+TEST(TerminalSafe, LaidOutTextsKeepTheirTabsAndLineFeedsOnly) {
+    const std::string gbk = text::gbk("新\t链接\t标题\x1b[31m红\r\n改\x07\n");
+    EXPECT_EQ(cli::toTerminalLines(gbk, cli::TerminalEncoding::Utf8), "新\t链接\t标题?[31m红?\n改?\n");
+    EXPECT_EQ(cli::toTerminalLines(gbk, cli::TerminalEncoding::Gbk), text::gbk("新\t链接\t标题?[31m红?\n改?\n"));
+    EXPECT_EQ(cli::terminalSafe("a\tb\x1b", "\t"), "a\tb?");
+}
+
+TEST(AlignedTable, EscapeSequencesInCellsCannotReachTheTerminal) {
+    results::RowStore list;
+    list.appendFilledRow(
+        {"1", "\x1b[2J" + text::gbk("清屏"), "1", "2", "3", "4", "5", "6", "7", "http://a\x1b]0;t\x07"});
+    const std::string expected =
+        "序号  商品标题  月推广量  月销量  月支出佣金  剩余天数  单价  佣金  佣金比率  链接\n"
+        "1     ?[2J清屏  1         2       3           4         5     6     7         http://a?]0;t?\n";
+    EXPECT_EQ(cli::alignedTable(list, cli::TerminalEncoding::Utf8), expected);
+    EXPECT_EQ(cli::alignedTable(list, cli::TerminalEncoding::Gbk), text::utf8ToGbk(expected));
+}
+
 TEST(RunSummary, NamesEveryCauseAndWarnsOfPagesThatAreNoResultPages) {
     cli::RunCounts counts;
     counts.pagesAsked = 9;

@@ -66,6 +66,10 @@ TEST(RunDiff, EveryComparedColumnIsNamedAndSameRunsGiveNothing) {
     const auto gone = history::diffRuns({item("L", "a,\"b\"")}, {});
     EXPECT_EQ(history::diffCsv(gone, true).substr(history::diffCsv(gone, true).find("\r\n") + 2),
               "gone,L,\"a,\"\"b\"\"\",,,,,,\r\n");
+    // Titles and links the platform wrote are text to a spreadsheet, never formulas.
+    const auto hostile = history::diffRuns({item("=HYPERLINK(\"x\")", "@SUM(1)")}, {});
+    EXPECT_EQ(history::diffCsv(hostile, true).substr(history::diffCsv(hostile, true).find("\r\n") + 2),
+              "gone,\"'=HYPERLINK(\"\"x\"\")\",'@SUM(1),,,,,,\r\n");
 }
 
 } // namespace
