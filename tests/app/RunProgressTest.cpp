@@ -2,8 +2,6 @@
 // loopback platform: shown with the run's keyword, page, elapsed time and estimate while a run
 // is active, gone when it ends, normally or with the window closing.
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include <QMenuBar>
@@ -16,31 +14,14 @@
 
 #include "WindowFixture.h"
 #include "app/RunProgressBar.h"
+#include "support/Gate.h"
 #include "support/RecordingServer.h"
 
 using apptest::qs;
 
 namespace {
 
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+using testsupport::Gate;
 
 // One item a page, titled after its keyword and page so no two are alike; three pages a keyword.
 void answerPage(const httplib::Request& request, httplib::Response& response) {

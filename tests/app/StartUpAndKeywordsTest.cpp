@@ -1,9 +1,7 @@
 // The window's start-up sequence with and without a filter keyword file, and the filter
 // keyword buttons driven through real clicks against a loopback keyword server.
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <optional>
 
 #include <httplib.h>
@@ -20,6 +18,7 @@
 #include "app/CoreText.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
+#include "support/Gate.h"
 #include "support/RecordingServer.h"
 
 using apptest::gbk;
@@ -37,31 +36,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-/// A gate that a server handler waits at until the test opens it (or a generous limit passes,
-/// so that a broken build fails instead of hanging).
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_open; });
-    }
-    bool isOpen() {
-        std::lock_guard lock(m_mutex);
-        return m_open;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+using testsupport::Gate;
 
 const std::string kOldList = "old|list";
 

@@ -2,9 +2,7 @@
 // keyword filter button, and the window's outputs (CSV and workbook export, the clipboard, the
 // link export) fed with hostile titles by a collection run against a loopback platform.
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "app/TitleOrder.h"
 #include "listtools/SpreadsheetCell.h"
 #include "platform/WholeFile.h"
+#include "support/Gate.h"
 #include "support/HostileTitles.h"
 #include "support/RecordingServer.h"
 #include "support/WorkbookReader.h"
@@ -59,25 +58,7 @@ void answer(httplib::Response& response, const std::string& body) {
     response.set_content(body, "application/json");
 }
 
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+using testsupport::Gate;
 
 // Types into a widget a character at a time, as a keyboard does.
 void typeInto(QWidget* widget, const QString& text) {
