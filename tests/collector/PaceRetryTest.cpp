@@ -308,6 +308,38 @@ TEST_F(PaceRetryTest, AStopTheWindowAsksForEndsAWaitWithinASecond) {
     collection.stop();
 }
 
+TEST_F(PaceRetryTest, NewSettingsApplyFromTheNextRunNotTheOneUnderWay) {
+    ScriptedPlatform first({}, 3);
+    ScriptedPlatform second({}, 3);
+    window.setBoxText(Box::PagesPerKeyword, "3");
+    settings::Pace slow;
+    slow.intervalMs = 300;
+    collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
+    collection.setConnection(first.baseUrl(), slow, {});
+    collection.start();
+    const auto deadline = Clock::now() + 20s;
+    while (first.requests().empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    // Saved while the run is under way: another platform, no pause.
+    collection.setConnection(second.baseUrl(), {}, {});
+    while (collection.running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_FALSE(collection.running());
+    ASSERT_EQ(first.requests().size(), 3u);
+    for (const Clock::duration gap : gaps(first.requests()))
+        EXPECT_GE(gap, 300ms);
+    EXPECT_TRUE(second.requests().empty());
+
+    const Clock::time_point started = Clock::now();
+    collection.start();
+    while (collection.running() && Clock::now() < started + 20s)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_FALSE(collection.running());
+    EXPECT_EQ(second.requests().size(), 3u);
+    EXPECT_EQ(first.requests().size(), 3u);
+    collection.stop();
+}
+
 TEST_F(PaceRetryTest, TheProxyCarriesTheSearchWithBasicCredentials) {
     // A forward proxy that answers for the platform itself.
     testsupport::TestProxy proxy("agent", "s3cret", [](const httplib::Request&, httplib::Response& response) {

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,19 +28,14 @@ extern char** environ;
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
 
-// tests/web/https_server.py in a process of its own, with a certificate made for 127.0.0.1.
-class HttpsServer {
+// A python3 script of this folder in a process of its own, which prints the port it listens
+// on before it serves; the process is ended with the object.
+class ScriptProcess {
 public:
-    explicit HttpsServer(const std::filesystem::path& folder)
-        : m_certificate(folder / "cert.pem"), m_log(folder / "requests.log") {
-        const std::filesystem::path key = folder / "key.pem";
-        const std::string makeCertificate = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                            key.string() + "' -out '" + m_certificate.string() + "' 2>/dev/null";
-        if (std::system(makeCertificate.c_str()) != 0)
-            return;
+    ScriptProcess(const std::string& script, std::vector<std::string> arguments) {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0)
             return;
@@ -46,9 +43,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        const std::string script = std::string(KESTRAVA_WEB_TEST_DIR) + "/https_server.py";
-        std::vector<std::string> arguments = {"/usr/bin/python3", script, m_certificate.string(), key.string(),
-                                              m_log.string()};
+        arguments.insert(arguments.begin(),
+                         {"/usr/bin/python3", std::string(KESTRAVA_WEB_TEST_DIR) + "/" + script});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -63,33 +59,77 @@ public:
         if (output != nullptr)
             std::fclose(output);
     }
-    ~HttpsServer() {
+    ~ScriptProcess() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
-    HttpsServer(const HttpsServer&) = delete;
-    HttpsServer& operator=(const HttpsServer&) = delete;
+    ScriptProcess(const ScriptProcess&) = delete;
+    ScriptProcess& operator=(const ScriptProcess&) = delete;
 
-    bool running() const { return m_port > 0; }
-    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(m_port) + path; }
+    /// 0 when the script did not start.
+    int port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+std::vector<std::string> fileLines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// tests/web/https_server.py with a certificate made for 127.0.0.1.
+class HttpsServer {
+public:
+    explicit HttpsServer(const std::filesystem::path& folder)
+        : m_certificate(folder / "cert.pem"), m_log(folder / "requests.log") {
+        const std::filesystem::path key = folder / "key.pem";
+        const std::string makeCertificate = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                            key.string() + "' -out '" + m_certificate.string() + "' 2>/dev/null";
+        if (std::system(makeCertificate.c_str()) == 0)
+            m_process = std::make_unique<ScriptProcess>(
+                "https_server.py", std::vector<std::string>{m_certificate.string(), key.string(), m_log.string()});
+    }
+
+    bool running() const { return m_process && m_process->port() > 0; }
+    std::string hostAndPort() const { return "127.0.0.1:" + std::to_string(m_process->port()); }
+    std::string url(const std::string& path) const { return "https://" + hostAndPort() + path; }
     const std::filesystem::path& certificate() const { return m_certificate; }
 
     /// "<protocol> <path> <cookie>" for every request so far.
-    std::vector<std::string> requests() const {
-        std::ifstream in(m_log);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> requests() const { return fileLines(m_log); }
 
 private:
     std::filesystem::path m_certificate;
     std::filesystem::path m_log;
-    pid_t m_pid = -1;
-    int m_port = 0;
+    std::unique_ptr<ScriptProcess> m_process;
+};
+
+// tests/web/tunnel_proxy.py: HTTP CONNECT with Basic credentials and SOCKS5 with a user name
+// and password, on one port.
+class TunnelProxy {
+public:
+    TunnelProxy(const std::filesystem::path& folder, const std::string& user, const std::string& password)
+        : m_log(folder / "tunnels.log"), m_process("tunnel_proxy.py", {user, password, m_log.string()}) {}
+
+    bool running() const { return m_process.port() > 0; }
+    /// The proxy address as the settings name it: "http://127.0.0.1:<port>" and the like.
+    std::string url(const std::string& scheme) const {
+        return scheme + "127.0.0.1:" + std::to_string(m_process.port());
+    }
+    /// "<connect|socks> <host:port> <admitted|refused>" for every tunnel asked for so far.
+    std::vector<std::string> tunnels() const { return fileLines(m_log); }
+
+private:
+    std::filesystem::path m_log;
+    ScriptProcess m_process;
 };
 
 class HttpsTest : public testing::Test {
@@ -153,6 +193,53 @@ TEST_F(HttpsTest, AServerTheSystemDoesNotTrustIsRefused) {
     EXPECT_EQ(cookies, "");
     EXPECT_FALSE(web::plainGet(server.url("/keywords")).ok);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Real platforms are https, and a proxy carries them through a tunnel: CONNECT for an http
+// proxy, the SOCKS5 handshake for a socks5 one. The certificate is still checked end to end.
+TEST_F(HttpsTest, ProxiesTunnelHttpsWithTheirCredentials) {
+    TunnelProxy proxy(folder.path(), "agent", "s3cret");
+    ASSERT_TRUE(proxy.running());
+    const std::string target = server.hostAndPort();
+    struct Case {
+        const char* scheme;
+        const char* kind; // how the proxy logs a tunnel
+    };
+    for (const Case& c : {Case{"http://", "connect"}, Case{"socks5://", "socks"}}) {
+        SCOPED_TRACE(c.scheme);
+        const std::string address = proxy.url(c.scheme);
+        const std::size_t tunnelsBefore = proxy.tunnels().size();
+        const std::size_t requestsBefore = server.requests().size();
+        std::string cookies;
+        EXPECT_EQ(request.get(server.url("/set"), &cookies, nullptr, nullptr, nullptr, false, address, 0, "agent",
+                              "s3cret", 1),
+                  "cookie set");
+        EXPECT_EQ(cookies, "a=1");
+        const web::PlainGetResult keywords = web::plainGet(server.url("/keywords"), {address, "agent", "s3cret"});
+        EXPECT_TRUE(keywords.ok);
+        EXPECT_EQ(keywords.body, "hello");
+
+        const std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(requests.size(), requestsBefore + 2);
+        EXPECT_EQ(requests[requestsBefore], "http/1.1 /set -");
+        EXPECT_EQ(requests[requestsBefore + 1], "http/1.1 /keywords -");
+        // Every tunnel let through leads to the server (one may carry both requests).
+        std::vector<std::string> admitted;
+        const std::vector<std::string> tunnels = proxy.tunnels();
+        for (std::size_t i = tunnelsBefore; i < tunnels.size(); ++i)
+            if (tunnels[i].ends_with(" admitted"))
+                admitted.push_back(tunnels[i]);
+        EXPECT_THAT(admitted, Each(std::string(c.kind) + " " + target + " admitted"));
+        EXPECT_FALSE(admitted.empty());
+
+        // A wrong password opens no tunnel: the server hears nothing.
+        EXPECT_EQ(request.get(server.url("/set"), nullptr, nullptr, nullptr, nullptr, false, address, 0, "agent",
+                              "wrong", 1),
+                  "");
+        EXPECT_FALSE(web::plainGet(server.url("/keywords"), {address, "agent", "wrong"}).ok);
+        EXPECT_EQ(server.requests().size(), requestsBefore + 2);
+        EXPECT_THAT(proxy.tunnels().back(), testing::EndsWith(" refused"));
+    }
 }
 
 } // namespace
