@@ -382,13 +382,26 @@ TEST(RetryRules, WaitsDoubleUpToTheCapAndRetryAfterWins) {
         {"RETRY-AFTER:   0  ", 0},
         {"Retry-After: 120", 60000},
         {"Retry-After: 99999999999", 60000},
-        {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt},
         {"Retry-After: -1", std::nullopt},
         {"Retry-Afterwards: 3", std::nullopt},
         {"", std::nullopt},
+        // A date counts from the answer's own Date, else from now (07:27:30 here).
+        {"Date: Wed, 21 Oct 2015 07:27:53 GMT\r\nRetry-After: Wed, 21 Oct 2015 07:28:00 GMT", 7000},
+        {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT\r\ndate: Wed, 21 Oct 2015 07:28:02 GMT", 0},
+        {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT", 30000},
+        {"Retry-After: Thu, 01 Jan 2015 00:00:00 GMT", 0},
+        {"Retry-After: Wed, 21 Oct 2015 09:00:00 GMT", 60000},
+        {"Date: nonsense\r\nRetry-After: Wed, 21 Oct 2015 07:28:00 GMT", 30000},
+        {"Retry-After: Wed, 21 Oct 2015 07:28:00 UTC", std::nullopt},
+        {"Retry-After: Sat, 31 Feb 2015 07:28:00 GMT", std::nullopt},
+        {"Retry-After: Wed, 21 Oct 2015 24:00:00 GMT", std::nullopt},
+        {"Retry-After: Wed, 21 Okt 2015 07:28:00 GMT", std::nullopt},
+        {"Retry-After: Wednesday, 21-Oct-15 07:28:00 GMT", std::nullopt},
     };
+    using namespace std::chrono;
+    const system_clock::time_point now = sys_days(2015y / October / 21) + 7h + 27min + 30s;
     for (const auto& c : cases)
-        EXPECT_EQ(collector::retryAfterMs(c.headers), c.expected) << c.headers;
+        EXPECT_EQ(collector::retryAfterMs(c.headers, now), c.expected) << c.headers;
 }
 
 TEST(RetryRules, OnlyFailuresThatWaitingCanMendAreRetried) {
