@@ -45,6 +45,10 @@ std::string overrideProblem(settings::Key key, const std::string& value) {
         return "expected a whole number from 0 to " + std::to_string(info.maximum) + ", got \"" + value + "\"";
     if (info.kind == settings::Kind::Switch)
         return "expected true or false, got \"" + value + "\"";
+    // The typed address is not echoed when it holds a password.
+    if (key == settings::Key::ProxyUrl && settings::hasUserPart(value))
+        return "expected a URL without a user name or password (give them with --proxy-user and " +
+               std::string(settings::kProxyPasswordVariable) + ")";
     if (key == settings::Key::ProxyUrl)
         return "expected \"\" (no proxy) or an http://, https:// or socks5:// URL with a host, got \"" + value + "\"";
     return "cannot hold a line break";

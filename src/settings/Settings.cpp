@@ -37,6 +37,7 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 // True for "<scheme>://host[:port][/...]" with one of `schemes`, a host, a port of 1-65535 when
 // one is given, and nothing a request line could not carry (spaces, controls, non-ASCII).
+// Addresses with a user part are refused before this is asked.
 bool isAddress(std::string_view address, std::initializer_list<std::string_view> schemes) {
     for (char c : address) {
         const auto byte = static_cast<unsigned char>(c);
@@ -53,8 +54,6 @@ bool isAddress(std::string_view address, std::initializer_list<std::string_view>
     if (rest.empty())
         return false;
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos)
-        return false; // credentials belong in the user key and the password variable
     const std::size_t colon = authority.rfind(':');
     const std::string_view host = authority.substr(0, colon);
     if (host.empty())
@@ -74,6 +73,14 @@ bool isAddress(std::string_view address, std::initializer_list<std::string_view>
 }
 
 } // namespace
+
+bool hasUserPart(std::string_view address) {
+    const std::size_t schemeEnd = address.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return false;
+    const std::string_view rest = address.substr(schemeEnd + 3);
+    return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
+}
 
 Settings defaults() {
     Settings values;
@@ -146,10 +153,15 @@ std::string problemWith(Key key, std::string_view value) {
     switch (key) {
     case Key::SearchBase:
     case Key::KeywordBase:
+        if (hasUserPart(value))
+            return text::gbk("地址中不能含用户名或密码");
         if (!isAddress(value, {"http://", "https://"}))
             return text::gbk("须为以http://或https://开头、带主机名的地址");
         return {};
     case Key::ProxyUrl:
+        if (hasUserPart(value))
+            return text::gbk("地址中不能含用户名或密码：用户名填在代理用户名，密码用环境变量") +
+                   kProxyPasswordVariable + text::gbk("或在设置中输入");
         if (!value.empty() && !isAddress(value, {"http://", "https://", "socks5://"}))
             return text::gbk("须为空（直接连接），或以http://、https://、socks5://开头、带主机名的地址");
         return {};

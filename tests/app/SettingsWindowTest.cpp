@@ -218,6 +218,7 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
             {settings::Key::SearchBase, "search.test", "须为以http://或https://开头、带主机名的地址"},
             {settings::Key::KeywordBase, "http://", "须为以http://或https://开头、带主机名的地址"},
             {settings::Key::ProxyUrl, "ftp://p.test", "socks5://"},
+            {settings::Key::ProxyUrl, "http://bob:pw@p.test:3128", "KESTRAVA_PROXY_PASSWORD"},
         };
         for (const auto& c : cases) {
             QLineEdit* box = dialog.box(c.key);

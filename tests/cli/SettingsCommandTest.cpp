@@ -256,6 +256,7 @@ TEST(SettingsCommand, BadPaceAndProxyOptionsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {"--interval", "-1"}, {"--interval", "600001"},    {"--jitter", "x"},
         {"--retries", "11"},  {"--proxy", "ftp://p.test"}, {"--proxy", "p.test:3128"},
+        {"--proxy", "http://bob:hunter2@p.test:3128"},
     };
     ScriptedPlatform platform;
     ProgramCopy program;
@@ -266,6 +267,8 @@ TEST(SettingsCommand, BadPaceAndProxyOptionsAreRefused) {
         const ProgramResult result = runProgram(program.executable, arguments);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("kestrava-collect: " + option + ": expected "), std::string::npos) << result.err;
+        // A password typed into the address is not echoed.
+        EXPECT_EQ(result.err.find("hunter2"), std::string::npos) << result.err;
     }
     EXPECT_EQ(platform.requests().size(), 0u);
 }
