@@ -76,8 +76,12 @@ bool isAddress(std::string_view address, std::initializer_list<std::string_view>
 
 bool hasUserPart(std::string_view address) {
     const std::size_t schemeEnd = address.find("://");
-    if (schemeEnd == std::string_view::npos)
+    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
         return false;
+    for (char c : address.substr(0, schemeEnd))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '.'))
+            return false; // "://" further on, in a path or query: no scheme
     const std::string_view rest = address.substr(schemeEnd + 3);
     return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
 }

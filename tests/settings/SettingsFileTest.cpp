@@ -194,6 +194,7 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::ProxyUrl, "socks5://p.test:1080", true},
         {Key::ProxyUrl, "p.test:3128", false},
         {Key::ProxyUrl, "socks5h://p.test:1080", false},
+        {Key::ProxyUrl, "p.test/?next=http://a@b", false},
         {Key::ProxyUser, "", true},
         {Key::ProxyUser, "someone", true},
         {Key::ProxyUser, "two\nlines", false},
@@ -206,6 +207,11 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::HistoryKeepDays, "36500", true},
         {Key::HistoryKeepDays, "36501", false},
     };
+    // Only an address's own user part is named as the fault.
+    EXPECT_TRUE(settings::hasUserPart("socks5://me@p.test:1080"));
+    EXPECT_TRUE(settings::hasUserPart("HTTP://me:pw@p.test/x"));
+    EXPECT_FALSE(settings::hasUserPart("http://p.test/@me"));
+    EXPECT_FALSE(settings::hasUserPart("p.test/?next=http://a@b"));
     for (const TypedValue& typed : cases) {
         const std::string problem = settings::problemWith(typed.key, typed.text);
         EXPECT_EQ(problem.empty(), typed.accepted) << settings::keyPath(typed.key) << " = \"" << typed.text << "\"";
