@@ -89,6 +89,13 @@ private:
     testsupport::RecordingServer m_server;
 };
 
+// Waits until `platform` has heard its first request, for 20 s at most.
+void awaitFirstRequest(const ScriptedPlatform& platform) {
+    const auto deadline = Clock::now() + 20s;
+    while (platform.requests().empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+}
+
 // Records what the run tells its observer.
 class Observer : public collector::RunObserver {
 public:
@@ -273,9 +280,7 @@ TEST_F(PaceRetryTest, AStopDuringALongWaitEndsTheRunAtOnce) {
         collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
         collection.setConnection(platform.baseUrl(), pace, {});
         collection.start();
-        const auto deadline = Clock::now() + 20s;
-        while (platform.requests().empty() && Clock::now() < deadline)
-            std::this_thread::sleep_for(2ms);
+        awaitFirstRequest(platform);
         ASSERT_EQ(platform.requests().size(), 1u);
         std::this_thread::sleep_for(300ms); // well into the wait
         ASSERT_TRUE(collection.running());
@@ -295,9 +300,7 @@ TEST_F(PaceRetryTest, AStopTheWindowAsksForEndsAWaitWithinASecond) {
     collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
     collection.setConnection(platform.baseUrl(), pace, {});
     collection.start();
-    const auto deadline = Clock::now() + 20s;
-    while (platform.requests().empty() && Clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
+    awaitFirstRequest(platform);
     std::this_thread::sleep_for(200ms);
     const Clock::time_point asked = Clock::now();
     window.requestStop();
@@ -317,11 +320,10 @@ TEST_F(PaceRetryTest, NewSettingsApplyFromTheNextRunNotTheOneUnderWay) {
     collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
     collection.setConnection(first.baseUrl(), slow, {});
     collection.start();
-    const auto deadline = Clock::now() + 20s;
-    while (first.requests().empty() && Clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
+    awaitFirstRequest(first);
     // Saved while the run is under way: another platform, no pause.
     collection.setConnection(second.baseUrl(), {}, {});
+    const auto deadline = Clock::now() + 20s;
     while (collection.running() && Clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
     ASSERT_FALSE(collection.running());
