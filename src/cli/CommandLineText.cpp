@@ -7,12 +7,27 @@
 #endif
 
 #include <cstdlib>
+#include <string_view>
 
 #include "text/Codepage.h"
 
 namespace cli {
 
 #ifdef _WIN32
+
+namespace {
+
+// Windows' wide characters are UTF-16 units.
+std::string fromWide(std::wstring_view wide) {
+    return text::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
+std::wstring toWide(const std::string& utf8) {
+    const std::u16string utf16 = text::utf8ToUtf16(utf8);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+} // namespace
 
 std::vector<std::string> commandLineArguments(int argc, const char* const* argv) {
     int count = 0;
@@ -21,11 +36,8 @@ std::vector<std::string> commandLineArguments(int argc, const char* const* argv)
         return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> arguments;
     arguments.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::wstring_view argument(wide[i]);
-        arguments.push_back(text::utf16ToUtf8(
-            std::u16string_view(reinterpret_cast<const char16_t*>(argument.data()), argument.size())));
-    }
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(fromWide(wide[i]));
     LocalFree(wide);
     return arguments;
 }
@@ -35,17 +47,14 @@ TerminalEncoding argumentEncoding(TerminalEncoding) {
 }
 
 std::optional<std::string> environmentValue(const char* name) {
-    const std::u16string wideName = text::utf8ToUtf16(name);
-    const wchar_t* value = _wgetenv(std::wstring(wideName.begin(), wideName.end()).c_str());
+    const wchar_t* value = _wgetenv(toWide(name).c_str());
     if (value == nullptr)
         return std::nullopt;
-    const std::wstring_view view(value);
-    return text::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(view.data()), view.size()));
+    return fromWide(value);
 }
 
 std::filesystem::path argumentPath(const std::string& argument) {
-    const std::u16string utf16 = text::utf8ToUtf16(argument);
-    return std::filesystem::path(std::wstring(utf16.begin(), utf16.end()));
+    return std::filesystem::path(toWide(argument));
 }
 
 #else

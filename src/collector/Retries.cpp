@@ -18,21 +18,11 @@ int retryWaitMs(const settings::Pace& pace, int retry, std::optional<int> retryA
 
 namespace {
 
-// The value of the header line named `lowerName` (with its colon), trimmed; nullopt without one.
-std::optional<std::string> headerValue(const std::string& headers, std::string_view lowerName) {
-    for (const std::string& line : text::split(headers, "\r\n")) {
-        if (line.size() < lowerName.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < lowerName.size() && same; ++i) {
-            char c = line[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            same = c == lowerName[i];
-        }
-        if (same)
-            return text::trimSpaces(std::string_view(line).substr(lowerName.size()));
-    }
+// The value of the header line named `name` (with its colon), trimmed; nullopt without one.
+std::optional<std::string> headerValue(const std::string& headers, std::string_view name) {
+    for (const std::string& line : text::split(headers, "\r\n"))
+        if (text::startsWithIgnoringCase(line, name))
+            return text::trimSpaces(std::string_view(line).substr(name.size()));
     return std::nullopt;
 }
 

@@ -22,19 +22,6 @@ constexpr std::array<KeyInfo, kKeys.size()> kKeyInfos = {{
     {"history", "keep_days", Kind::Number, kMaxKeepDays},
 }};
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lowerAscii(text[i]) != prefix[i])
-            return false;
-    return true;
-}
-
 // True for "<scheme>://host[:port][/...]" with one of `schemes`, a host, a port of 1-65535 when
 // one is given, and nothing a request line could not carry (spaces, controls, non-ASCII).
 // Addresses with a user part are refused before this is asked.
@@ -46,7 +33,7 @@ bool isAddress(std::string_view address, std::initializer_list<std::string_view>
     }
     std::string_view rest;
     for (std::string_view scheme : schemes) {
-        if (startsWithIgnoringCase(address, scheme)) {
+        if (text::startsWithIgnoringCase(address, scheme)) {
             rest = address.substr(scheme.size());
             break;
         }

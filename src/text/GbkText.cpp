@@ -52,6 +52,14 @@ std::size_t skipSpaceAndSign(std::string_view text, bool& negative) {
 
 } // namespace
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && matchesAt(a, 0, b, true);
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return matchesAt(text, 0, prefix, true);
+}
+
 std::size_t find(std::string_view haystack, std::string_view needle, std::size_t start, bool ignoreCase) {
     std::size_t at = start <= 1 ? 0 : start - 1;
     if (at >= haystack.size())

@@ -26,6 +26,12 @@ inline std::size_t charLength(std::string_view text, std::size_t at) {
 /// Returns the 1-based position, or 0 when not found.
 std::size_t find(std::string_view haystack, std::string_view needle, std::size_t start = 1, bool ignoreCase = false);
 
+/// True when `a` and `b` are the same bytes, ASCII letters compared without their case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+/// True when `text` begins with `prefix`, ASCII letters compared without their case.
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
 /// Splits at `separator`: an empty text gives no pieces; adjacent separators and a leading
 /// separator give empty pieces; a separator at the very end adds no empty last piece.
 std::vector<std::string> split(std::string_view text, std::string_view separator);

@@ -1,11 +1,12 @@
 #include "web/TransferBackend.h"
 
 #include <array>
-#include <optional>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -134,11 +135,10 @@ public:
     /// a bound of TransferLimits is passed. True when the transfer completed.
     bool perform();
 
-    CURLcode result() const { return m_result; }
     long status() const;
     std::string& body() { return m_body; }
     /// The header lines of the final response without the status line and line ends.
-    const std::vector<std::string>& headerLines() const { return m_headerLines; }
+    std::vector<std::string>& headerLines() { return m_headerLines; }
 
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -400,7 +400,7 @@ TransferResult runTransfer(const TransferRequest& request) {
     if (result.completed) {
         result.status = transfer.status();
         result.body = std::move(transfer.body());
-        result.headerLines = transfer.headerLines();
+        result.headerLines = std::move(transfer.headerLines());
     }
     return result;
 }

@@ -29,22 +29,6 @@ struct RequestArguments {
     std::string* responseHeaders;
 };
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 bool isHeaderName(std::string_view name) {
     if (name.empty())
         return false;
@@ -65,7 +49,7 @@ public:
         if (!isHeaderName(name) || value.find_first_of("\r\n") != std::string::npos)
             return;
         for (auto& header : m_headers) {
-            if (sameNameIgnoringCase(header.first, name)) {
+            if (text::equalsIgnoringCase(header.first, name)) {
                 header = {std::move(name), std::move(value)};
                 return;
             }

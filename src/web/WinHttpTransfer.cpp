@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/GbkText.h"
+
 // The WinHTTP backend of the web layer, for the Windows build. WinHTTP runs asynchronously; the
 // calling thread waits for each step while it looks at the abort flag and the time rules, as
 // the libcurl backend does, and closes the request to end it early. Certificates are checked
@@ -78,18 +80,6 @@ std::string narrow(std::wstring_view wide) {
     return bytes;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // An address split as a request needs it. Only http and https, as for libcurl.
 struct Address {
     bool secure = false;
@@ -105,9 +95,9 @@ std::optional<Address> splitAddress(std::string_view url) {
         return std::nullopt;
     Address address;
     const std::string_view scheme = url.substr(0, schemeEnd);
-    if (sameIgnoringCase(scheme, "https"))
+    if (text::equalsIgnoringCase(scheme, "https"))
         address.secure = true;
-    else if (!sameIgnoringCase(scheme, "http"))
+    else if (!text::equalsIgnoringCase(scheme, "http"))
         return std::nullopt;
     std::string_view rest = url.substr(schemeEnd + 3);
     const std::size_t authorityEnd = rest.find_first_of("/?");

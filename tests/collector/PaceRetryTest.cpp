@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -96,6 +97,14 @@ void awaitFirstRequest(const ScriptedPlatform& platform) {
         std::this_thread::sleep_for(2ms);
 }
 
+// Waits until `collection` has ended, for `limit` at most; answers whether it did.
+bool awaitEnd(const collector::CollectionRun& collection, Clock::duration limit) {
+    const auto deadline = Clock::now() + limit;
+    while (collection.running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    return !collection.running();
+}
+
 // Records what the run tells its observer.
 class Observer : public collector::RunObserver {
 public:
@@ -125,18 +134,23 @@ protected:
         window.setBoxText(Box::DaysLeft, "0");
     }
 
+    // A run of the fixture's window against `baseUrl`, heard by `observer`, started.
+    std::unique_ptr<collector::CollectionRun> startRun(const std::string& baseUrl, const settings::Pace& pace,
+                                                       const settings::Proxy& proxy = {}) {
+        auto collection = std::make_unique<collector::CollectionRun>(window, state, snapshot, programDirectory.path(),
+                                                                     "http://127.0.0.1:9");
+        collection->setConnection(baseUrl, pace, proxy);
+        collection->setObserver(&observer);
+        collection->start();
+        return collection;
+    }
+
     // Runs to the end; answers how long it took.
     Clock::duration run(const std::string& baseUrl, const settings::Pace& pace, const settings::Proxy& proxy = {}) {
-        collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
-        collection.setConnection(baseUrl, pace, proxy);
-        collection.setObserver(&observer);
         const Clock::time_point started = Clock::now();
-        collection.start();
-        const auto deadline = started + 60s;
-        while (collection.running() && Clock::now() < deadline)
-            std::this_thread::sleep_for(2ms);
-        EXPECT_FALSE(collection.running()) << "the run did not end";
-        collection.stop();
+        const auto collection = startRun(baseUrl, pace, proxy);
+        EXPECT_TRUE(awaitEnd(*collection, 60s)) << "the run did not end";
+        collection->stop();
         return Clock::now() - started;
     }
 
@@ -277,17 +291,15 @@ TEST_F(PaceRetryTest, AStopDuringALongWaitEndsTheRunAtOnce) {
         settings::Pace pace;
         pace.retries = retryWait ? 1 : 0;
         pace.intervalMs = retryWait ? 0 : 600000;
-        collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
-        collection.setConnection(platform.baseUrl(), pace, {});
-        collection.start();
+        const auto collection = startRun(platform.baseUrl(), pace);
         awaitFirstRequest(platform);
         ASSERT_EQ(platform.requests().size(), 1u);
         std::this_thread::sleep_for(300ms); // well into the wait
-        ASSERT_TRUE(collection.running());
+        ASSERT_TRUE(collection->running());
         const Clock::time_point stopping = Clock::now();
-        collection.stop();
+        collection->stop();
         EXPECT_LT(Clock::now() - stopping, 1s) << (retryWait ? "retry wait" : "pause");
-        EXPECT_FALSE(collection.running());
+        EXPECT_FALSE(collection->running());
         EXPECT_EQ(platform.requests().size(), 1u);
     }
 }
@@ -297,18 +309,14 @@ TEST_F(PaceRetryTest, AStopTheWindowAsksForEndsAWaitWithinASecond) {
     window.setBoxText(Box::PagesPerKeyword, "2");
     settings::Pace pace;
     pace.intervalMs = 600000;
-    collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
-    collection.setConnection(platform.baseUrl(), pace, {});
-    collection.start();
+    const auto collection = startRun(platform.baseUrl(), pace);
     awaitFirstRequest(platform);
     std::this_thread::sleep_for(200ms);
     const Clock::time_point asked = Clock::now();
     window.requestStop();
-    while (collection.running() && Clock::now() < asked + 10s)
-        std::this_thread::sleep_for(2ms);
-    EXPECT_FALSE(collection.running());
+    EXPECT_TRUE(awaitEnd(*collection, 10s));
     EXPECT_LT(Clock::now() - asked, 2s);
-    collection.stop();
+    collection->stop();
 }
 
 TEST_F(PaceRetryTest, NewSettingsApplyFromTheNextRunNotTheOneUnderWay) {
@@ -317,29 +325,21 @@ TEST_F(PaceRetryTest, NewSettingsApplyFromTheNextRunNotTheOneUnderWay) {
     window.setBoxText(Box::PagesPerKeyword, "3");
     settings::Pace slow;
     slow.intervalMs = 300;
-    collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), "http://127.0.0.1:9");
-    collection.setConnection(first.baseUrl(), slow, {});
-    collection.start();
+    const auto collection = startRun(first.baseUrl(), slow);
     awaitFirstRequest(first);
     // Saved while the run is under way: another platform, no pause.
-    collection.setConnection(second.baseUrl(), {}, {});
-    const auto deadline = Clock::now() + 20s;
-    while (collection.running() && Clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_FALSE(collection.running());
+    collection->setConnection(second.baseUrl(), {}, {});
+    ASSERT_TRUE(awaitEnd(*collection, 20s));
     ASSERT_EQ(first.requests().size(), 3u);
     for (const Clock::duration gap : gaps(first.requests()))
         EXPECT_GE(gap, 300ms);
     EXPECT_TRUE(second.requests().empty());
 
-    const Clock::time_point started = Clock::now();
-    collection.start();
-    while (collection.running() && Clock::now() < started + 20s)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_FALSE(collection.running());
+    collection->start();
+    ASSERT_TRUE(awaitEnd(*collection, 20s));
     EXPECT_EQ(second.requests().size(), 3u);
     EXPECT_EQ(first.requests().size(), 3u);
-    collection.stop();
+    collection->stop();
 }
 
 TEST_F(PaceRetryTest, TheProxyCarriesTheSearchWithBasicCredentials) {

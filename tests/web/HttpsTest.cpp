@@ -32,7 +32,8 @@ using testing::Each;
 using testing::ElementsAre;
 
 // A python3 script of this folder in a process of its own, which prints the port it listens
-// on before it serves; the process is ended with the object.
+// on before it serves; the process is ended with the object. -B: the scripts' shared module
+// leaves no bytecode cache in the source tree.
 class ScriptProcess {
 public:
     ScriptProcess(const std::string& script, std::vector<std::string> arguments) {
@@ -44,7 +45,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         arguments.insert(arguments.begin(),
-                         {"/usr/bin/python3", std::string(KESTRAVA_WEB_TEST_DIR) + "/" + script});
+                         {"/usr/bin/python3", "-B", std::string(KESTRAVA_WEB_TEST_DIR) + "/" + script});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());

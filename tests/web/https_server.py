@@ -7,7 +7,6 @@ line "<protocol> <path> <cookie header or ->", written before the answer goes ou
 Paths starting with /set answer with a cookie, /redirect with a 302 to /elsewhere; header names
 go out in lower case over HTTP/2 (as that protocol requires) and capitalised over HTTP/1.1.
 """
-import socket
 import ssl
 import sys
 import threading
@@ -15,6 +14,8 @@ import threading
 import h2.config
 import h2.connection
 import h2.events
+
+from loopback import request_heads, serve_forever
 
 cert, key, log_path = sys.argv[1:4]
 log_lock = threading.Lock()
@@ -57,22 +58,9 @@ def serve_h2(sock):
 
 
 def serve_http11(sock):
-    buffer = b""
-    while True:
-        while b"\r\n\r\n" not in buffer:
-            data = sock.recv(65535)
-            if not data:
-                return
-            buffer += data
-        head, buffer = buffer.split(b"\r\n\r\n", 1)
-        lines = head.decode("latin-1").split("\r\n")
-        path = lines[0].split(" ")[1]
-        cookie = None
-        for line in lines[1:]:
-            name, _, value = line.partition(":")
-            if name.strip().lower() == "cookie":
-                cookie = value.strip()
-        log("http/1.1", path, cookie)
+    for request_line, fields in request_heads(sock):
+        path = request_line[1]
+        log("http/1.1", path, fields.get("cookie"))
         status, extra, body = answer(path)
         response = f"HTTP/1.1 {status} {'OK' if status == 200 else 'Found'}\r\n"
         response += "".join(f"{name}: {value}\r\n" for name, value in extra)
@@ -94,11 +82,4 @@ def serve(raw):
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 context.set_alpn_protocols(["h2", "http/1.1"])
-listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("127.0.0.1", 0))
-listener.listen(16)
-print(listener.getsockname()[1], flush=True)
-while True:
-    client, _ = listener.accept()
-    threading.Thread(target=serve, args=(client,), daemon=True).start()
+serve_forever(serve)

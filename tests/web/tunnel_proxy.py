@@ -15,6 +15,8 @@ import socket
 import sys
 import threading
 
+from loopback import request_heads, serve_forever
+
 user, password, log_path = sys.argv[1:4]
 log_lock = threading.Lock()
 expected_basic = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
@@ -93,21 +95,9 @@ def serve_socks(client):
 
 
 def serve_connect(client, first):
-    buffer = first
-    while True:
-        while b"\r\n\r\n" not in buffer:
-            data = client.recv(65536)
-            if not data:
-                return
-            buffer += data
-        head, buffer = buffer.split(b"\r\n\r\n", 1)
-        lines = head.decode("latin-1").split("\r\n")
-        method, target = lines[0].split(" ")[:2]
-        authorization = ""
-        for line in lines[1:]:
-            name, _, value = line.partition(":")
-            if name.strip().lower() == "proxy-authorization":
-                authorization = value.strip()
+    for request_line, fields in request_heads(client, first):
+        method, target = request_line[:2]
+        authorization = fields.get("proxy-authorization", "")
         admitted = method == "CONNECT" and authorization == expected_basic
         log("connect", target, admitted)
         if admitted:
@@ -132,11 +122,4 @@ def serve(client):
         client.close()
 
 
-listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("127.0.0.1", 0))
-listener.listen(16)
-print(listener.getsockname()[1], flush=True)
-while True:
-    connection, _ = listener.accept()
-    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+serve_forever(serve)
