@@ -42,7 +42,7 @@
 #include "app/MainWindow.h"
 #include "app/ResultsModel.h"
 #include "collector/SearchQuery.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "web/Encoding.h"
@@ -276,7 +276,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     figures.rows = model.rowCount();
 
     if (exportClicked) {
-        const std::string links = platform::readWholeFile(exportFile).value_or("");
+        const std::string links = os::readWholeFile(exportFile).value_or("");
         figures.exportMatched = std::count(links.begin(), links.end(), '\n') == rowsExported;
     }
     QObject::disconnect(watcher);

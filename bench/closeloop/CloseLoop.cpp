@@ -38,7 +38,7 @@
 #include "app/CoreText.h"
 #include "app/MainWindow.h"
 #include "app/ResultsModel.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "web/Transfer.h"
@@ -228,7 +228,7 @@ std::string unwholeFiles(const std::filesystem::path& dir) {
                 problems += " unexpected folder " + name + ";";
             continue;
         }
-        const std::string bytes = platform::readWholeFile(entry.path()).value_or("<unreadable>");
+        const std::string bytes = os::readWholeFile(entry.path()).value_or("<unreadable>");
         if (name == "高佣搜索关键词.txt") {
             if (bytes != text::gbk(kKeywords))
                 problems += " keyword file differs;";
@@ -289,14 +289,14 @@ Verdict runMoment(const char* self, std::size_t number, const std::string& baseU
         }
         usleep(200);
     }
-    std::string printed = platform::readWholeFile(output).value_or("");
+    std::string printed = os::readWholeFile(output).value_or("");
     std::filesystem::remove(output);
     long long closedAt = 0;
     int rowsAtClose = 0;
     const std::size_t at = printed.find("closing ");
     if (at != std::string::npos)
         std::sscanf(printed.c_str() + at, "closing %lld %d", &closedAt, &rowsAtClose);
-    const std::string exported = platform::readWholeFile(dir.path() / "links.txt").value_or("");
+    const std::string exported = os::readWholeFile(dir.path() / "links.txt").value_or("");
 
     Verdict verdict;
     std::ostringstream detail;

@@ -5,7 +5,7 @@
 
 #include "collector/PageReading.h"
 #include "json/JsonDocument.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // The 40-item answer page as the page fetch hands it over: GBK text.
 const std::string& answerPage() {
     static const std::string page = [] {
-        const auto file = platform::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
+        const auto file = os::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
         return file ? text::utf8ToGbk(*file) : std::string();
     }();
     return page;

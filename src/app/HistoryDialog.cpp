@@ -14,7 +14,7 @@
 #include "history/RunListing.h"
 #include "listtools/TableExport.h"
 #include "results/WindowTexts.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 
 namespace app {
@@ -246,7 +246,7 @@ void HistoryDialog::exportCsv() {
     std::filesystem::path chosen;
     if (!m_saveDialog->choose(m_exportFolder, chosen, m_saveDialogDriver))
         return;
-    say(platform::writeWholeFile(chosen, content) ? utf8("已导出：") + fromPath(chosen) : utf8("导出失败！"));
+    say(os::writeWholeFile(chosen, content) ? utf8("已导出：") + fromPath(chosen) : utf8("导出失败！"));
 }
 
 } // namespace app

@@ -34,7 +34,7 @@
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
-#include "platform/Version.h"
+#include "os/Version.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
@@ -357,7 +357,7 @@ void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
 void MainWindow::showAbout() {
     // Not modal: a run goes on filling the list while the box is open.
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 Kestrava"),
-                                QStringLiteral("Kestrava %1").arg(QString::fromLatin1(platform::kVersion)),
+                                QStringLiteral("Kestrava %1").arg(QString::fromLatin1(os::kVersion)),
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);

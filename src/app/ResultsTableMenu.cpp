@@ -16,7 +16,7 @@
 #include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
 #include "listtools/TableWorkbook.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace app {
@@ -136,7 +136,7 @@ void ResultsTableMenu::exportTable() {
         return;
     // Written beside the target and renamed into place, so a failure never leaves half a file.
     if (!workbook)
-        written = platform::writeWholeFile(chosen, content);
+        written = os::writeWholeFile(chosen, content);
     if (!written)
         m_window.setStatusText(0, text::gbk("导出表格失败！"));
 }

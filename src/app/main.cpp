@@ -8,8 +8,8 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/Version.h"
+#include "os/ProgramDirectory.h"
+#include "os/Version.h"
 #include "settings/Settings.h"
 #include "web/Transfer.h"
 
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     // argument is left to Qt.
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--version") {
-            std::printf("kestrava %s\n", platform::kVersion);
+            std::printf("kestrava %s\n", os::kVersion);
             return 0;
         }
     }
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     // Qt names its hidden helper windows after the application; a name apart from the main
     // window's title keeps a search for that title (as desktop automation does) on the window.
     QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(platform::kVersion));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(os::kVersion));
     QApplication application(argc, argv);
 
     auto state = std::make_unique<app::AppState>();
@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
     {
         // Beside the program when data/ is there (a build tree, an unpacked archive), otherwise
         // a folder of the user's own.
-        const platform::ProgramDirectory programDirectory = platform::programDirectory();
+        const os::ProgramDirectory programDirectory = os::programDirectory();
         const settings::Settings builtIn = settings::defaults();
         app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase, builtIn.platform.searchBase);
         window.setUserFolderUnavailable(programDirectory.userFolderUnavailable);

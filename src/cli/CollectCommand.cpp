@@ -38,8 +38,8 @@
 #if KESTRAVA_WITH_WORKBOOKS
 #include "listtools/TableWorkbook.h"
 #endif
-#include "platform/ProgramDirectory.h"
-#include "platform/WholeFile.h"
+#include "os/ProgramDirectory.h"
+#include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
 #include "settings/SettingsFile.h"
 #include "text/GbkText.h"
@@ -67,12 +67,12 @@ int fileError(const std::string& message) {
     return kExitUsage;
 }
 
-std::string readFailure(const platform::FileRead& file) {
-    return file.outcome == platform::FileRead::Outcome::Missing ? "there is no such file" : "it is not a readable file";
+std::string readFailure(const os::FileRead& file) {
+    return file.outcome == os::FileRead::Outcome::Missing ? "there is no such file" : "it is not a readable file";
 }
 
 // Why the per-user folder is not there, for a program directory that fell back.
-std::string missingUserFolderReason(const platform::ProgramDirectory& directory) {
+std::string missingUserFolderReason(const os::ProgramDirectory& directory) {
 #ifdef _WIN32
     constexpr const char* kNamedBy = "LOCALAPPDATA";
 #else
@@ -193,7 +193,7 @@ int runCollect(int argc, const char* const* argv) {
     // Everything that can be wrong with the inputs and outputs is found before any request.
     // Without its own folder the program would read and write files beside itself, where an
     // installed program cannot.
-    const platform::ProgramDirectory located = platform::programDirectory();
+    const os::ProgramDirectory located = os::programDirectory();
     if (located.userFolderUnavailable)
         return fileError(missingUserFolderReason(located));
     const fs::path& programDirectory = located.path;
@@ -203,8 +203,8 @@ int runCollect(int argc, const char* const* argv) {
 
     std::vector<std::string> keywords;
     if (!options.keywordFile.empty()) {
-        const platform::FileRead file = platform::readFile(argumentPath(options.keywordFile));
-        if (file.outcome != platform::FileRead::Outcome::Read)
+        const os::FileRead file = os::readFile(argumentPath(options.keywordFile));
+        if (file.outcome != os::FileRead::Outcome::Read)
             return fileError("cannot read the keyword file " + options.keywordFile + ": " + readFailure(file));
         appendKeywordLines(keywords, file.bytes);
     }
@@ -223,8 +223,8 @@ int runCollect(int argc, const char* const* argv) {
 
     std::string otherFilterKeywords;
     if (options.filterSource == FilterKeywordSource::OtherFile) {
-        const platform::FileRead file = platform::readFile(argumentPath(options.filterFile));
-        if (file.outcome != platform::FileRead::Outcome::Read)
+        const os::FileRead file = os::readFile(argumentPath(options.filterFile));
+        if (file.outcome != os::FileRead::Outcome::Read)
             return fileError("cannot read the filter keyword file " + options.filterFile + ": " + readFailure(file));
         otherFilterKeywords = text::cutAtNul(file.bytes);
     }
@@ -425,9 +425,9 @@ int runCollect(int argc, const char* const* argv) {
 #if KESTRAVA_WITH_WORKBOOKS
             const bool written = output.kind == OutputKind::Xlsx
                                      ? listtools::writeTableWorkbook(list, argumentPath(output.path))
-                                     : platform::writeWholeFile(argumentPath(output.path), content);
+                                     : os::writeWholeFile(argumentPath(output.path), content);
 #else
-            const bool written = platform::writeWholeFile(argumentPath(output.path), content);
+            const bool written = os::writeWholeFile(argumentPath(output.path), content);
 #endif
             if (written) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";

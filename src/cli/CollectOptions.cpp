@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/Version.h"
+#include "os/Version.h"
 
 namespace cli {
 namespace {
@@ -80,7 +80,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     CLI::App app(kDescription, "kestrava-collect");
     app.footer(kFooter);
     app.get_formatter()->column_width(34);
-    app.set_version_flag("--version", std::string("kestrava-collect ") + platform::kVersion,
+    app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion,
                          "Print the version and exit");
 
     app.add_option("keywords", o.keywordArguments, "Search keywords; \"-\" reads them from standard input");

@@ -17,8 +17,8 @@
 #include "history/RunListing.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/WholeFile.h"
+#include "os/ProgramDirectory.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -92,7 +92,7 @@ std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncod
 }
 
 bool writeFile(const std::string& path, const std::string& content, std::size_t count, const char* what) {
-    if (!platform::writeWholeFile(path, content)) {
+    if (!os::writeWholeFile(path, content)) {
         std::cerr << "kestrava-collect history: cannot write " << path << "\n";
         return false;
     }
@@ -160,7 +160,7 @@ int runHistory(int argc, const char* const* argv) {
     }
 
     history::HistoryStore store;
-    const history::OpenOutcome opened = store.open(history::historyFile(platform::programDirectory().path), false);
+    const history::OpenOutcome opened = store.open(history::historyFile(os::programDirectory().path), false);
     if (!opened.opened())
         return failure(opened.message);
 

@@ -8,7 +8,7 @@
 
 #include "collector/Retries.h"
 #include "collector/SearchQuery.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
@@ -61,7 +61,7 @@ void CollectionRun::start() {
         m_worker.join();
     m_state.seenTitles.clear();
     // The keyword file is a record of the last search; a failed write does not stop the run.
-    platform::writeWholeFile(m_programDirectory / std::filesystem::path(u8"高佣搜索关键词.txt"),
+    os::writeWholeFile(m_programDirectory / std::filesystem::path(u8"高佣搜索关键词.txt"),
                              m_window.boxText(Box::SearchKeywords));
     m_cancellation.reset();
     m_running = true;

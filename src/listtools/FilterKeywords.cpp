@@ -1,6 +1,6 @@
 #include "listtools/FilterKeywords.h"
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 
@@ -11,12 +11,12 @@ std::filesystem::path filterKeywordFile(const std::filesystem::path& programDire
 }
 
 LoadOutcome loadFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory) {
-    const platform::FileRead file = platform::readFile(filterKeywordFile(programDirectory));
-    const bool read = file.outcome == platform::FileRead::Outcome::Read;
+    const os::FileRead file = os::readFile(filterKeywordFile(programDirectory));
+    const bool read = file.outcome == os::FileRead::Outcome::Read;
     window.setBoxText(results::Box::FilterKeywords, read ? text::cutAtNul(file.bytes) : std::string());
     if (read)
         return LoadOutcome::Loaded;
-    return file.outcome == platform::FileRead::Outcome::Missing ? LoadOutcome::NoFile : LoadOutcome::Unreadable;
+    return file.outcome == os::FileRead::Outcome::Missing ? LoadOutcome::NoFile : LoadOutcome::Unreadable;
 }
 
 std::string unreadableFileStatus() {
@@ -54,7 +54,7 @@ FetchOutcome finishFilterKeywordFetch(results::WindowPort& window, const std::fi
     window.setBoxText(results::Box::FilterKeywords, keywordList);
     // The box keeps the fetched list even when the file cannot take it: it is in use until
     // the program ends, and the user learns that the next start will not have it.
-    const bool saved = platform::writeWholeFile(filterKeywordFile(programDirectory), keywordList);
+    const bool saved = os::writeWholeFile(filterKeywordFile(programDirectory), keywordList);
     const int count = countFilterKeywords(keywordList);
     window.setStatusText(0, saved ? text::gbk("获取过滤关键词完成！") : text::gbk("获取过滤关键词完成，但未能保存！"));
     window.setStatusText(1, text::gbk("共获取到：") + text::decimal(count) + text::gbk("个过滤关键词！"));

@@ -1,6 +1,6 @@
 #include "listtools/LinkExport.h"
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace listtools {
@@ -31,7 +31,7 @@ void exportLinks(results::WindowPort& window, const std::filesystem::path& progr
     if (!window.withList([&](results::ResultsList& list) { content = linkExportText(list); }))
         return;
     // Written beside the target and renamed into place, so a failure never leaves half a file.
-    if (!platform::writeWholeFile(chosen, content))
+    if (!os::writeWholeFile(chosen, content))
         window.setStatusText(0, text::gbk("导出网址失败！"));
 }
 

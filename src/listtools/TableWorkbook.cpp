@@ -14,7 +14,7 @@
 #include <xlsxwriter.h>
 
 #include "listtools/SpreadsheetCell.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
@@ -193,10 +193,10 @@ bool writeTableWorkbook(const results::ResultsList& list, const fs::path& path) 
     if (!temporary)
         return false;
     const bool built = buildWorkbook(list, *temporary);
-    const std::optional<std::string> bytes = built ? platform::readWholeFile(*temporary) : std::nullopt;
+    const std::optional<std::string> bytes = built ? os::readWholeFile(*temporary) : std::nullopt;
     std::error_code ignored;
     fs::remove(*temporary, ignored);
-    return bytes && platform::writeWholeFile(path, *bytes);
+    return bytes && os::writeWholeFile(path, *bytes);
 }
 
 } // namespace listtools

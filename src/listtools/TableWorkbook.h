@@ -15,7 +15,7 @@ inline constexpr int kMostHyperlinks = 65530;
 /// that fit their texts; a cell that isPlainNumber as a number, every other cell as a string
 /// (never a formula); http and https links as hyperlinks (the first kMostHyperlinks of them).
 /// The workbook is built in a temporary file and then written whole with
-/// platform::writeWholeFile, so `path` holds either the whole workbook or what it held
+/// os::writeWholeFile, so `path` holds either the whole workbook or what it held
 /// before. Answers false on any failure.
 bool writeTableWorkbook(const results::ResultsList& list, const std::filesystem::path& path);
 

@@ -7,7 +7,7 @@
 
 #include <toml++/toml.h>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace settings {
@@ -224,7 +224,7 @@ FileReading readSettingsFile(const fs::path& file, const Settings& fallback) {
     reading.found = true;
     // A folder in its place is no file to read (and reading one throws).
     const std::optional<std::string> bytes =
-        fs::is_directory(file, error) ? std::nullopt : platform::readWholeFile(file);
+        fs::is_directory(file, error) ? std::nullopt : os::readWholeFile(file);
     if (!bytes) {
         reading.problem = FileProblem{0, {}, text::gbk("无法读取")};
         return reading;
@@ -305,7 +305,7 @@ bool saveSettingsFile(const fs::path& file, const Settings& values) {
     if (fs::exists(file, error)) {
         if (fs::is_directory(file, error))
             return false;
-        const std::optional<std::string> bytes = platform::readWholeFile(file);
+        const std::optional<std::string> bytes = os::readWholeFile(file);
         if (!bytes)
             return false;
         previous = *bytes;
@@ -315,11 +315,11 @@ bool saveSettingsFile(const fs::path& file, const Settings& values) {
         // What the user wrote is kept before a fresh file replaces it.
         fs::path backup = file;
         backup += ".bak";
-        if (!platform::writeWholeFile(backup, previous))
+        if (!os::writeWholeFile(backup, previous))
             return false;
         text = settingsText({}, values);
     }
-    return platform::writeWholeFile(file, *text);
+    return os::writeWholeFile(file, *text);
 }
 
 } // namespace settings

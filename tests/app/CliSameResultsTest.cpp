@@ -14,7 +14,7 @@
 #include "app/ResultsModel.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "support/TempDir.h"
 
@@ -109,8 +109,8 @@ void CliSameResultsTest::sameRequestsAndSameRows() {
     const std::filesystem::path filterFile = dir.path() / "filter.txt";
     const std::filesystem::path csv = dir.path() / "rows.csv";
     const std::filesystem::path links = dir.path() / "links.txt";
-    QVERIFY(platform::writeWholeFile(keywordFile, "男装\n女装\n男装 外套\n童装\n"));
-    QVERIFY(platform::writeWholeFile(filterFile, text::utf8ToGbk(filterList)));
+    QVERIFY(os::writeWholeFile(keywordFile, "男装\n女装\n男装 外套\n童装\n"));
+    QVERIFY(os::writeWholeFile(filterFile, text::utf8ToGbk(filterList)));
     QStringList arguments = options;
     arguments << qs("--search-base") << QString::fromStdString(base) << qs("--keywords")
               << QString::fromStdString(keywordFile.string()) << qs("--filter-keywords")
@@ -130,9 +130,9 @@ void CliSameResultsTest::sameRequestsAndSameRows() {
     QCOMPARE(requests.size(), 2 * windowRequests);
     QCOMPARE(targetsOf(requests, windowRequests, requests.size()), targetsOf(requests, 0, windowRequests));
     QVERIFY(windowRows.rowCount() > 0);
-    QCOMPARE(platform::readWholeFile(csv).value_or("<missing>"),
+    QCOMPARE(os::readWholeFile(csv).value_or("<missing>"),
              listtools::tableCsv(windowRows, listtools::TableEncoding::Gbk));
-    QCOMPARE(platform::readWholeFile(links).value_or("<missing>"), listtools::linkExportText(windowRows));
+    QCOMPARE(os::readWholeFile(links).value_or("<missing>"), listtools::linkExportText(windowRows));
 }
 
 QTEST_MAIN(CliSameResultsTest)

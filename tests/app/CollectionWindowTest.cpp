@@ -22,7 +22,7 @@
 #include "app/CoreText.h"
 #include "app/ResultsModel.h"
 #include "collector/CollectionRun.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
@@ -171,7 +171,7 @@ void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
     QCOMPARE(t.window.findChild<QLabel*>(qs("statusPart0"))->text(), qs("全部关键词采集完成！"));
     QCOMPARE(t.window.findChild<QLabel*>(qs("statusPart1"))->text(), t.window.statusText(1));
     QCOMPARE(t.state.snapshot.size(), model.rowCount());
-    QCOMPARE(platform::readWholeFile(t.dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")).value_or("?"),
+    QCOMPARE(os::readWholeFile(t.dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")).value_or("?"),
              keywords);
     // Three pages for each keyword, as the platform reports 3 and the box asks for 10.
     QCOMPARE(static_cast<int>(platform.requests().size()), 3 + 3 + 3 * 2);
@@ -221,7 +221,7 @@ void CollectionWindowTest::filtersAndExportsDuringARunKeepListAndSnapshotInStep(
         }
         if (++checks % 25 == 0) {
             QTest::mouseClick(button(t, "按钮_高佣导出网址"), Qt::LeftButton);
-            const std::string links = platform::readWholeFile(exportPath(exports)).value_or("");
+            const std::string links = os::readWholeFile(exportPath(exports)).value_or("");
             if (std::count(links.begin(), links.end(), '\n') != model.rowCount())
                 fault = QStringLiteral("export and list differ");
         }
@@ -434,7 +434,7 @@ void CollectionWindowTest::closingInterruptsARunWhileFiltersAndExportsRun() {
             fault = QStringLiteral("snapshot and list differ after a filter");
         if (++checks % 10 == 0) {
             QTest::mouseClick(button(*t, "按钮_高佣导出网址"), Qt::LeftButton);
-            const std::string links = platform::readWholeFile(exportPath(exports)).value_or("");
+            const std::string links = os::readWholeFile(exportPath(exports)).value_or("");
             if (std::count(links.begin(), links.end(), '\n') != model.rowCount())
                 fault = QStringLiteral("export and list differ");
         }

@@ -16,7 +16,7 @@
 
 #include "WindowFixture.h"
 #include "app/CoreText.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -286,7 +286,7 @@ void FiltersExportWindowTest::exportThroughTheDialog() {
     const std::string expected = gbk("http://item.example/?id=2&来源=高佣\r\n"
                                      "http://item.example/?id=3\r\n"
                                      "http://item.example/?id=5\r\n");
-    QCOMPARE(platform::readWholeFile(written).value_or("<missing>"), expected);
+    QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
     QCOMPARE(m_window->window.statusText(0), qs("佣金过滤完成！")); // a successful export says nothing
 
     // The second export starts from the path chosen the first time; cancelling it keeps the file.
@@ -297,7 +297,7 @@ void FiltersExportWindowTest::exportThroughTheDialog() {
     QCOMPARE(openings[0].proposedName, qs("Tarnel导出网址"));
     QCOMPARE(openings[1].proposedPath, fromPath(written));
     QCOMPARE(openings[1].folder, fromPath(exports));
-    QCOMPARE(platform::readWholeFile(written).value_or("<missing>"), expected);
+    QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
 }
 
 void FiltersExportWindowTest::cancelledExportWritesNothing() {

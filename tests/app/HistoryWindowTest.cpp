@@ -25,7 +25,7 @@
 #include "history/HistoryStore.h"
 #include "history/RunDiff.h"
 #include "listtools/TableExport.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "settings/SettingsFile.h"
 #include "support/TempDir.h"
@@ -143,7 +143,7 @@ private slots:
         m_window.reset();
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(historyFile().string() + suffix); // the window of init() made it
-        QVERIFY(platform::writeWholeFile(settings::settingsFile(m_dir->path()), "[history]\nkeep = false\n"));
+        QVERIFY(os::writeWholeFile(settings::settingsFile(m_dir->path()), "[history]\nkeep = false\n"));
         m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
         m_window->window.startUp();
         QVERIFY(!m_window->window.history().recording());
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(model().rowCount() > 0);
         m_window.reset(); // whatever the recorder still held is written by now
         QCOMPARE(runCount(), 1);
-        const std::string saved = platform::readWholeFile(settings::settingsFile(m_dir->path())).value_or("");
+        const std::string saved = os::readWholeFile(settings::settingsFile(m_dir->path())).value_or("");
         QVERIFY(saved.find("keep = false") != std::string::npos);
     }
 
@@ -234,7 +234,7 @@ private slots:
             return static_cast<int>(QDialog::Accepted);
         });
         dialog->exportCsv();
-        QCOMPARE(platform::readWholeFile(diffFile).value_or(""), history::diffCsv(lines, false));
+        QCOMPARE(os::readWholeFile(diffFile).value_or(""), history::diffCsv(lines, false));
 
         // A run's own rows, exported as the list's CSV export writes them.
         dialog->refresh();
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(runTwoRows.has_value());
         for (const history::RecordedRow& row : *runTwoRows)
             runTwo.appendFilledRow(row.cells);
-        QCOMPARE(platform::readWholeFile(runFile).value_or(""),
+        QCOMPARE(os::readWholeFile(runFile).value_or(""),
                  listtools::tableCsv(runTwo, listtools::TableEncoding::Utf8WithBom));
     }
 
@@ -264,7 +264,7 @@ private slots:
             QVERIFY(newer.open(historyFile(), true));
             QVERIFY(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 7;"));
         }
-        const auto before = platform::readWholeFile(historyFile());
+        const auto before = os::readWholeFile(historyFile());
         m_window =
             std::make_unique<HistoryWindow>(m_dir->path(), "http://127.0.0.1:" + std::to_string(m_platform->port()));
         m_window->window.startUp();
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(m_window->window.history().dialog()->message().contains(qs("newer version")));
         QCOMPARE(m_window->window.history().dialog()->runsTable()->rowCount(), 0);
         m_window.reset();
-        QCOMPARE(platform::readWholeFile(historyFile()), before);
+        QCOMPARE(os::readWholeFile(historyFile()), before);
     }
 };
 

@@ -21,7 +21,7 @@
 
 #include "WindowFixture.h"
 #include "app/ResultsModel.h"
-#include "platform/Version.h"
+#include "os/Version.h"
 
 using apptest::qs;
 
@@ -260,7 +260,7 @@ void MainWindowLayoutTest::aboutShowsTheVersion() {
     QVERIFY(box);
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), qs("关于 Kestrava"));
-    QCOMPARE(box->text(), qs("Kestrava ") + QString::fromLatin1(platform::kVersion));
+    QCOMPARE(box->text(), qs("Kestrava ") + QString::fromLatin1(os::kVersion));
     // The box does not hold the window up: its buttons still take clicks.
     QVERIFY(!box->isModal());
     box->close();

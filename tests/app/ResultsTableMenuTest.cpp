@@ -20,7 +20,7 @@
 #include "WindowFixture.h"
 #include "app/CoreText.h"
 #include "app/ResultsTableMenu.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 
 using apptest::gbk;
@@ -352,7 +352,7 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
                                  "2,夹克\t制表,12,345,150,20,99.00,10,30.00%,//item.example/item.htm?id=2&来源=高佣\r\n"
                                  "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
                                  "4,夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
-    QCOMPARE(platform::readWholeFile(written).value_or("<missing>"), expected);
+    QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
     QCOMPARE(m_window->window.statusText(0), qs("程序初始化完成")); // success says nothing
     QVERIFY(!fs::exists(programDirectory / "Tarnel导出网址.txt"));
 
@@ -367,7 +367,7 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
     QCOMPARE(openings[0].fileType, qs("CSV 表格（*.csv）"));
     QCOMPARE(openings[1].folder, QDir::cleanPath(app::fromPath(exports)));
     QCOMPARE(openings[1].proposed, qs("收集.csv"));
-    QCOMPARE(platform::readWholeFile(written).value_or("<missing>"), expected);
+    QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
 
     // The link export keeps its own dialog and proposal.
     QString linkProposal;

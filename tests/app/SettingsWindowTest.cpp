@@ -18,7 +18,7 @@
 #include "WindowFixture.h"
 #include "app/ResultsModel.h"
 #include "app/SettingsDialog.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "settings/SettingsFile.h"
 #include "support/RecordingServer.h"
 #include "support/TestProxy.h"
@@ -57,7 +57,7 @@ int searches(const testsupport::RecordingServer& server) {
 fs::path writeSettings(apptest::TestWindow& t, const std::string& content) {
     const fs::path file = settings::settingsFile(t.dir.path());
     fs::create_directories(file.parent_path());
-    if (!platform::writeWholeFile(file, content))
+    if (!os::writeWholeFile(file, content))
         return {};
     return file;
 }
@@ -150,7 +150,7 @@ void SettingsWindowTest::badFileLeavesTheWindowOnItsDefaults() {
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
     QCOMPARE(searches(builtIn), 1);
     QCOMPARE(int(named.requests().size()), 0);
-    QCOMPARE(platform::readWholeFile(file), bytes);
+    QCOMPARE(os::readWholeFile(file), bytes);
     QVERIFY(!fs::exists(file.string() + ".bak"));
 }
 
@@ -279,7 +279,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     });
     settingsAction(t)->trigger();
 
-    const std::string saved = platform::readWholeFile(file).value_or("");
+    const std::string saved = os::readWholeFile(file).value_or("");
     QVERIFY(saved.starts_with("# kept comment\n[pace]\n"));
     QVERIFY(saved.find("retries = 4 # how many\n") != std::string::npos);
     QVERIFY(saved.find("typed-secret") == std::string::npos);
@@ -310,7 +310,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
         return dialog.result();
     });
     settingsAction(t)->trigger();
-    QCOMPARE(platform::readWholeFile(file).value_or(""), saved);
+    QCOMPARE(os::readWholeFile(file).value_or(""), saved);
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -16,8 +16,8 @@
 
 #include "WindowFixture.h"
 #include "app/CoreText.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/WholeFile.h"
+#include "os/ProgramDirectory.h"
+#include "os/WholeFile.h"
 #include "support/Gate.h"
 #include "support/RecordingServer.h"
 
@@ -153,7 +153,7 @@ void StartUpAndKeywordsTest::startUpProblems() {
     writeFile(blocking, "x");
     const std::filesystem::path userFolder =
         userFolderBlocked ? blocking / "kestrava" : t.dir.path() / "home" / "kestrava";
-    const platform::ProgramDirectory found = platform::programDirectory(executableDirectory, userFolder);
+    const os::ProgramDirectory found = os::programDirectory(executableDirectory, userFolder);
     QCOMPARE(found.userFolderUnavailable, userFolderBlocked);
     t.window.setUserFolderUnavailable(found.userFolderUnavailable);
 
@@ -165,7 +165,7 @@ void StartUpAndKeywordsTest::startUpProblems() {
     QCOMPARE(t.window.statusText(1), qs("界面初始化完成，请放心使用！"));
     // Nothing in the way was touched.
     QCOMPARE(std::filesystem::is_directory(keywordFile(t.dir.path())), folderInPlaceOfTheFile);
-    QCOMPARE(platform::readWholeFile(blocking), std::optional<std::string>("x"));
+    QCOMPARE(os::readWholeFile(blocking), std::optional<std::string>("x"));
 }
 
 void StartUpAndKeywordsTest::fetch_data() {
@@ -198,7 +198,7 @@ void StartUpAndKeywordsTest::fetch() {
     QCOMPARE(server.requests().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(server.requests()[0].target), qs("/keywords/guolv.txt"));
     QCOMPARE(keywordBox(t)->toPlainText(), app::fromCoreText(stored.toStdString()));
-    QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional(stored.toStdString()));
+    QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional(stored.toStdString()));
     QCOMPARE(t.window.statusText(0), qs("获取过滤关键词完成！"));
     QCOMPARE(t.window.statusText(1), countText);
     QVERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
@@ -231,7 +231,7 @@ void StartUpAndKeywordsTest::fetchFailure() {
     fetchAndWait(t);
 
     QCOMPARE(t.window.port().boxText(Box::FilterKeywords), kOldList);
-    QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
+    QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
     QCOMPARE(t.window.statusText(0), qs("获取过滤关键词失败！"));
     QCOMPARE(t.window.statusText(1), qs("过滤关键词未更改"));
     QVERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
@@ -286,7 +286,7 @@ void StartUpAndKeywordsTest::fetchReturnsAtOnceAndFinishesLater() {
 
     QTRY_VERIFY(button(t, "按钮_高佣在线获取")->isEnabled());
     QCOMPARE(keywordBox(t)->toPlainText(), qs("a|b"));
-    QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional<std::string>("a|b"));
+    QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional<std::string>("a|b"));
     QCOMPARE(t.window.statusText(0), qs("获取过滤关键词完成！"));
     QCOMPARE(server.requests().size(), std::size_t(1));
 }
@@ -313,7 +313,7 @@ void StartUpAndKeywordsTest::closingDuringAFetchAbortsIt() {
         QVERIFY(t.window.port().stopRequested());
         // Whatever the helper queued before it ended changes nothing after the close.
         QTest::qWait(50);
-        QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
+        QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
         QCOMPARE(keywordBox(t)->toPlainText(), qs("old|list"));
         QCOMPARE(t.window.statusText(0), qs("正在获取过滤关键词，请稍候......"));
     }
@@ -380,7 +380,7 @@ void StartUpAndKeywordsTest::keywordFilterButtonWithAnEmptyBoxDoesNothing() {
     QCoreApplication::processEvents();
     QCOMPARE(snapshot(), before);
     QVERIFY(std::filesystem::is_empty(t.dir.path() / "data") == false);
-    QCOMPARE(platform::readWholeFile(keywordFile(t.dir.path())), std::optional<std::string>("a|b"));
+    QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional<std::string>("a|b"));
 }
 
 QTEST_MAIN(StartUpAndKeywordsTest)

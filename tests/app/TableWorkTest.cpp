@@ -26,7 +26,7 @@
 #include "app/ResultsTableMenu.h"
 #include "app/TitleOrder.h"
 #include "listtools/SpreadsheetCell.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/Gate.h"
 #include "support/HostileTitles.h"
 #include "support/RecordingServer.h"
@@ -269,7 +269,7 @@ void TableWorkTest::aFilterAndTheExportsKeepTheSort() {
         return static_cast<int>(QDialog::Accepted);
     });
     QTest::mouseClick(button("按钮_高佣导出网址"), Qt::LeftButton);
-    QCOMPARE(platform::readWholeFile(file).value_or("<missing>"),
+    QCOMPARE(os::readWholeFile(file).value_or("<missing>"),
              std::string("http://item.example/2\r\nhttp://item.example/5\r\nhttp://item.example/1\r\n"
                          "http://item.example/6\r\n"));
     view()->selectRow(0);
@@ -374,7 +374,7 @@ void TableWorkTest::hostileTitlesThroughEveryWindowOutput() {
     // CSV, chosen by its file type: formulas quoted as text.
     const fs::path folder = m_window->dir.path();
     exportTableAs(folder, qs("表格"), 0);
-    const std::string csv = platform::readWholeFile(folder / "表格.csv").value_or("<missing>");
+    const std::string csv = os::readWholeFile(folder / "表格.csv").value_or("<missing>");
     QVERIFY(csv.starts_with("\xEF\xBB\xBF序号,商品标题,"));
     QVERIFY(csv.find("\r\n1,'=1+1,") != std::string::npos);
     QVERIFY(csv.find(",'=cmd|' /C calc'!A0,") != std::string::npos);
@@ -417,7 +417,7 @@ void TableWorkTest::hostileTitlesThroughEveryWindowOutput() {
     std::string expectedLinks;
     for (const testsupport::HostileItem& item : items)
         expectedLinks += std::string(item.link) + "\r\n";
-    QCOMPARE(platform::readWholeFile(links).value_or("<missing>"), expectedLinks);
+    QCOMPARE(os::readWholeFile(links).value_or("<missing>"), expectedLinks);
 }
 
 QTEST_MAIN(TableWorkTest)

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/Version.h"
+#include "os/Version.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ void VersionOptionTest::versionIsPrintedWithoutAWindow_data() {
 
 void VersionOptionTest::versionIsPrintedWithoutAWindow() {
     QFETCH(QStringList, arguments);
-    const QString version = QString::fromLatin1(platform::kVersion);
+    const QString version = QString::fromLatin1(os::kVersion);
     QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$")).match(version).hasMatch(),
-             platform::kVersion);
+             os::kVersion);
     const Finished finished = runWindowProgram(arguments);
     QVERIFY(finished.normalExit);
     QCOMPARE(finished.exitCode, 0);

@@ -26,8 +26,8 @@
 #include "listtools/LinkExport.h"
 #include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
-#include "platform/Version.h"
-#include "platform/WholeFile.h"
+#include "os/Version.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "results/HeadlessWindow.h"
 #include "support/HostileTitles.h"
@@ -93,7 +93,7 @@ void collectInProcess(results::RowStore& rows, const std::string& base, const st
 }
 
 std::string fileText(const fs::path& path) {
-    return platform::readWholeFile(path).value_or("<missing>");
+    return os::readWholeFile(path).value_or("<missing>");
 }
 
 int summaryNumber(const std::string& err, const std::string& label) {
@@ -189,7 +189,7 @@ TEST(CollectCommand, KeywordsFromAFileInEitherEncodingOrFromStandardInputAskTheS
         Platform platform;
         ASSERT_TRUE(platform.up());
         const fs::path file = program.directory / "keywords.txt";
-        ASSERT_TRUE(platform::writeWholeFile(file, c.bytes));
+        ASSERT_TRUE(os::writeWholeFile(file, c.bytes));
         std::vector<std::string> arguments = {
             "--search-base", platform.base(), "--pages", "2", "--json", (program.directory / "b.json").string()};
         if (c.useStdin) {
@@ -276,7 +276,7 @@ TEST(CollectCommand, FilesThatCannotBeReadEndWithStatus2NamingThemBeforeAnyReque
          }},
         {"keyword file without read permission",
          [](const fs::path& directory) {
-             platform::writeWholeFile(directory / "words.txt", "男装\n");
+             os::writeWholeFile(directory / "words.txt", "男装\n");
              setMode(directory / "words.txt", fs::perms::none);
              return std::pair{std::vector<std::string>{"--keywords", (directory / "words.txt").string()},
                               "cannot read the keyword file " + (directory / "words.txt").string()};
@@ -346,7 +346,7 @@ TEST(CollectCommand, WithoutAUserFolderTheProgramEndsWithStatus2BeforeAnyRequest
         ProgramCopy program;
         fs::remove(program.directory / "data");
         const fs::path blocking = program.directory / "blocking-file";
-        ASSERT_TRUE(platform::writeWholeFile(blocking, "x"));
+        ASSERT_TRUE(os::writeWholeFile(blocking, "x"));
         clitest::RunSettings settings;
         settings.environment = {{"XDG_DATA_HOME", c.blockedByAFile ? std::optional(blocking.string()) : std::nullopt},
                                 {"HOME", std::nullopt}};
@@ -368,7 +368,7 @@ TEST(CollectCommand, AFetchedListThatCannotBeStoredEndsWithStatus2BeforeTheSearc
     ASSERT_TRUE(platform.up());
     ProgramCopy program;
     const fs::path stored = program.directory / "data" / "filtration.ini";
-    ASSERT_TRUE(platform::writeWholeFile(stored, "old"));
+    ASSERT_TRUE(os::writeWholeFile(stored, "old"));
     // The stored list can be read, but nothing new can be written into data/.
     setMode(program.directory, kOpenFolder);
     setMode(program.directory / "data", kReadOnlyFolder);
@@ -425,8 +425,8 @@ TEST(CollectCommand, HostileTitlesReachNoOutputAsAFormulaOrAnEscapeSequence) {
     ASSERT_EQ(written.exitCode, 0) << written.err;
     EXPECT_NE(written.err.find("wrote 10 rows to " + xlsx.string()), std::string::npos) << written.err;
 
-    const std::string csvText = platform::readWholeFile(csv).value_or("");
-    const nlohmann::json rows = nlohmann::json::parse(platform::readWholeFile(json).value_or("null"));
+    const std::string csvText = os::readWholeFile(csv).value_or("");
+    const nlohmann::json rows = nlohmann::json::parse(os::readWholeFile(json).value_or("null"));
     const std::optional<std::string> book = testsupport::readWorkbookAsJson(xlsx);
     ASSERT_TRUE(book);
     const nlohmann::json sheet = nlohmann::json::parse(*book);
@@ -453,12 +453,12 @@ TEST(CollectCommand, HostileTitlesReachNoOutputAsAFormulaOrAnEscapeSequence) {
         expectedLinks += std::string(items[i].link) + "\r\n";
     }
     EXPECT_EQ(csvText.find('\x1b') != std::string::npos, true); // CSV carries the text itself
-    EXPECT_EQ(platform::readWholeFile(links), expectedLinks);
+    EXPECT_EQ(os::readWholeFile(links), expectedLinks);
 }
 
 TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyRequest) {
     ProgramCopy program;
-    ASSERT_TRUE(std::regex_match(platform::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << platform::kVersion;
+    ASSERT_TRUE(std::regex_match(os::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << os::kVersion;
     const std::vector<std::vector<std::string>> cases = {{"--version"}, {"男装", "--version", "--pages", "2"}};
     for (const std::vector<std::string>& arguments : cases) {
         SCOPED_TRACE(arguments.front());
@@ -468,7 +468,7 @@ TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyReques
         all.insert(all.end(), arguments.begin(), arguments.end());
         const ProgramResult result = runProgram(program.executable, all);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, std::string("kestrava-collect ") + platform::kVersion + "\n");
+        EXPECT_EQ(result.out, std::string("kestrava-collect ") + os::kVersion + "\n");
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(platform.server().requests().empty());
         EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
@@ -540,7 +540,7 @@ TEST(CollectCommand, LeftOutItemsAreCountedByCause) {
     ProgramCopy program;
     // A filter keyword that the sample titles hold in some rows.
     const std::string filterList = text::gbk("爆款|包邮");
-    ASSERT_TRUE(platform::writeWholeFile(program.directory / "data" / "filtration.ini", filterList));
+    ASSERT_TRUE(os::writeWholeFile(program.directory / "data" / "filtration.ini", filterList));
     const ProgramResult result =
         runProgram(program.executable, {"--search-base", platform.base(), "男装", "女装", "男装", "--json",
                                         (program.directory / "rows.json").string()});
@@ -589,7 +589,7 @@ TEST(CollectCommand, FetchedFilterKeywordsAreStoredAndUsed) {
     ASSERT_TRUE(platform.up());
     ProgramCopy program;
     const fs::path stored = program.directory / "data" / "filtration.ini";
-    ASSERT_TRUE(platform::writeWholeFile(stored, "old"));
+    ASSERT_TRUE(os::writeWholeFile(stored, "old"));
     const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "--keyword-base",
                                                                  platform.base(), "--fetch-filter-keywords", "男装"});
     ASSERT_EQ(result.exitCode, 0) << result.err;

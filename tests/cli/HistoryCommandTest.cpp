@@ -18,7 +18,7 @@
 #include "history/Database.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "support/RecordingServer.h"
 #include "text/Codepage.h"
@@ -109,7 +109,7 @@ const std::vector<Item> kDayTwo = {
 };
 
 std::string fileText(const fs::path& path) {
-    return platform::readWholeFile(path).value_or("<missing>");
+    return os::readWholeFile(path).value_or("<missing>");
 }
 
 // The CSV and the link export a run that keeps `items` writes.
@@ -220,7 +220,7 @@ TEST_F(HistoryCommand, SettingsTurnRecordingOffAndPruneOldRuns) {
     ASSERT_EQ(runsListed(), 2);
 
     const fs::path settingsFile = program.directory / "data" / "settings.toml";
-    ASSERT_TRUE(platform::writeWholeFile(settingsFile, "[history]\nkeep = false\n"));
+    ASSERT_TRUE(os::writeWholeFile(settingsFile, "[history]\nkeep = false\n"));
     const ProgramResult unrecorded = collect({"裙子"});
     ASSERT_EQ(unrecorded.exitCode, 0) << unrecorded.err;
     EXPECT_EQ(runsListed(), 2);
@@ -231,7 +231,7 @@ TEST_F(HistoryCommand, SettingsTurnRecordingOffAndPruneOldRuns) {
         ASSERT_TRUE(file.open(database(), false));
         ASSERT_TRUE(file.execute("UPDATE runs SET started_ms = started_ms - 3 * 86400000 WHERE id = 1"));
     }
-    ASSERT_TRUE(platform::writeWholeFile(settingsFile, "[history]\nkeep = true\nkeep_days = 2\n"));
+    ASSERT_TRUE(os::writeWholeFile(settingsFile, "[history]\nkeep = true\nkeep_days = 2\n"));
     ASSERT_EQ(collect({"裙子"}).exitCode, 0);
     const ProgramResult list = history({});
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
@@ -239,7 +239,7 @@ TEST_F(HistoryCommand, SettingsTurnRecordingOffAndPruneOldRuns) {
     EXPECT_NE(list.out.find("\n2  "), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("\n3  "), std::string::npos) << list.out;
 
-    ASSERT_TRUE(platform::writeWholeFile(settingsFile, "[history]\nkeep = \"no\"\n"));
+    ASSERT_TRUE(os::writeWholeFile(settingsFile, "[history]\nkeep = \"no\"\n"));
     const ProgramResult refused = collect({"裙子"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("history.keep"), std::string::npos) << refused.err;
@@ -279,7 +279,7 @@ TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone
     EXPECT_NE(result.err.find("there is no history yet"), std::string::npos) << result.err;
 
     platform.setItems(kDayOne);
-    ASSERT_TRUE(platform::writeWholeFile(database(), std::string(4096, 'x')));
+    ASSERT_TRUE(os::writeWholeFile(database(), std::string(4096, 'x')));
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"history"}, std::vector<std::string>{"history", "show", "1"}}) {
         result = runProgram(program.executable, arguments);

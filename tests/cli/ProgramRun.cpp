@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 
 namespace clitest {
 namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std
 RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                                const RunSettings& settings)
     : m_files(freshFolder("kestrava-collect-io-")) {
-    platform::writeWholeFile(m_files / "in", settings.input);
+    os::writeWholeFile(m_files / "in", settings.input);
     std::vector<std::string> argv = {executable.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -100,7 +100,7 @@ RunningProgram::~RunningProgram() {
 }
 
 std::string RunningProgram::errorSoFar() const {
-    return platform::readWholeFile(m_files / "err").value_or("");
+    return os::readWholeFile(m_files / "err").value_or("");
 }
 
 void RunningProgram::signal(int number) {
@@ -114,8 +114,8 @@ ProgramResult RunningProgram::wait() {
         m_waited = true;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    result.out = platform::readWholeFile(m_files / "out").value_or("");
-    result.err = platform::readWholeFile(m_files / "err").value_or("");
+    result.out = os::readWholeFile(m_files / "out").value_or("");
+    result.err = os::readWholeFile(m_files / "err").value_or("");
     return result;
 }
 

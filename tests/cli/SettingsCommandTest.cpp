@@ -18,7 +18,7 @@
 #include "ProgramRun.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/RecordingServer.h"
 #include "support/ResultPage.h"
 #include "support/TestProxy.h"
@@ -90,7 +90,7 @@ private:
 
 fs::path writeSettings(const ProgramCopy& program, const std::string& content) {
     const fs::path file = program.directory / "data" / "settings.toml";
-    EXPECT_TRUE(platform::writeWholeFile(file, content));
+    EXPECT_TRUE(os::writeWholeFile(file, content));
     return file;
 }
 
@@ -236,12 +236,12 @@ TEST(SettingsCommand, ABadSettingsFileIsRefusedWithFileLineAndKeyBeforeAnyReques
         const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "kw"});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("settings file " + file.string() + bad.where), std::string::npos) << result.err;
-        EXPECT_EQ(platform::readWholeFile(file), std::string(bad.content));
+        EXPECT_EQ(os::readWholeFile(file), std::string(bad.content));
     }
     // The same through --settings, with the program's own file fine.
     writeSettings(program, "");
     const fs::path other = program.directory / "other.toml";
-    ASSERT_TRUE(platform::writeWholeFile(other, "[pace]\nretries = 99\n"));
+    ASSERT_TRUE(os::writeWholeFile(other, "[pace]\nretries = 99\n"));
     ProgramResult result = runProgram(program.executable, {"--settings", other.string(), "kw"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("settings file " + other.string() + ", line 2, key pace.retries: "), std::string::npos)

@@ -14,7 +14,7 @@
 #include <httplib.h>
 
 #include "collector/SearchQuery.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
@@ -352,10 +352,10 @@ TEST_F(CollectionRunTest, KeywordFileHoldsTheBoxOfTheLastClick) {
     const auto keywordFile = programDirectory.path() / std::filesystem::path(u8"高佣搜索关键词.txt");
     window.setBoxText(Box::SearchKeywords, gbk("男装\r\n女装"));
     run();
-    EXPECT_EQ(platform::readWholeFile(keywordFile), gbk("男装\r\n女装"));
+    EXPECT_EQ(os::readWholeFile(keywordFile), gbk("男装\r\n女装"));
     window.setBoxText(Box::SearchKeywords, "");
     run();
-    EXPECT_EQ(platform::readWholeFile(keywordFile), "");
+    EXPECT_EQ(os::readWholeFile(keywordFile), "");
 }
 
 TEST_F(CollectionRunTest, ASecondRunStartsWithAnEmptyListAndForgetsSeenTitles) {

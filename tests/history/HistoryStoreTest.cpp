@@ -11,7 +11,7 @@
 #include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/Schema.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -214,15 +214,15 @@ TEST_P(RefusedFiles, AreRefusedWithAReasonAndLeftAsTheyWere) {
         ASSERT_TRUE(database.open(file, true));
         ASSERT_TRUE(database.execute(c.sql));
     } else if (!c.bytes.empty()) {
-        ASSERT_TRUE(platform::writeWholeFile(file, c.bytes));
+        ASSERT_TRUE(os::writeWholeFile(file, c.bytes));
     }
-    const auto before = platform::readWholeFile(file);
+    const auto before = os::readWholeFile(file);
 
     HistoryStore store;
     const history::OpenOutcome outcome = store.open(file, c.create);
     EXPECT_EQ(outcome.status, c.status) << outcome.message;
     EXPECT_NE(outcome.message.find(c.messagePart), std::string::npos) << outcome.message;
-    EXPECT_EQ(platform::readWholeFile(file), before);
+    EXPECT_EQ(os::readWholeFile(file), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryStore, RefusedFiles,
@@ -243,10 +243,10 @@ TEST(HistoryStore, DamagedHeaderIsNotADatabase) {
         HistoryStore store;
         ASSERT_TRUE(store.open(file, true).opened());
     }
-    std::string bytes = platform::readWholeFile(file).value();
+    std::string bytes = os::readWholeFile(file).value();
     ASSERT_GT(bytes.size(), 100u);
     bytes.replace(0, 16, "not a database!!");
-    ASSERT_TRUE(platform::writeWholeFile(file, bytes));
+    ASSERT_TRUE(os::writeWholeFile(file, bytes));
     HistoryStore store;
     EXPECT_EQ(store.open(file, false).status, OpenStatus::NotADatabase);
 }

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -705,7 +705,7 @@ TEST(JsonDocumentTest, JsonTextEscapesAsJson2Does) {
 // A real answer page, read the way the page reading reads it
 
 TEST(JsonDocumentTest, ReadsAFortyItemAnswerPageInPageReadingOrder) {
-    const auto file = platform::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
+    const auto file = os::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
     ASSERT_TRUE(file.has_value());
     const std::string answer = text::utf8ToGbk(*file);
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -199,7 +199,7 @@ TEST(JsonReadingTest, SiblingObjectsOfAnyMemberCountReadAsNlohmannReadsThem) {
 }
 
 TEST(JsonReadingTest, ReadsTheAnswerPageToTheSameValueAsNlohmann) {
-    const auto file = platform::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
+    const auto file = os::readWholeFile(std::string(KESTRAVA_TEST_DATA_DIR) + "/answer_page_40.json");
     ASSERT_TRUE(file.has_value());
     JsonDocument document;
     ASSERT_TRUE(document.Parse(text::utf8ToGbk(*file)));

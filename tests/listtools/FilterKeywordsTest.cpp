@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
@@ -142,7 +142,7 @@ TEST_P(FilterKeywordFetchTest, StoresTheListInBoxAndFileAndCountsIt) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/keywords/guolv.txt");
     EXPECT_EQ(window.boxText(Box::FilterKeywords), c.box);
-    EXPECT_EQ(platform::readWholeFile(dir.path() / "data" / "filtration.ini"), c.box);
+    EXPECT_EQ(os::readWholeFile(dir.path() / "data" / "filtration.ini"), c.box);
     EXPECT_EQ(window.statusHistory(0),
               (std::vector<std::string>{text::gbk("无任务"), text::gbk("正在获取过滤关键词，请稍候......"),
                                         text::gbk("获取过滤关键词完成！")}));
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilterKeywordFetchTest, testing::ValuesIn(kFetch
 
 void expectUnchangedAfterFailure(RecordingWindow& window, const std::filesystem::path& dir) {
     EXPECT_EQ(window.boxText(Box::FilterKeywords), kOldList);
-    EXPECT_EQ(platform::readWholeFile(dir / "data" / "filtration.ini"), kOldList);
+    EXPECT_EQ(os::readWholeFile(dir / "data" / "filtration.ini"), kOldList);
     EXPECT_EQ(window.statusText(0), text::gbk("获取过滤关键词失败！"));
     EXPECT_EQ(window.statusText(1), text::gbk("过滤关键词未更改"));
 }
@@ -226,7 +226,7 @@ TEST(FilterKeywordFetch, HandEditsAreReplacedButTheFileHoldsOnlyTheFetchedList) 
     window.setBoxText(Box::FilterKeywords, "typed by hand");
     listtools::fetchFilterKeywords(window, dir.path(), server.baseUrl());
     EXPECT_EQ(window.boxText(Box::FilterKeywords), "new|list|here");
-    EXPECT_EQ(platform::readWholeFile(dir.path() / "data" / "filtration.ini"), "new|list|here");
+    EXPECT_EQ(os::readWholeFile(dir.path() / "data" / "filtration.ini"), "new|list|here");
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "listtools/Filters.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/ColumnSnapshot.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
@@ -40,7 +40,7 @@ void addRows(testsupport::RecordingWindow& window, const std::vector<std::string
 }
 
 std::string contentOf(const fs::path& path) {
-    return platform::readWholeFile(path).value_or("<missing>");
+    return os::readWholeFile(path).value_or("<missing>");
 }
 
 std::vector<fs::path> entriesOf(const fs::path& folder) {
@@ -86,7 +86,7 @@ TEST(LinkExport, EmptyListEmptiesAnExistingFile) {
     testsupport::TempDir programDirectory;
     testsupport::RecordingWindow window;
     const fs::path target = programDirectory.path() / "old.txt";
-    ASSERT_TRUE(platform::writeWholeFile(target, "old\r\nlinks\r\n"));
+    ASSERT_TRUE(os::writeWholeFile(target, "old\r\nlinks\r\n"));
     window.queueDialogAnswer(target);
 
     listtools::exportLinks(window, programDirectory.path());
@@ -199,14 +199,14 @@ TEST(LinkExport, FailedWriteLeavesTheOldFileAndSaysSo) {
         switch (c.failure) {
         case Failure::ReadOnlyFolder:
         case Failure::DiskFull:
-            ASSERT_TRUE(platform::writeWholeFile(target, old));
+            ASSERT_TRUE(os::writeWholeFile(target, old));
             break;
         case Failure::MissingFolder:
             target = programDirectory.path() / "gone" / "links.txt";
             break;
         case Failure::TargetIsAFolder:
             fs::create_directory(target);
-            ASSERT_TRUE(platform::writeWholeFile(target / "inside.txt", old));
+            ASSERT_TRUE(os::writeWholeFile(target / "inside.txt", old));
             break;
         }
         window.queueDialogAnswer(target);

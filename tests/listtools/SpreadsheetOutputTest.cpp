@@ -12,7 +12,7 @@
 #include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
 #include "listtools/TableWorkbook.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "support/HostileTitles.h"
 #include "support/TempDir.h"
@@ -224,14 +224,14 @@ TEST(TableWorkbook, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
     results::RowStore list;
     fillHostileRows(list);
     const fs::path kept = dir.path() / "kept.xlsx";
-    ASSERT_TRUE(platform::writeWholeFile(kept, "before"));
+    ASSERT_TRUE(os::writeWholeFile(kept, "before"));
     // A folder in the way of the target: the rename cannot replace it.
     const fs::path blocked = dir.path() / "blocked.xlsx";
     fs::create_directory(blocked);
     EXPECT_FALSE(listtools::writeTableWorkbook(list, blocked));
     EXPECT_FALSE(listtools::writeTableWorkbook(list, dir.path() / "missing" / "t.xlsx"));
     EXPECT_TRUE(fs::is_directory(blocked));
-    EXPECT_EQ(platform::readWholeFile(kept), "before");
+    EXPECT_EQ(os::readWholeFile(kept), "before");
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
         names.push_back(entry.path().filename().string());

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -30,7 +30,7 @@ protected:
     fs::path write(const std::string& content) {
         fs::create_directories(dir.path() / "data");
         const fs::path file = settings::settingsFile(dir.path());
-        EXPECT_TRUE(platform::writeWholeFile(file, content));
+        EXPECT_TRUE(os::writeWholeFile(file, content));
         return file;
     }
     testsupport::TempDir dir;
@@ -145,7 +145,7 @@ TEST_P(BadSettingsFile, GivesTheFallbackAndWhereTheFaultIsAndLeavesTheFile) {
     EXPECT_NE(text::gbkToUtf8(reading.problem->reason).find(bad.reasonPart), std::string::npos)
         << text::gbkToUtf8(reading.problem->reason);
     expectSameValues(reading.values, fallback());
-    EXPECT_EQ(platform::readWholeFile(file), std::string(bad.content));
+    EXPECT_EQ(os::readWholeFile(file), std::string(bad.content));
     EXPECT_EQ(fs::last_write_time(file), before);
 }
 
@@ -250,7 +250,7 @@ TEST_F(SettingsFileTest, SavingKeepsCommentsAndLayoutAndReadsBackTheSameValues) 
                                  "# end of pace\n";
     const fs::path file = write(previous);
     ASSERT_TRUE(settings::saveSettingsFile(file, edited()));
-    const std::string saved = *platform::readWholeFile(file);
+    const std::string saved = *os::readWholeFile(file);
     EXPECT_EQ(saved.substr(0, saved.find("[pace]")), "# my settings\n"
                                                      "[platform]   # where\n"
                                                      "search_base = \"http://new-search.test:81\"   # the old one\n"
@@ -275,7 +275,7 @@ TEST_F(SettingsFileTest, SavingWithoutAFileWritesACommentedOneThatReadsBack) {
     fs::create_directories(dir.path() / "data");
     const fs::path file = settings::settingsFile(dir.path());
     ASSERT_TRUE(settings::saveSettingsFile(file, edited()));
-    const std::string saved = *platform::readWholeFile(file);
+    const std::string saved = *os::readWholeFile(file);
     for (const char* part : {"[platform]", "[pace]", "[proxy]", "# pause between two requests", "retry_wait_ms = 1000",
                              "[history]", "keep = false", "keep_days = 14"})
         EXPECT_NE(saved.find(part), std::string::npos) << part;
@@ -292,7 +292,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeEditedIsKeptBesideAFreshOne) {
         const fs::path file = write(previous);
         fs::remove(file.string() + ".bak");
         ASSERT_TRUE(settings::saveSettingsFile(file, edited())) << previous;
-        EXPECT_EQ(platform::readWholeFile(file.string() + ".bak"), std::string(previous));
+        EXPECT_EQ(os::readWholeFile(file.string() + ".bak"), std::string(previous));
         const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
         ASSERT_FALSE(reading.problem) << previous;
         EXPECT_EQ(reading.values.pace.retries, 4);

@@ -1,4 +1,4 @@
-#include "platform/ProgramDirectory.h"
+#include "os/ProgramDirectory.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -10,7 +10,7 @@
 #include <vector>
 #endif
 
-namespace platform {
+namespace os {
 
 namespace fs = std::filesystem;
 
@@ -95,4 +95,4 @@ ProgramDirectory programDirectory() {
     return programDirectory(executableDirectory, userProgramDirectory());
 }
 
-} // namespace platform
+} // namespace os

@@ -1,4 +1,4 @@
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +16,7 @@
 #include <cerrno>
 #endif
 
-namespace platform {
+namespace os {
 
 namespace fs = std::filesystem;
 
@@ -255,4 +255,4 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes) {
     }
 }
 
-} // namespace platform
+} // namespace os

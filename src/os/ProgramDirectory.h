@@ -3,7 +3,7 @@
 #include <filesystem>
 
 // Where the program keeps its files (data/filtration.ini and what a run writes).
-namespace platform {
+namespace os {
 
 /// The per-user folder for the program's files: $XDG_DATA_HOME/kestrava when that variable
 /// holds an absolute path, otherwise $HOME/.local/share/kestrava (on Windows
@@ -37,4 +37,4 @@ ProgramDirectory programDirectory(const std::filesystem::path& executableDirecto
 /// folder when that is unknown) with userProgramDirectory().
 ProgramDirectory programDirectory();
 
-} // namespace platform
+} // namespace os

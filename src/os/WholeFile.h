@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Files read and written whole. Paths are Unicode (std::filesystem); contents are bytes.
-namespace platform {
+namespace os {
 
 /// What reading a whole file found.
 struct FileRead {
@@ -35,4 +35,4 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 /// full, the target is a folder); the target is then unchanged and no temporary file is left.
 bool writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
-} // namespace platform
+} // namespace os

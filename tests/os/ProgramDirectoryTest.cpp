@@ -1,6 +1,6 @@
 // The program directory of a build tree, an unpacked archive and a system-wide installation,
 // resolved against real folders in a temporary directory.
-#include "platform/ProgramDirectory.h"
+#include "os/ProgramDirectory.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,7 +23,7 @@ void write(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read(const fs::path& path) {
-    return platform::readWholeFile(path).value_or("<missing>");
+    return os::readWholeFile(path).value_or("<missing>");
 }
 
 // A prefix laid out as an installation: bin/ for the programs, share/kestrava/data/ for the
@@ -44,36 +44,36 @@ struct Installation {
 TEST(ProgramDirectory, ExecutableDirectoryWithDataIsTheProgramDirectory) {
     Installation install;
     fs::create_directory(install.bin / "data");
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.bin);
+    EXPECT_EQ(os::programDirectory(install.bin, install.user).path, install.bin);
     EXPECT_FALSE(fs::exists(install.user));
     EXPECT_FALSE(fs::exists(install.bin / "data" / "filtration.ini"));
 }
 
 TEST(ProgramDirectory, SystemInstallationGetsASeededUserFolder) {
     Installation install;
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.user);
+    EXPECT_EQ(os::programDirectory(install.bin, install.user).path, install.user);
     EXPECT_EQ(read(install.user / "data" / "filtration.ini"), "\xB2\xE2\xCA\xD4|abc");
     EXPECT_EQ(read(install.user / "data" / "extra.txt"), "x");
     // A trailing separator on the executable's folder finds the same installation.
     Installation other;
-    EXPECT_EQ(platform::programDirectory(other.bin / "", other.user).path, other.user);
+    EXPECT_EQ(os::programDirectory(other.bin / "", other.user).path, other.user);
     EXPECT_EQ(read(other.user / "data" / "filtration.ini"), "\xB2\xE2\xCA\xD4|abc");
 }
 
 TEST(ProgramDirectory, UserFilesAreNeverReplaced) {
     Installation install;
     write(install.user / "data" / "filtration.ini", "mine");
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.user);
+    EXPECT_EQ(os::programDirectory(install.bin, install.user).path, install.user);
     EXPECT_EQ(read(install.user / "data" / "filtration.ini"), "mine");
     // An existing data folder is the user's as it is: a file removed there stays removed.
     EXPECT_FALSE(fs::exists(install.user / "data" / "extra.txt"));
 
     // Once made, the folder is kept across starts.
     Installation fresh;
-    ASSERT_EQ(platform::programDirectory(fresh.bin, fresh.user).path, fresh.user);
+    ASSERT_EQ(os::programDirectory(fresh.bin, fresh.user).path, fresh.user);
     write(fresh.user / "data" / "filtration.ini", "fetched");
     fs::remove(fresh.user / "data" / "extra.txt");
-    EXPECT_EQ(platform::programDirectory(fresh.bin, fresh.user).path, fresh.user);
+    EXPECT_EQ(os::programDirectory(fresh.bin, fresh.user).path, fresh.user);
     EXPECT_EQ(read(fresh.user / "data" / "filtration.ini"), "fetched");
     EXPECT_FALSE(fs::exists(fresh.user / "data" / "extra.txt"));
 }
@@ -81,21 +81,21 @@ TEST(ProgramDirectory, UserFilesAreNeverReplaced) {
 TEST(ProgramDirectory, WithoutInstalledDataTheUserFolderStartsEmpty) {
     Installation install;
     fs::remove_all(install.installedData);
-    EXPECT_EQ(platform::programDirectory(install.bin, install.user).path, install.user);
+    EXPECT_EQ(os::programDirectory(install.bin, install.user).path, install.user);
     EXPECT_TRUE(fs::is_directory(install.user / "data"));
     EXPECT_TRUE(fs::is_empty(install.user / "data"));
 }
 
 TEST(ProgramDirectory, NoUsableUserFolderFallsBackToTheExecutableDirectoryAndSaysSo) {
     Installation install;
-    const platform::ProgramDirectory unnamed = platform::programDirectory(install.bin, fs::path());
+    const os::ProgramDirectory unnamed = os::programDirectory(install.bin, fs::path());
     EXPECT_EQ(unnamed.path, install.bin);
     EXPECT_TRUE(unnamed.userFolderUnavailable);
     EXPECT_EQ(unnamed.unavailableFolder, fs::path());
     // A file where the user folder should go: it cannot be created.
     write(install.root.path() / "blocked", "file");
-    const platform::ProgramDirectory blocked =
-        platform::programDirectory(install.bin, install.root.path() / "blocked" / "kestrava");
+    const os::ProgramDirectory blocked =
+        os::programDirectory(install.bin, install.root.path() / "blocked" / "kestrava");
     EXPECT_EQ(blocked.path, install.bin);
     EXPECT_TRUE(blocked.userFolderUnavailable);
     EXPECT_EQ(blocked.unavailableFolder, install.root.path() / "blocked" / "kestrava" / "data");
@@ -106,15 +106,15 @@ TEST(ProgramDirectory, AFolderFoundIsNoFallback) {
     Installation beside;
     fs::create_directory(beside.bin / "data");
     Installation installed;
-    for (const platform::ProgramDirectory& found : {platform::programDirectory(beside.bin, fs::path()),
-                                                    platform::programDirectory(installed.bin, installed.user)}) {
+    for (const os::ProgramDirectory& found : {os::programDirectory(beside.bin, fs::path()),
+                                                    os::programDirectory(installed.bin, installed.user)}) {
         EXPECT_FALSE(found.userFolderUnavailable) << found.path;
         EXPECT_EQ(found.unavailableFolder, fs::path());
     }
 }
 
 TEST(ProgramDirectory, TheRunningProgramIsThisTestExecutable) {
-    const fs::path executable = platform::executablePath();
+    const fs::path executable = os::executablePath();
     ASSERT_FALSE(executable.empty());
     EXPECT_TRUE(fs::is_regular_file(executable));
     EXPECT_EQ(executable.stem(), fs::path("platform_ProgramDirectoryTest"));
@@ -160,7 +160,7 @@ TEST_P(UserProgramDirectory, FollowsTheEnvironment) {
     Environment environment;
     environment.set("XDG_DATA_HOME", c.dataHome);
     environment.set("HOME", c.home);
-    EXPECT_EQ(platform::userProgramDirectory(), fs::path(c.expected));
+    EXPECT_EQ(os::userProgramDirectory(), fs::path(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserProgramDirectory,

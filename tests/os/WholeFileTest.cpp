@@ -1,6 +1,6 @@
 // Whole-file reads and writes against real files: what cannot be read is an outcome, a write
 // that fails leaves the old file, and two processes writing one file leave whole files only.
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FileRead;
+using os::FileRead;
 
 void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -69,10 +69,10 @@ TEST(ReadFile, TellsWhatItFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FileRead read = platform::readFile(c.path);
+        const FileRead read = os::readFile(c.path);
         EXPECT_EQ(read.outcome, c.outcome);
         EXPECT_EQ(read.bytes, c.bytes);
-        EXPECT_EQ(platform::readWholeFile(c.path),
+        EXPECT_EQ(os::readWholeFile(c.path),
                   c.outcome == FileRead::Outcome::Read ? std::optional(c.bytes) : std::nullopt);
     }
 }
@@ -81,8 +81,8 @@ TEST(WriteWholeFile, CreatesAndReplacesFilesLeavingNothingElse) {
     testsupport::TempDir dir;
     const fs::path target = dir.path() / "list.txt";
     for (const std::string& content : {std::string("first"), std::string(200000, 'x'), std::string()}) {
-        ASSERT_TRUE(platform::writeWholeFile(target, content));
-        EXPECT_EQ(platform::readWholeFile(target), content);
+        ASSERT_TRUE(os::writeWholeFile(target, content));
+        EXPECT_EQ(os::readWholeFile(target), content);
         EXPECT_EQ(entries(dir.path()), std::set<std::string>{"list.txt"});
     }
 }
@@ -106,11 +106,11 @@ TEST(WriteWholeFile, FailuresLeaveTheOldStateAndNoTemporaryFile) {
     const std::set<std::string> before = entries(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(platform::writeWholeFile(c.target, "new content"));
+        EXPECT_FALSE(os::writeWholeFile(c.target, "new content"));
         EXPECT_EQ(entries(dir.path()), before);
     }
     EXPECT_EQ(entries(dir.path() / "full folder"), std::set<std::string>{"inside"});
-    EXPECT_EQ(platform::readWholeFile(dir.path() / "file"), "old");
+    EXPECT_EQ(os::readWholeFile(dir.path() / "file"), "old");
 }
 
 TEST(WriteWholeFile, AFullDiskKeepsTheOldFile) {
@@ -123,10 +123,10 @@ TEST(WriteWholeFile, AFullDiskKeepsTheOldFile) {
         const rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 2;
-        return platform::writeWholeFile(target, std::string(100000, 'n')) ? 1 : 0;
+        return os::writeWholeFile(target, std::string(100000, 'n')) ? 1 : 0;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(platform::readWholeFile(target), "old list");
+    EXPECT_EQ(os::readWholeFile(target), "old list");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"list.txt"});
 }
 
@@ -136,7 +136,7 @@ TEST(WriteWholeFile, TwoProcessesWritingOneFileLeaveWholeFilesOnly) {
     // Two contents of different lengths, so that any mix of them shows.
     const std::string first = std::string(300000, 'a') + "end of a";
     const std::string second = std::string(200000, 'b') + "end of b";
-    ASSERT_TRUE(platform::writeWholeFile(target, first));
+    ASSERT_TRUE(os::writeWholeFile(target, first));
     constexpr int kWrites = 200;
     std::vector<pid_t> writers;
     for (const std::string* content : {&first, &second}) {
@@ -144,7 +144,7 @@ TEST(WriteWholeFile, TwoProcessesWritingOneFileLeaveWholeFilesOnly) {
         if (child == 0) {
             bool allWritten = true;
             for (int i = 0; i < kWrites; ++i)
-                allWritten = platform::writeWholeFile(target, *content) && allWritten;
+                allWritten = os::writeWholeFile(target, *content) && allWritten;
             _exit(allWritten ? 0 : 1);
         }
         ASSERT_GT(child, 0);
@@ -155,7 +155,7 @@ TEST(WriteWholeFile, TwoProcessesWritingOneFileLeaveWholeFilesOnly) {
     int mixed = 0;
     std::vector<int> exitStatus(writers.size(), -1);
     for (std::size_t finished = 0; finished < writers.size();) {
-        const std::optional<std::string> content = platform::readWholeFile(target);
+        const std::optional<std::string> content = os::readWholeFile(target);
         ++reads;
         if (!content || (*content != first && *content != second))
             ++mixed;
@@ -170,7 +170,7 @@ TEST(WriteWholeFile, TwoProcessesWritingOneFileLeaveWholeFilesOnly) {
     // Neither writer ever failed: each write replaced the file whole.
     EXPECT_EQ(exitStatus, std::vector<int>(writers.size(), 0));
     EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
-    const std::optional<std::string> last = platform::readWholeFile(target);
+    const std::optional<std::string> last = os::readWholeFile(target);
     EXPECT_TRUE(last == first || last == second);
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"shared.txt"});
 }
