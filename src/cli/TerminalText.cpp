@@ -84,9 +84,8 @@ std::string fromTerminal(std::string_view typed, TerminalEncoding encoding) {
 }
 
 std::string keywordFileToGbk(std::string_view bytes) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kBom))
-        return text::utf8ToGbk(bytes.substr(kBom.size()));
+    if (bytes.starts_with(text::kUtf8ByteOrderMark))
+        return text::utf8ToGbk(bytes.substr(text::kUtf8ByteOrderMark.size()));
     if (validUtf8(bytes))
         return text::utf8ToGbk(bytes);
     return std::string(bytes);

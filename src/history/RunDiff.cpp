@@ -91,7 +91,7 @@ std::string diffCsv(const std::vector<DiffLine>& lines, bool gbk) {
     std::vector<std::string> fields = {text::gbk("变化"), text::gbk("链接"), text::gbk("商品标题")};
     for (const int column : kComparedColumns)
         fields.push_back(results::columnCaption(column));
-    std::string out = gbk ? std::string() : std::string("\xEF\xBB\xBF");
+    std::string out = gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);
     for (std::string& field : fields)
         field = encode(field);
     listtools::appendCsvRecord(out, fields);

@@ -52,7 +52,7 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
 std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
     std::string out;
     if (encoding == TableEncoding::Utf8WithBom)
-        out += "\xEF\xBB\xBF";
+        out += text::kUtf8ByteOrderMark;
     // Captions and cells are GBK, as the list holds them.
     const auto field = [encoding](std::string_view gbk) {
         return encoding == TableEncoding::Gbk ? std::string(gbk) : text::gbkToUtf8(gbk);

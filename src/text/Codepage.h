@@ -34,6 +34,10 @@ std::size_t decodeUtf8(std::string_view utf8, std::size_t at, char32_t& codePoin
 /// Appends the UTF-8 form of `codePoint`.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+/// The UTF-8 byte-order mark: written at the start of the UTF-8 files meant for spreadsheets,
+/// skipped at the start of a UTF-8 file read.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 /// A GBK text from a UTF-8 literal of the source code, for the program's own fixed texts.
 inline std::string gbk(std::string_view utf8Literal) {
     return utf8ToGbk(utf8Literal);
