@@ -11,9 +11,9 @@
 
 #include "app/CoreText.h"
 #include "history/HistoryStore.h"
+#include "history/RunDiff.h"
 #include "history/RunListing.h"
 #include "listtools/TableExport.h"
-#include "results/WindowTexts.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
 
@@ -77,9 +77,9 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     m_runsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_runsTable->horizontalHeader()->setStretchLastSection(true);
 
-    QStringList diffCaptions = {utf8("变化"), utf8("链接"), utf8("商品标题")};
-    for (const int column : history::kComparedColumns)
-        diffCaptions.push_back(fromCoreText(results::columnCaption(column)));
+    QStringList diffCaptions;
+    for (const std::string& caption : history::diffCaptions())
+        diffCaptions.push_back(fromCoreText(caption));
     m_diffTable = addTable(this, "diffTable", diffCaptions);
     m_diffTable->setSelectionMode(QAbstractItemView::SingleSelection);
 

@@ -86,11 +86,17 @@ std::string diffText(const std::vector<DiffLine>& lines) {
     return out;
 }
 
+std::vector<std::string> diffCaptions() {
+    std::vector<std::string> captions = {text::gbk("变化"), results::columnCaption(results::kLinkColumn),
+                                         results::columnCaption(results::kTitleColumn)};
+    for (const int column : kComparedColumns)
+        captions.push_back(results::columnCaption(column));
+    return captions;
+}
+
 std::string diffCsv(const std::vector<DiffLine>& lines, bool gbk) {
     const auto encode = [gbk](const std::string& gbkText) { return gbk ? gbkText : text::gbkToUtf8(gbkText); };
-    std::vector<std::string> fields = {text::gbk("变化"), text::gbk("链接"), text::gbk("商品标题")};
-    for (const int column : kComparedColumns)
-        fields.push_back(results::columnCaption(column));
+    std::vector<std::string> fields = diffCaptions();
     std::string out = gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);
     for (std::string& field : fields)
         field = encode(field);

@@ -44,9 +44,12 @@ const char* changeName(Change change);
 /// title, then for a changed item "caption old → new" per changed column. GBK, LF line ends.
 std::string diffText(const std::vector<DiffLine>& lines);
 
-/// The diff as CSV, in the table export's form: a header row (变化, 链接, 商品标题 and the
-/// compared columns' captions), one record per line; a changed column holds "old → new", an
-/// unchanged one is empty.
+/// The captions of a diff's fields, in order: 变化, 链接, 商品标题, then the compared columns'
+/// captions. GBK.
+std::vector<std::string> diffCaptions();
+
+/// The diff as CSV, in the table export's form: a header row (diffCaptions()), one record per
+/// line; a changed column holds "old → new", an unchanged one is empty.
 std::string diffCsv(const std::vector<DiffLine>& lines, bool gbk);
 
 } // namespace history
