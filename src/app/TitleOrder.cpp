@@ -1,7 +1,6 @@
 #include "app/TitleOrder.h"
 
-#include <algorithm>
-#include <numeric>
+#include <cstddef>
 #include <string>
 
 #include <QCollator>
@@ -9,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 
+#include "listtools/RowSort.h"
 #include "text/Codepage.h"
 
 namespace app {
@@ -34,17 +34,11 @@ std::vector<char16_t> ranksBy(const QCollator& collator, const std::vector<int>&
     keys.reserve(characters.size());
     for (const QString& character : characters)
         keys.push_back(collator.sortKey(character));
-    std::vector<std::size_t> order(codes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    const std::vector<std::uint32_t> places =
+        listtools::denseRanks(keys.size(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
     std::vector<char16_t> ranks(kCodes, 0);
-    char16_t rank = 1;
-    for (std::size_t at = 0; at < order.size(); ++at) {
-        if (at > 0 && keys[order[at - 1]].compare(keys[order[at]]) != 0)
-            ++rank;
-        ranks[static_cast<std::size_t>(codes[order[at]])] = rank;
-    }
+    for (std::size_t at = 0; at < places.size(); ++at)
+        ranks[static_cast<std::size_t>(codes[at])] = static_cast<char16_t>(places[at] + 1);
     return ranks;
 }
 
@@ -121,17 +115,8 @@ std::vector<std::uint32_t> chineseTitleRanks(const std::vector<std::string_view>
         keys.emplace_back(at, static_cast<std::size_t>(end - at));
         at = end;
     }
-    std::vector<int> order(titles.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-    std::vector<std::uint32_t> result(titles.size());
-    std::uint32_t rank = 0;
-    for (std::size_t at = 0; at < order.size(); ++at) {
-        if (at > 0 && keys[order[at - 1]] != keys[order[at]])
-            ++rank;
-        result[order[at]] = rank;
-    }
-    return result;
+    // The keys compare bytewise as the titles compare.
+    return listtools::byteOrderRanks(keys);
 }
 
 } // namespace app

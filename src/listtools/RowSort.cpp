@@ -35,17 +35,7 @@ bool sortsByNumber(int column) {
 }
 
 std::vector<std::uint32_t> byteOrderRanks(const std::vector<std::string_view>& texts) {
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return texts[a] < texts[b]; });
-    std::vector<std::uint32_t> ranks(texts.size());
-    std::uint32_t rank = 0;
-    for (std::size_t at = 0; at < order.size(); ++at) {
-        if (at > 0 && texts[order[at - 1]] != texts[order[at]])
-            ++rank;
-        ranks[order[at]] = rank;
-    }
-    return ranks;
+    return denseRanks(texts.size(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
 }
 
 std::vector<int> sortedRowOrder(const results::ResultsList& list, int column, SortOrder order,

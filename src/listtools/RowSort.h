@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +21,24 @@ bool sortsByNumber(int column);
 /// Places the texts of a text column in order: one rank per text, smaller for a text that
 /// comes first, equal for texts that sort alike. The texts are GBK.
 using TextRanking = std::function<std::vector<std::uint32_t>(const std::vector<std::string_view>& texts)>;
+
+/// Dense ranks of items 0 to count - 1 in the order `less(a, b)` (a strict weak order on the
+/// indices) puts them: 0 for the first, one more for each item that sorts after the one before
+/// it, the same for items that sort alike.
+template <typename Less> std::vector<std::uint32_t> denseRanks(std::size_t count, Less less) {
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), less);
+    std::vector<std::uint32_t> ranks(count);
+    std::uint32_t rank = 0;
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        // Sorted: an item differs from the one before exactly when it sorts after it.
+        if (at > 0 && less(order[at - 1], order[at]))
+            ++rank;
+        ranks[order[at]] = rank;
+    }
+    return ranks;
+}
 
 /// Ranks by the texts' bytes.
 std::vector<std::uint32_t> byteOrderRanks(const std::vector<std::string_view>& texts);
