@@ -2,18 +2,14 @@
 
 #include <ctime>
 
+#include "os/LocalTime.h"
 #include "text/GbkText.h"
 
 namespace history {
 
 std::string localTimeText(std::int64_t ms) {
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    const std::tm local = os::localTime(seconds);
     char buffer[32];
     const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local);
     return std::string(buffer, length);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "os/LocalTime.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 
@@ -42,16 +43,6 @@ long long daysFromCivil(long long year, unsigned month, unsigned day) {
     const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
-}
-
-std::tm localTime(std::time_t seconds) {
-    std::tm fields{};
-#ifdef _WIN32
-    localtime_s(&fields, &seconds);
-#else
-    localtime_r(&seconds, &fields);
-#endif
-    return fields;
 }
 
 } // namespace
@@ -160,7 +151,7 @@ std::string timestampAt(std::chrono::system_clock::time_point now, bool tenDigit
     const std::time_t seconds = static_cast<std::time_t>(duration_cast<std::chrono::seconds>(sinceEpoch).count());
     const auto milliseconds = duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
     // The local calendar reading of now, counted from the local reading 1970-01-01 08:00:00.
-    const std::tm local = localTime(seconds);
+    const std::tm local = os::localTime(seconds);
     const long long localSeconds = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
                                                  static_cast<unsigned>(local.tm_mday)) *
                                        86400LL +
