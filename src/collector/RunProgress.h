@@ -31,7 +31,8 @@ int shownPage(const RunPosition& position);
 /// the same pace; nullopt while nothing is done yet (no pace to go by).
 std::optional<std::chrono::seconds> remainingEstimate(std::chrono::steady_clock::duration elapsed, double share);
 
-/// Seconds as m:ss, or h:mm:ss from an hour on.
+/// Seconds as m:ss, or h:mm:ss from an hour on; a negative duration as 0:00. The clock texts
+/// of the progress displays and of the history's run durations.
 std::string clockText(std::chrono::seconds duration);
 
 /// Follows a run's keywords and pages for a display on another thread: the run's worker reports

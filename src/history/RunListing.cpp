@@ -1,7 +1,9 @@
 #include "history/RunListing.h"
 
+#include <chrono>
 #include <ctime>
 
+#include "collector/RunProgress.h"
 #include "os/LocalTime.h"
 #include "text/GbkText.h"
 
@@ -18,14 +20,7 @@ std::string localTimeText(std::int64_t ms) {
 std::string durationText(const RunSummary& run) {
     if (run.endedMs == 0 || run.endedMs < run.startedMs)
         return "-";
-    const std::int64_t seconds = (run.endedMs - run.startedMs) / 1000;
-    const auto twoDigits = [](std::int64_t value) {
-        return (value < 10 ? "0" : "") + text::decimal(static_cast<long long>(value));
-    };
-    if (seconds >= 3600)
-        return text::decimal(static_cast<long long>(seconds / 3600)) + ":" + twoDigits(seconds / 60 % 60) + ":" +
-               twoDigits(seconds % 60);
-    return text::decimal(static_cast<long long>(seconds / 60)) + ":" + twoDigits(seconds % 60);
+    return collector::clockText(std::chrono::seconds((run.endedMs - run.startedMs) / 1000));
 }
 
 std::string keywordsText(const RunSummary& run, std::size_t widthLimit) {
