@@ -14,6 +14,7 @@
 #endif
 
 #include "history/Schema.h"
+#include "os/ProgramDirectory.h"
 
 namespace history {
 namespace {
@@ -91,7 +92,7 @@ RunSummary readRun(const Statement& statement) {
 } // namespace
 
 fs::path historyFile(const fs::path& programDirectory) {
-    return programDirectory / "data" / "history.sqlite";
+    return os::dataFolder(programDirectory) / "history.sqlite";
 }
 
 const char* runEndName(RunEnd end) {

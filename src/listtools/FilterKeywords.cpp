@@ -1,5 +1,6 @@
 #include "listtools/FilterKeywords.h"
 
+#include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -7,7 +8,7 @@
 namespace listtools {
 
 std::filesystem::path filterKeywordFile(const std::filesystem::path& programDirectory) {
-    return programDirectory / "data" / "filtration.ini";
+    return os::dataFolder(programDirectory) / "filtration.ini";
 }
 
 LoadOutcome loadFilterKeywords(results::WindowPort& window, const std::filesystem::path& programDirectory) {

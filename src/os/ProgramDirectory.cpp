@@ -67,13 +67,17 @@ fs::path executablePath() {
 #endif
 }
 
+fs::path dataFolder(const fs::path& programDirectory) {
+    return programDirectory / "data";
+}
+
 ProgramDirectory programDirectory(const fs::path& executableDirectory, const fs::path& userDirectory) {
     std::error_code error;
-    if (fs::is_directory(executableDirectory / "data", error))
+    if (fs::is_directory(dataFolder(executableDirectory), error))
         return {executableDirectory, false, {}};
     if (userDirectory.empty())
         return {executableDirectory, true, {}};
-    const fs::path userData = userDirectory / "data";
+    const fs::path userData = dataFolder(userDirectory);
     // Another start of the program may create the folder at the same moment; whoever created
     // it fills it.
     const bool created = fs::create_directories(userData, error);
@@ -83,7 +87,7 @@ ProgramDirectory programDirectory(const fs::path& executableDirectory, const fs:
         fs::path installed = executableDirectory.lexically_normal();
         if (!installed.has_filename())
             installed = installed.parent_path();
-        seed(installed.parent_path() / "share" / "kestrava" / "data", userData);
+        seed(dataFolder(installed.parent_path() / "share" / "kestrava"), userData);
     }
     return {userDirectory, false, {}};
 }

@@ -5,6 +5,10 @@
 // Where the program keeps its files (data/filtration.ini and what a run writes).
 namespace os {
 
+/// The folder of a program directory that holds the program's own files (the settings, the
+/// filter keywords, the history): <programDirectory>/data.
+std::filesystem::path dataFolder(const std::filesystem::path& programDirectory);
+
 /// The per-user folder for the program's files: $XDG_DATA_HOME/kestrava when that variable
 /// holds an absolute path, otherwise $HOME/.local/share/kestrava (on Windows
 /// %LOCALAPPDATA%\Kestrava). Empty when the environment names no such place.

@@ -7,6 +7,7 @@
 
 #include <toml++/toml.h>
 
+#include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
 
@@ -212,7 +213,7 @@ struct Edit {
 } // namespace
 
 fs::path settingsFile(const fs::path& programDirectory) {
-    return programDirectory / "data" / "settings.toml";
+    return os::dataFolder(programDirectory) / "settings.toml";
 }
 
 FileReading readSettingsFile(const fs::path& file, const Settings& fallback) {
