@@ -114,8 +114,8 @@ double transferFloorMs(const std::string& baseUrl, int pagesPerKeyword) {
     for (const std::string& keyword : kKeywordsUtf8) {
         const collector::SearchCriteria criteria{text::gbk(keyword), "50", "100", "5", "20", "999"};
         for (int page = 1; page <= pagesPerKeyword; ++page) {
-            const std::string url =
-                collector::searchAddress(baseUrl, criteria, std::to_string(page), 0, web::timestamp());
+            const std::string url = collector::searchAddress(baseUrl, criteria, std::to_string(page),
+                                                             results::ShopType::All, web::timestamp());
             curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
             curl_easy_perform(handle);
         }

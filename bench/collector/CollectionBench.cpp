@@ -63,8 +63,8 @@ double transferFloorSeconds(const std::string& baseUrl) {
     for (const std::string& keyword : kKeywordsUtf8) {
         const collector::SearchCriteria criteria{text::gbk(keyword), "50", "100", "5", "20", "999"};
         for (int page = 1; page <= 10; ++page) {
-            const std::string url =
-                collector::searchAddress(baseUrl, criteria, std::to_string(page), 0, web::timestamp());
+            const std::string url = collector::searchAddress(baseUrl, criteria, std::to_string(page),
+                                                             results::ShopType::All, web::timestamp());
             curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
             curl_easy_perform(handle);
         }
@@ -82,9 +82,10 @@ double requestObjectSeconds(const std::string& baseUrl) {
     for (const std::string& keyword : kKeywordsUtf8) {
         const collector::SearchCriteria criteria{text::gbk(keyword), "50", "100", "5", "20", "999"};
         for (int page = 1; page <= 10; ++page)
-            benchmark::DoNotOptimize(
-                http.get(collector::searchAddress(baseUrl, criteria, std::to_string(page), 0, web::timestamp()),
-                         &cookies, nullptr, nullptr, nullptr, false, {}, collector::kSearchTimeout));
+            benchmark::DoNotOptimize(http.get(collector::searchAddress(baseUrl, criteria, std::to_string(page),
+                                                                       results::ShopType::All, web::timestamp()),
+                                              &cookies, nullptr, nullptr, nullptr, false, {},
+                                              collector::kSearchTimeout));
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }

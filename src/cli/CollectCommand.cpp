@@ -287,7 +287,7 @@ int runCollect(int argc, const char* const* argv) {
     window.setBoxText(Box::DaysLeft, fromTerminal(options.daysLeft, typed));
     window.setBoxText(Box::PriceLow, fromTerminal(options.priceLow, typed));
     window.setBoxText(Box::PriceHigh, fromTerminal(options.priceHigh, typed));
-    window.setShopTypeSelection(options.shopType);
+    window.setShopTypeSelection(results::selectionOfShopType(options.shopType));
     window.setBoxText(Box::SearchKeywords, joinLines(keywords));
 
     const std::string storedFilterFile = listtools::filterKeywordFile(programDirectory).string();

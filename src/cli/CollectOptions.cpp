@@ -104,7 +104,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     app.add_option("--price-low", o.priceLow, "Lowest price")->capture_default_str()->group(criteria);
     app.add_option("--price-high", o.priceHigh, "Highest price")->capture_default_str()->group(criteria);
     std::string shop = "all";
-    const std::map<std::string, int> shops = {{"all", 0}, {"taobao", 1}, {"tmall", 2}};
+    const std::map<std::string, results::ShopType> shops = {
+        {"all", results::ShopType::All}, {"taobao", results::ShopType::Taobao}, {"tmall", results::ShopType::Tmall}};
     app.add_option("--shop", shop, "Shops to search: all, taobao or tmall")
         ->check(CLI::IsMember(shops))
         ->capture_default_str()

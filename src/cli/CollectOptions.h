@@ -6,6 +6,7 @@
 
 #include "listtools/Filters.h"
 #include "listtools/TableExport.h"
+#include "results/ShopType.h"
 #include "results/WindowTexts.h"
 #include "settings/Settings.h"
 
@@ -41,7 +42,7 @@ struct CollectOptions {
     std::string daysLeft = results::initialBoxText(results::Box::DaysLeft);
     std::string priceLow = results::initialBoxText(results::Box::PriceLow);
     std::string priceHigh = results::initialBoxText(results::Box::PriceHigh);
-    int shopType = 0;
+    results::ShopType shopType = results::ShopType::All;
 
     FilterKeywordSource filterSource = FilterKeywordSource::ProgramFile;
     std::string filterFile;

@@ -19,11 +19,6 @@ using results::Box;
 
 namespace {
 
-// Shop type from the selection of 组合框1; no selection searches every shop.
-int shopTypeFromSelection(int selection) {
-    return (selection >= 0 && selection <= 2) ? selection : 0;
-}
-
 std::string keywordStatusText(std::size_t number, const std::string& keyword) {
     return text::gbk("正在采集[高佣采集]任务的第[") + text::decimal(static_cast<long long>(number)) +
            text::gbk("]个关键词：") + keyword;
@@ -119,7 +114,7 @@ bool CollectionRun::waitBeforeRequest(int milliseconds, WaitReason reason) {
         shown ? std::function<void(std::chrono::milliseconds)>(tick) : nullptr);
 }
 
-PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int page, int shopType,
+PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int page, results::ShopType shopType,
                                             AfterRows afterRows, const RowsHeard& heard) {
     const settings::Pace& pace = m_connection.pace;
     auto pause = [&] {
@@ -186,7 +181,7 @@ void CollectionRun::work() {
         list.deleteAllRows();
         m_snapshot.refresh(list);
     });
-    const int shopType = shopTypeFromSelection(m_window.shopTypeSelection());
+    const results::ShopType shopType = results::shopTypeOfSelection(m_window.shopTypeSelection());
     const std::vector<std::string> keywords = text::split(m_window.boxText(Box::SearchKeywords), "\r\n");
 
     auto fetch = [&](const std::string& keyword, int page, AfterRows afterRows) {

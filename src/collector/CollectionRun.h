@@ -66,8 +66,8 @@ private:
     /// The page fetch with the run's pace: the pause before it and the retries of a failed
     /// page, each wait ending at once when the run stops. The page is read once, after its
     /// last try.
-    PageOutcome fetchWithRetries(const SearchCriteria& criteria, int page, int shopType, AfterRows afterRows,
-                                 const RowsHeard& heard);
+    PageOutcome fetchWithRetries(const SearchCriteria& criteria, int page, results::ShopType shopType,
+                                 AfterRows afterRows, const RowsHeard& heard);
     /// Waits before a request; false when the run stopped meanwhile.
     bool waitBeforeRequest(int milliseconds, WaitReason reason);
 

@@ -6,21 +6,20 @@
 
 namespace collector {
 
-std::string userTypePart(int shopType) {
+std::string userTypePart(results::ShopType shopType) {
     switch (shopType) {
-    case 0:
+    case results::ShopType::All:
         return "&userType=0&userType=1";
-    case 1:
+    case results::ShopType::Taobao:
         return "&userType=0";
-    case 2:
+    case results::ShopType::Tmall:
         return "&userType=1";
-    default:
-        return {};
     }
+    return {};
 }
 
 std::string searchAddress(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                          int shopType, const std::string& timestamp) {
+                          results::ShopType shopType, const std::string& timestamp) {
     std::string address = baseUrl;
     address += "/items/channel/qqhd.json?q=";
     address += web::urlEncode(criteria.keyword, true, true);
@@ -65,8 +64,8 @@ PageFailure transferFailure(const web::TransferOutcome& transfer) {
 } // namespace
 
 std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                        int shopType, CollectorState& state, PageOutcome* outcome, const settings::Proxy& proxy,
-                        std::string* responseHeaders) {
+                        results::ShopType shopType, CollectorState& state, PageOutcome* outcome,
+                        const settings::Proxy& proxy, std::string* responseHeaders) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
     const std::string body = state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, proxy.url,
                                              kSearchTimeout, proxy.user, proxy.password, 1, responseHeaders);
@@ -79,9 +78,9 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
     return web::percentDecode(body, true); // cut at the first NUL there
 }
 
-PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
-                      AfterRows afterRows, const RowsHeard& heard) {
+PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
+                      results::ShopType shopType, results::WindowPort& window, CollectorState& state,
+                      results::ColumnSnapshot& snapshot, AfterRows afterRows, const RowsHeard& heard) {
     PageOutcome outcome;
     const std::string answer = fetchAnswer(baseUrl, criteria, page, shopType, state, &outcome);
     return readAnswer(answer, outcome, window, state, snapshot, std::move(afterRows), heard);

@@ -5,6 +5,7 @@
 #include "collector/CollectorState.h"
 #include "collector/PageReading.h"
 #include "results/ColumnSnapshot.h"
+#include "results/ShopType.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
 #include "web/HttpRequest.h"
@@ -49,13 +50,13 @@ struct PageOutcome {
 /// answer) before it counts as failed: its fifteen-second choice.
 inline constexpr int kSearchTimeout = web::kFifteenSecondTimeout;
 
-/// The userType part of the search address for a shop type: 0 both kinds, 1 淘宝, 2 天猫.
-std::string userTypePart(int shopType);
+/// The userType part of the search address for a shop type.
+std::string userTypePart(results::ShopType shopType);
 
 /// The search address: `baseUrl` followed by the item-search path and query, with the
 /// keyword URL-encoded through UTF-8, the criteria and the page inserted as typed.
 std::string searchAddress(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                          int shopType, const std::string& timestamp);
+                          results::ShopType shopType, const std::string& timestamp);
 
 /// Requests one page with the search cookies and answers it decoded (cut at NUL,
 /// percent-decoded, UTF-8 to GBK); the empty text when the request failed. `outcome`, when
@@ -63,7 +64,7 @@ std::string searchAddress(const std::string& baseUrl, const SearchCriteria& crit
 /// through `proxy` when it names one; `responseHeaders`, when given, receives the answer's
 /// header lines.
 std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
-                        int shopType, CollectorState& state, PageOutcome* outcome = nullptr,
+                        results::ShopType shopType, CollectorState& state, PageOutcome* outcome = nullptr,
                         const settings::Proxy& proxy = {}, std::string* responseHeaders = nullptr);
 
 /// The second half of a page fetch: hands the answer fetchAnswer() brought to the page
@@ -77,8 +78,8 @@ PageOutcome readAnswer(const std::string& answer, PageOutcome outcome, results::
 /// `afterRows` on to the page's list step. A failed request gives an empty answer: no rows
 /// and an empty reported page count. Answers what the fetch came to; the rows it adds do not
 /// depend on it. `heard` is readPage's.
-PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page, int shopType,
-                      results::WindowPort& window, CollectorState& state, results::ColumnSnapshot& snapshot,
-                      AfterRows afterRows = {}, const RowsHeard& heard = {});
+PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria, const std::string& page,
+                      results::ShopType shopType, results::WindowPort& window, CollectorState& state,
+                      results::ColumnSnapshot& snapshot, AfterRows afterRows = {}, const RowsHeard& heard = {});
 
 } // namespace collector

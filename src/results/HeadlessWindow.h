@@ -38,7 +38,7 @@ public:
     /// Asks the save chooser; without one there is no dialog and the answer is false.
     bool runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) override;
 
-    /// Selects entry `index` of the shop type list (0 all, 1 淘宝, 2 天猫).
+    /// Selects entry `index` of the shop type list (see ShopType and selectionOfShopType).
     void setShopTypeSelection(int index);
     void setSaveChooser(SaveChooser chooser);
 

@@ -42,7 +42,7 @@ public:
     virtual std::string boxText(Box box) = 0;
     virtual void setBoxText(Box box, const std::string& text) = 0;
 
-    /// 0-based index of the selected entry of 组合框1 (所有宝贝, 淘宝, 天猫); -1 for none.
+    /// 0-based index of the selected entry of 组合框1 (所有宝贝, 淘宝, 天猫: see ShopType); -1 for none.
     virtual int shopTypeSelection() = 0;
 
     /// Enables or disables 按钮_高佣开始采集.

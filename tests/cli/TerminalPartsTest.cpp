@@ -33,7 +33,7 @@ TEST(CommandLine, DefaultsAreTheWindowsInitialContents) {
     EXPECT_EQ(
         std::vector<std::string>({o.rateLow, o.rateHigh, o.monthlySales, o.pages, o.daysLeft, o.priceLow, o.priceHigh}),
         std::vector<std::string>({"50", "100", "5", "10", "7", "20", "999"}));
-    EXPECT_EQ(o.shopType, 0);
+    EXPECT_EQ(o.shopType, results::ShopType::All);
     EXPECT_EQ(o.filterSource, cli::FilterKeywordSource::ProgramFile);
     EXPECT_EQ(o.searchBase, "http://search.test");
     EXPECT_EQ(o.keywordBase, "http://keywords.test");
@@ -49,7 +49,7 @@ TEST(CommandLine, CriteriaAreTakenAsTypedAndShopsByName) {
     EXPECT_EQ(parsed.options.rateLow, "1 0");
     EXPECT_EQ(parsed.options.pages, "");
     EXPECT_EQ(parsed.options.priceHigh, "abc");
-    EXPECT_EQ(parsed.options.shopType, 2);
+    EXPECT_EQ(parsed.options.shopType, results::ShopType::Tmall);
     EXPECT_EQ(parsed.options.searchBase, "http://127.0.0.1:5");
     EXPECT_EQ(parsed.options.csvEncoding, listtools::TableEncoding::Gbk);
     EXPECT_EQ(parsed.options.keywordArguments, (std::vector<std::string>{"a", "-", "b"}));

@@ -129,23 +129,22 @@ protected:
 
 TEST_F(CollectionRunTest, SearchAddressHasEveryPieceInOrder) {
     const collector::SearchCriteria initial{gbk("男装"), "50", "100", "5", "20", "999"};
-    EXPECT_EQ(collector::searchAddress("http://host", initial, "1", 0, "1700000000123"),
+    EXPECT_EQ(collector::searchAddress("http://host", initial, "1", results::ShopType::All, "1700000000123"),
               "http://host/items/channel/qqhd.json?q=%E7%94%B7%E8%A3%85&channel=qqhd&toPage=1&pageSize=40"
               "&userType=0&userType=1&startTkRate=50&endTkRate=100&sortType=7&startBiz30day=5&startPrice=20"
               "&endPrice=999&t=1700000000123");
 
     const struct {
         collector::SearchCriteria criteria;
-        int shopType;
+        results::ShopType shopType;
         std::string expectedPart;
     } cases[] = {
-        {{"", "50", "100", "5", "20", "999"}, 0, "?q=&channel=qqhd&toPage=1&"},
-        {{"a b", "50", "100", "5", "20", "999"}, 0, "?q=a%20b&"},
-        {{"x", "1 0", "100", "5", "20", "999"}, 0, "&startTkRate=1 0&endTkRate=100&"},
-        {{"x", "50", "100", "5", "", "999"}, 0, "&startPrice=&endPrice=999&"},
-        {{"x", "50", "100", "5", "20", "999"}, 1, "&pageSize=40&userType=0&startTkRate="},
-        {{"x", "50", "100", "5", "20", "999"}, 2, "&pageSize=40&userType=1&startTkRate="},
-        {{"x", "50", "100", "5", "20", "999"}, 7, "&pageSize=40&startTkRate="},
+        {{"", "50", "100", "5", "20", "999"}, results::ShopType::All, "?q=&channel=qqhd&toPage=1&"},
+        {{"a b", "50", "100", "5", "20", "999"}, results::ShopType::All, "?q=a%20b&"},
+        {{"x", "1 0", "100", "5", "20", "999"}, results::ShopType::All, "&startTkRate=1 0&endTkRate=100&"},
+        {{"x", "50", "100", "5", "", "999"}, results::ShopType::All, "&startPrice=&endPrice=999&"},
+        {{"x", "50", "100", "5", "20", "999"}, results::ShopType::Taobao, "&pageSize=40&userType=0&startTkRate="},
+        {{"x", "50", "100", "5", "20", "999"}, results::ShopType::Tmall, "&pageSize=40&userType=1&startTkRate="},
     };
     for (const auto& c : cases) {
         const std::string address = collector::searchAddress("http://host", c.criteria, "1", c.shopType, "0");
@@ -175,9 +174,14 @@ TEST_F(CollectionRunTest, ShopTypeAndTypedCriteriaReachTheWire) {
     EXPECT_NE(target.find("&pageSize=40&userType=1&startTkRate=1%200&"), std::string::npos) << target;
     EXPECT_NE(target.find("&startPrice=&endPrice=999&"), std::string::npos) << target;
 
-    window.setShopTypeSelection(-1); // no selection searches every shop
-    run();
-    EXPECT_NE(platform.requests().back().target.find("&userType=0&userType=1&"), std::string::npos);
+    // No selection, or one outside the list, searches every shop.
+    for (const int selection : {-1, 3}) {
+        window.setShopTypeSelection(selection);
+        run();
+        EXPECT_NE(platform.requests().back().target.find("&pageSize=40&userType=0&userType=1&startTkRate="),
+                  std::string::npos)
+            << selection;
+    }
 }
 
 TEST_F(CollectionRunTest, BytesOutsideAnAddressInACriteriaBoxArePercentEncodedAndCutNothingOff) {
