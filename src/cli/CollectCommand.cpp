@@ -280,13 +280,8 @@ int runCollect(int argc, const char* const* argv) {
             return;
         progress.line(toTerminal(status, encoding));
     });
-    window.setBoxText(Box::RateLow, fromTerminal(options.rateLow, typed));
-    window.setBoxText(Box::RateHigh, fromTerminal(options.rateHigh, typed));
-    window.setBoxText(Box::MonthlySales, fromTerminal(options.monthlySales, typed));
-    window.setBoxText(Box::PagesPerKeyword, fromTerminal(options.pages, typed));
-    window.setBoxText(Box::DaysLeft, fromTerminal(options.daysLeft, typed));
-    window.setBoxText(Box::PriceLow, fromTerminal(options.priceLow, typed));
-    window.setBoxText(Box::PriceHigh, fromTerminal(options.priceHigh, typed));
+    for (const results::CriteriaBox& criterion : results::kCriteriaBoxes)
+        window.setBoxText(criterion.box, fromTerminal(options.criteria.*criterion.text, typed));
     window.setShopTypeSelection(results::selectionOfShopType(options.shopType));
     window.setBoxText(Box::SearchKeywords, joinLines(keywords));
 

@@ -88,21 +88,23 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         ->option_text("FILE");
 
     auto* criteria = "Search criteria (defaults: the window's initial contents)";
-    app.add_option("--rate-low", o.rateLow, "Lowest commission rate in percent")
+    app.add_option("--rate-low", o.criteria.rateLow, "Lowest commission rate in percent")
         ->capture_default_str()
         ->group(criteria);
-    app.add_option("--rate-high", o.rateHigh, "Highest commission rate in percent")
+    app.add_option("--rate-high", o.criteria.rateHigh, "Highest commission rate in percent")
         ->capture_default_str()
         ->group(criteria);
-    app.add_option("--monthly-sales", o.monthlySales, "Lowest monthly sales")->capture_default_str()->group(criteria);
-    app.add_option("--pages", o.pages, "Result pages per keyword (empty: the first page only)")
+    app.add_option("--monthly-sales", o.criteria.monthlySales, "Lowest monthly sales")
         ->capture_default_str()
         ->group(criteria);
-    app.add_option("--days-left", o.daysLeft, "Keep items whose campaign has more days left than this")
+    app.add_option("--pages", o.criteria.pages, "Result pages per keyword (empty: the first page only)")
         ->capture_default_str()
         ->group(criteria);
-    app.add_option("--price-low", o.priceLow, "Lowest price")->capture_default_str()->group(criteria);
-    app.add_option("--price-high", o.priceHigh, "Highest price")->capture_default_str()->group(criteria);
+    app.add_option("--days-left", o.criteria.daysLeft, "Keep items whose campaign has more days left than this")
+        ->capture_default_str()
+        ->group(criteria);
+    app.add_option("--price-low", o.criteria.priceLow, "Lowest price")->capture_default_str()->group(criteria);
+    app.add_option("--price-high", o.criteria.priceHigh, "Highest price")->capture_default_str()->group(criteria);
     std::string shop = "all";
     const std::map<std::string, results::ShopType> shops = {
         {"all", results::ShopType::All}, {"taobao", results::ShopType::Taobao}, {"tmall", results::ShopType::Tmall}};

@@ -6,8 +6,8 @@
 
 #include "listtools/Filters.h"
 #include "listtools/TableExport.h"
+#include "results/CriteriaTexts.h"
 #include "results/ShopType.h"
-#include "results/WindowTexts.h"
 #include "settings/Settings.h"
 
 namespace cli {
@@ -35,13 +35,7 @@ struct CollectOptions {
     std::vector<std::string> keywordArguments;
     std::string keywordFile;
 
-    std::string rateLow = results::initialBoxText(results::Box::RateLow);
-    std::string rateHigh = results::initialBoxText(results::Box::RateHigh);
-    std::string monthlySales = results::initialBoxText(results::Box::MonthlySales);
-    std::string pages = results::initialBoxText(results::Box::PagesPerKeyword);
-    std::string daysLeft = results::initialBoxText(results::Box::DaysLeft);
-    std::string priceLow = results::initialBoxText(results::Box::PriceLow);
-    std::string priceHigh = results::initialBoxText(results::Box::PriceHigh);
+    results::CriteriaTexts criteria = results::initialCriteriaTexts();
     results::ShopType shopType = results::ShopType::All;
 
     FilterKeywordSource filterSource = FilterKeywordSource::ProgramFile;

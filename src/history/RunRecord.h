@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "results/CriteriaTexts.h"
 #include "results/ResultsList.h"
 
 // What the history holds of a run. Texts are the core's GBK bytes, stored as they are.
@@ -12,14 +13,8 @@ namespace history {
 enum class RunEnd { Running, Normal, Stopped, Interrupted };
 
 /// The criteria boxes and the shop choice a run started with, as typed (GBK).
-struct RunCriteria {
-    std::string rateLow;
-    std::string rateHigh;
-    std::string monthlySales;
-    std::string pages;
-    std::string daysLeft;
-    std::string priceLow;
-    std::string priceHigh;
+struct RunCriteria : results::CriteriaTexts {
+    /// The selection of 组合框1 (results::ShopType's order; -1 for none).
     int shopType = 0;
     /// The search keyword box's text, lines separated by CR LF.
     std::string keywords;

@@ -13,18 +13,8 @@ std::int64_t nowMs() {
 }
 
 RunCriteria criteriaOf(results::WindowPort& window) {
-    using results::Box;
-    RunCriteria criteria;
-    criteria.rateLow = window.boxText(Box::RateLow);
-    criteria.rateHigh = window.boxText(Box::RateHigh);
-    criteria.monthlySales = window.boxText(Box::MonthlySales);
-    criteria.pages = window.boxText(Box::PagesPerKeyword);
-    criteria.daysLeft = window.boxText(Box::DaysLeft);
-    criteria.priceLow = window.boxText(Box::PriceLow);
-    criteria.priceHigh = window.boxText(Box::PriceHigh);
-    criteria.shopType = window.shopTypeSelection();
-    criteria.keywords = window.boxText(Box::SearchKeywords);
-    return criteria;
+    return RunCriteria{results::criteriaTexts(window), window.shopTypeSelection(),
+                       window.boxText(results::Box::SearchKeywords)};
 }
 
 RunRecorder::RunRecorder(std::unique_ptr<HistoryStore> store) : m_store(std::move(store)) {

@@ -31,7 +31,8 @@ TEST(CommandLine, DefaultsAreTheWindowsInitialContents) {
     const cli::CollectOptions& o = parsed.options;
     EXPECT_EQ(o.keywordArguments, std::vector<std::string>{"男装"});
     EXPECT_EQ(
-        std::vector<std::string>({o.rateLow, o.rateHigh, o.monthlySales, o.pages, o.daysLeft, o.priceLow, o.priceHigh}),
+        std::vector<std::string>({o.criteria.rateLow, o.criteria.rateHigh, o.criteria.monthlySales, o.criteria.pages,
+                                  o.criteria.daysLeft, o.criteria.priceLow, o.criteria.priceHigh}),
         std::vector<std::string>({"50", "100", "5", "10", "7", "20", "999"}));
     EXPECT_EQ(o.shopType, results::ShopType::All);
     EXPECT_EQ(o.filterSource, cli::FilterKeywordSource::ProgramFile);
@@ -46,9 +47,9 @@ TEST(CommandLine, CriteriaAreTakenAsTypedAndShopsByName) {
         parse({"--rate-low", "1 0", "--pages", "", "--shop", "tmall", "--price-high", "abc", "--search-base",
                "http://127.0.0.1:5/", "--encoding", "gbk", "a", "-", "b"});
     ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
-    EXPECT_EQ(parsed.options.rateLow, "1 0");
-    EXPECT_EQ(parsed.options.pages, "");
-    EXPECT_EQ(parsed.options.priceHigh, "abc");
+    EXPECT_EQ(parsed.options.criteria.rateLow, "1 0");
+    EXPECT_EQ(parsed.options.criteria.pages, "");
+    EXPECT_EQ(parsed.options.criteria.priceHigh, "abc");
     EXPECT_EQ(parsed.options.shopType, results::ShopType::Tmall);
     EXPECT_EQ(parsed.options.searchBase, "http://127.0.0.1:5");
     EXPECT_EQ(parsed.options.csvEncoding, listtools::TableEncoding::Gbk);
