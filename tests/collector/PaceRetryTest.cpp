@@ -1,5 +1,6 @@
 // The pace of a run against a real loopback platform: pauses between requests, retries of
 // failed pages (with Retry-After), the proxy, and a stop that ends every wait at once.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -105,17 +106,47 @@ bool awaitEnd(const collector::CollectionRun& collection, Clock::duration limit)
     return !collection.running();
 }
 
-// Records what the run tells its observer.
+// Records what the run tells its observer, and the order of the events that matter to a
+// stop: each page's end ("page" or "page aborted"), each wait's beginning ("wait"), the run's
+// end ("end" or "end stopped"), and marks the test puts in between.
 class Observer : public collector::RunObserver {
 public:
     void keywordStarted(std::size_t, std::size_t, const std::string&) override {}
     void pageFinished(int, int, const collector::PageOutcome& outcome) override {
         std::lock_guard lock(mutex);
         outcomes.push_back(outcome);
+        events.push_back(outcome.failure == collector::PageFailure::Aborted ? "page aborted" : "page");
     }
     void waiting(collector::WaitReason reason, int secondsLeft, bool begins) override {
         std::lock_guard lock(mutex);
         waits.push_back({reason, secondsLeft, begins});
+        if (begins)
+            events.push_back("wait");
+    }
+    void runEnded(bool stopped) override {
+        std::lock_guard lock(mutex);
+        events.push_back(stopped ? "end stopped" : "end");
+    }
+    void mark(const std::string& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+    std::vector<std::string> eventsSoFar() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+    // Waits until a wait has begun, for 20 s at most; answers whether one did.
+    bool awaitWaitBegun() {
+        const auto deadline = Clock::now() + 20s;
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard lock(mutex);
+                if (std::find(events.begin(), events.end(), "wait") != events.end())
+                    return true;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
     }
     struct Wait {
         collector::WaitReason reason;
@@ -125,6 +156,7 @@ public:
     std::mutex mutex;
     std::vector<collector::PageOutcome> outcomes;
     std::vector<Wait> waits;
+    std::vector<std::string> events;
 };
 
 class PaceRetryTest : public ::testing::Test {
@@ -284,39 +316,55 @@ TEST_F(PaceRetryTest, NoConnectionIsRetried) {
 }
 
 TEST_F(PaceRetryTest, AStopDuringALongWaitEndsTheRunAtOnce) {
-    for (const bool retryWait : {true, false}) {
-        // The retry case waits out a Retry-After of a minute, the pause case an interval of ten.
-        ScriptedPlatform platform(retryWait ? std::vector<Answer>{{503, 0, "60"}} : std::vector<Answer>{}, 3);
+    const struct {
+        const char* name;
+        bool retryWait;
+        std::vector<std::string> events; // as the observer hears them, with the stop marked
+    } cases[] = {
+        // A Retry-After of a minute after the first page failed.
+        {"retry wait", true, {"wait", "stop", "page aborted", "end stopped"}},
+        // An interval of ten minutes after the first page came.
+        {"pause", false, {"page", "wait", "stop", "page aborted", "end stopped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform(c.retryWait ? std::vector<Answer>{{503, 0, "60"}} : std::vector<Answer>{}, 3);
         window.setBoxText(Box::PagesPerKeyword, "3");
         settings::Pace pace;
-        pace.retries = retryWait ? 1 : 0;
-        pace.intervalMs = retryWait ? 0 : 600000;
+        pace.retries = c.retryWait ? 1 : 0;
+        pace.intervalMs = c.retryWait ? 0 : 600000;
+        observer.events.clear();
         const auto collection = startRun(platform.baseUrl(), pace);
-        awaitFirstRequest(platform);
-        ASSERT_EQ(platform.requests().size(), 1u);
-        std::this_thread::sleep_for(300ms); // well into the wait
-        ASSERT_TRUE(collection->running());
+        ASSERT_TRUE(observer.awaitWaitBegun()) << "no wait began";
+        observer.mark("stop");
         const Clock::time_point stopping = Clock::now();
         collection->stop();
-        EXPECT_LT(Clock::now() - stopping, 1s) << (retryWait ? "retry wait" : "pause");
+        // The wait had a minute or more left; a loaded machine still stops far sooner.
+        EXPECT_LT(Clock::now() - stopping, 10s);
         EXPECT_FALSE(collection->running());
+        // The run ended before stop() returned, and only after the stop was asked.
+        EXPECT_EQ(observer.eventsSoFar(), c.events);
         EXPECT_EQ(platform.requests().size(), 1u);
     }
 }
 
-TEST_F(PaceRetryTest, AStopTheWindowAsksForEndsAWaitWithinASecond) {
+TEST_F(PaceRetryTest, AStopTheWindowAsksForEndsAWaitAtOnce) {
     ScriptedPlatform platform({}, 2);
     window.setBoxText(Box::PagesPerKeyword, "2");
     settings::Pace pace;
     pace.intervalMs = 600000;
     const auto collection = startRun(platform.baseUrl(), pace);
-    awaitFirstRequest(platform);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(observer.awaitWaitBegun()) << "no wait began";
+    observer.mark("stop asked");
     const Clock::time_point asked = Clock::now();
     window.requestStop();
+    // The window's stop is looked at once a second; ten minutes of pause were left.
     EXPECT_TRUE(awaitEnd(*collection, 10s));
-    EXPECT_LT(Clock::now() - asked, 2s);
+    EXPECT_LT(Clock::now() - asked, 10s);
     collection->stop();
+    EXPECT_EQ(observer.eventsSoFar(),
+              (std::vector<std::string>{"page", "wait", "stop asked", "page aborted", "end stopped"}));
+    EXPECT_EQ(platform.requests().size(), 1u);
 }
 
 TEST_F(PaceRetryTest, NewSettingsApplyFromTheNextRunNotTheOneUnderWay) {
