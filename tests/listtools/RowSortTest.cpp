@@ -118,12 +118,47 @@ TEST(RowSort, TextColumnsSortByTheRankingOrByBytes) {
     EXPECT_EQ(numbers(titles), (Numbers{"1", "3", "2", "4"}));
 }
 
-TEST(RowSort, WhichColumnsAreNumeric) {
-    for (int column = -1; column <= results::kColumnCount; ++column)
-        EXPECT_EQ(listtools::sortsByNumber(column), column >= 0 && column < results::kColumnCount &&
-                                                        column != results::kTitleColumn &&
-                                                        column != results::kLinkColumn)
-            << column;
+TEST(RowSort, EachColumnSortsByNumberOrByText) {
+    // The same four cells in every column: by number they go abc (0), 9, 10, 100; by their
+    // bytes 10, 100, 9, abc.
+    const std::vector<std::string> cells = {"10", "9", "100", "abc"};
+    const Numbers byNumber = {"abc", "9", "10", "100"};
+    const Numbers byText = {"10", "100", "9", "abc"};
+    const struct {
+        int column;
+        bool numeric;
+    } columns[] = {
+        {0, true},  // 序号
+        {1, false}, // 商品标题
+        {2, true},  // 月推广量
+        {3, true},  // 月销量
+        {4, true},  // 月支出佣金
+        {5, true},  // 剩余天数
+        {6, true},  // 单价
+        {7, true},  // 佣金
+        {8, true},  // 佣金比率
+        {9, false}, // 链接
+    };
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(listtools::sortsByNumber(c.column), c.numeric);
+        results::RowStore list;
+        fillColumn(list, c.column, cells);
+        results::ColumnSnapshot snapshot;
+        listtools::sortRows(list, snapshot, c.column, SortOrder::Ascending);
+        Numbers sorted;
+        for (int row = 0; row < list.rowCount(); ++row)
+            sorted.push_back(list.cellText(row, c.column));
+        EXPECT_EQ(sorted, c.numeric ? byNumber : byText);
+    }
+    // No column at all: not numeric, and the rows stay as they are.
+    for (const int outside : {-1, results::kColumnCount, results::kColumnCount + 1}) {
+        SCOPED_TRACE(outside);
+        EXPECT_FALSE(listtools::sortsByNumber(outside));
+        results::RowStore list;
+        fillColumn(list, results::kCommissionColumn, cells);
+        EXPECT_EQ(listtools::sortedRowOrder(list, outside, SortOrder::Descending), (std::vector<int>{0, 1, 2, 3}));
+    }
 }
 
 TEST(RowSort, ListsWithoutTheirOwnReorderMoveRowsThroughTheListOperations) {
