@@ -93,8 +93,9 @@ TEST(TableCsv, GbkOutputKeepsTheCellBytesAsHeld) {
     // Bytes that are not valid GBK are passed through untouched in the GBK form.
     Row row = rowWithTitle(std::string("\x81\x30\xFF"));
     list.appendFilledRow(row);
-    const std::string csv = listtools::tableCsv(list, TableEncoding::Gbk);
-    EXPECT_NE(csv.find(std::string("\r\n1,\x81\x30\xFF,120,")), std::string::npos);
+    EXPECT_EQ(listtools::tableCsv(list, TableEncoding::Gbk),
+              text::utf8ToGbk(kUtf8Header) +
+                  "1,\x81\x30\xFF,120,35,88.5,12,29.90,4.49,15.00,http://item.example/?id=7\r\n");
 }
 
 TEST(TableJson, EmptyListIsAnEmptyArray) {
@@ -137,9 +138,21 @@ TEST(TableJson, OneObjectPerRowWithCaptionKeysInColumnOrder) {
 TEST(TableJson, InvalidGbkBecomesAReplacementNotAFailure) {
     results::RowStore list;
     list.appendFilledRow(rowWithTitle(std::string("ok\xFF")));
-    const nlohmann::json parsed = nlohmann::json::parse(listtools::tableJson(list));
-    ASSERT_EQ(parsed.size(), 1u);
-    EXPECT_EQ(parsed[0]["商品标题"].get<std::string>().substr(0, 2), "ok");
+    // The whole text, so a byte dropped or added anywhere shows.
+    EXPECT_EQ(listtools::tableJson(list), "[\n"
+                                          "  {\n"
+                                          "    \"序号\": \"1\",\n"
+                                          "    \"商品标题\": \"ok?\",\n"
+                                          "    \"月推广量\": \"120\",\n"
+                                          "    \"月销量\": \"35\",\n"
+                                          "    \"月支出佣金\": \"88.5\",\n"
+                                          "    \"剩余天数\": \"12\",\n"
+                                          "    \"单价\": \"29.90\",\n"
+                                          "    \"佣金\": \"4.49\",\n"
+                                          "    \"佣金比率\": \"15.00\",\n"
+                                          "    \"链接\": \"http://item.example/?id=7\"\n"
+                                          "  }\n"
+                                          "]\n");
 }
 
 } // namespace
