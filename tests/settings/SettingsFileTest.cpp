@@ -1,7 +1,10 @@
 #include "settings/SettingsFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,12 +98,13 @@ struct BadFile {
     const char* content;
     int line;
     const char* key;
-    const char* reasonPart; // UTF-8, found in the reason
+    const char* reasonPart; // UTF-8, found in the reason; never empty
 };
 
 const BadFile kBadFiles[] = {
-    {"does_not_parse", "[pace]\ninterval_ms = 5\nretries = [1,\n", 3, "", ""},
-    {"no_closing_bracket", "[pace\nretries = 1\n", 1, "", ""},
+    // A file that is no TOML at all is described by the TOML reader, in English.
+    {"does_not_parse", "[pace]\ninterval_ms = 5\nretries = [1,\n", 3, "", "end-of-file"},
+    {"no_closing_bracket", "[pace\nretries = 1\n", 1, "", "expected ']'"},
     {"unknown_key", "[pace]\nretries = 1\ninterval = 5\n", 3, "pace.interval", "未知的设置项"},
     {"unknown_table", "\n[speed]\nretries = 1\n", 2, "speed", "未知的设置项"},
     {"table_as_value", "pace = 5\n", 1, "pace", "须为一节"},
@@ -114,9 +118,10 @@ const BadFile kBadFiles[] = {
     {"base_without_scheme", "[platform]\nsearch_base = \"search.test\"\n", 2, "platform.search_base", "http://"},
     {"base_with_other_scheme", "[platform]\nkeyword_base = \"ftp://k.test\"\n", 2, "platform.keyword_base", "http://"},
     {"base_without_host", "[platform]\nsearch_base = \"http://\"\n", 2, "platform.search_base", "主机名"},
-    {"base_with_bad_port", "[platform]\nsearch_base = \"http://s.test:99999\"\n", 2, "platform.search_base", ""},
+    {"base_with_bad_port", "[platform]\nsearch_base = \"http://s.test:99999\"\n", 2, "platform.search_base",
+     "带主机名的地址"},
     {"proxy_other_scheme", "[proxy]\nurl = \"socks4://p.test:1\"\n", 2, "proxy.url", "socks5://"},
-    {"proxy_without_host", "[proxy]\nurl = \"http://:8080\"\n", 2, "proxy.url", ""},
+    {"proxy_without_host", "[proxy]\nurl = \"http://:8080\"\n", 2, "proxy.url", "带主机名的地址"},
     {"keep_as_text", "[history]\nkeep = \"false\"\n", 2, "history.keep", "须为true或false"},
     {"keep_as_number", "[history]\nkeep = 0\n", 2, "history.keep", "须为true或false"},
     {"keep_days_above_a_century", "[history]\nkeep_days = 36501\n", 2, "history.keep_days", "36500"},
@@ -128,7 +133,7 @@ const BadFile kBadFiles[] = {
     {"password_in_file", "[proxy]\nurl = \"http://p.test:1\"\npassword = \"secret\"\n", 3, "proxy.password",
      "KESTRAVA_PROXY_PASSWORD"},
     {"earliest_line_wins", "[pace]\nretries = 99\n[proxy]\nurl = \"x\"\n[platform]\nsearch_base = 1\n", 2,
-     "pace.retries", ""},
+     "pace.retries", "须为0到10之间的整数"},
 };
 
 class BadSettingsFile : public SettingsFileTest, public ::testing::WithParamInterface<BadFile> {};
@@ -141,7 +146,7 @@ TEST_P(BadSettingsFile, GivesTheFallbackAndWhereTheFaultIsAndLeavesTheFile) {
     ASSERT_TRUE(reading.problem);
     EXPECT_EQ(reading.problem->line, bad.line);
     EXPECT_EQ(reading.problem->key, bad.key);
-    EXPECT_FALSE(reading.problem->reason.empty());
+    ASSERT_NE(std::string(bad.reasonPart), "");
     EXPECT_NE(text::gbkToUtf8(reading.problem->reason).find(bad.reasonPart), std::string::npos)
         << text::gbkToUtf8(reading.problem->reason);
     expectSameValues(reading.values, fallback());
@@ -301,9 +306,25 @@ TEST_F(SettingsFileTest, AFileThatCannotBeEditedIsKeptBesideAFreshOne) {
 
 TEST_F(SettingsFileTest, AFailedSaveLeavesTheFileAsItWas) {
     // No data/ folder: nothing can be written, and nothing is.
-    const fs::path file = dir.path() / "missing" / "settings.toml";
+    const fs::path nowhere = dir.path() / "missing" / "settings.toml";
+    EXPECT_FALSE(settings::saveSettingsFile(nowhere, edited()));
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+
+    // A file the save cannot edit must first be kept as settings.toml.bak; a folder in that
+    // place makes the save fail, and the file keeps every byte it had.
+    const std::string previous = "# mine\r\n[pace]\nretries = [1,\n\xE4\xB8\xAD";
+    const fs::path file = write(previous);
+    const fs::path backup = file.string() + ".bak";
+    fs::create_directories(backup);
     EXPECT_FALSE(settings::saveSettingsFile(file, edited()));
-    EXPECT_FALSE(fs::exists(file.parent_path()));
+    EXPECT_EQ(os::readWholeFile(file), std::optional<std::string>(previous));
+    // Nor is anything left beside it: no temporary file, nothing in the folder in the way.
+    std::vector<fs::path> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{"settings.toml", "settings.toml.bak"}));
+    EXPECT_TRUE(fs::is_empty(backup));
 }
 
 } // namespace
