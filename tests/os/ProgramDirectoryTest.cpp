@@ -117,7 +117,7 @@ TEST(ProgramDirectory, TheRunningProgramIsThisTestExecutable) {
     const fs::path executable = os::executablePath();
     ASSERT_FALSE(executable.empty());
     EXPECT_TRUE(fs::is_regular_file(executable));
-    EXPECT_EQ(executable.stem(), fs::path("platform_ProgramDirectoryTest"));
+    EXPECT_EQ(executable.stem(), fs::path("os_ProgramDirectoryTest"));
 }
 
 #ifndef _WIN32
