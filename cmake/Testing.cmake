@@ -12,7 +12,7 @@ add_custom_target(threads_tests)
 # sample platform, libcurl or OpenSSL, POSIX-only calls): kestrava_windows_test_sources(list)
 # drops them from a source list when building for Windows.
 set(KESTRAVA_LINUX_ONLY_TESTS
-    web/HttpsTest.cpp web/SamplePlatformTest.cpp web/TransferLimitsTest.cpp
+    web/HttpsTest.cpp web/SamplePlatformTest.cpp web/TransferLimitsTest.cpp web/CurlProtocolsTest.cpp
     listtools/FilterKeywordsTest.cpp listtools/LinkExportTest.cpp collector/CollectionRunTest.cpp collector/PaceRetryTest.cpp os/WholeFileTest.cpp listtools/SpreadsheetOutputTest.cpp
     cli/CollectCommandTest.cpp)
 function(kestrava_windows_test_sources variable)

@@ -2,12 +2,14 @@
 // window and its message loop, then an orderly shutdown.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <QApplication>
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/StartUpCheck.h"
 #include "os/ProgramDirectory.h"
 #include "os/Version.h"
 #include "settings/Settings.h"
@@ -29,6 +31,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(os::kVersion));
     QApplication application(argc, argv);
+    if (const std::optional<int> status = app::refuseToStart())
+        return *status;
 
     auto state = std::make_unique<app::AppState>();
     int exitCode = 0;

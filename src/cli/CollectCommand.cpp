@@ -52,9 +52,6 @@ namespace fs = std::filesystem;
 using results::Box;
 
 constexpr int kExitRan = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitAllFailed = 3;
-constexpr int kExitInterrupted = 130;
 
 int usageError(const std::string& message) {
     std::cerr << "kestrava-collect: " << message << "\nRun kestrava-collect --help for the options.\n";

@@ -4,6 +4,11 @@
 
 namespace cli {
 
+/// The exit statuses of kestrava-collect.
+inline constexpr int kExitUsage = 2; // bad options, a file it cannot use, a system it cannot run on
+inline constexpr int kExitAllFailed = 3;
+inline constexpr int kExitInterrupted = 130;
+
 /// Set (from a signal handler, say) to end a run at once: the request in flight is aborted,
 /// and the outputs are written with the rows collected so far.
 std::atomic<bool>& interruptFlag();

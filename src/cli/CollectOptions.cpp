@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "address/Address.h"
 #include "os/Version.h"
 
 namespace cli {
@@ -36,6 +37,25 @@ Exit status:
   3  every request of the run failed
   130  interrupted by Ctrl-C; the outputs hold the rows collected so far)";
 
+// Why `value` cannot be an address for `purpose`, in the terminal's words; empty when it can.
+// An address with a user part is refused without being repeated: it may hold a password.
+std::string addressProblem(const std::string& value, address::Purpose purpose) {
+    const bool proxy = purpose == address::Purpose::Proxy;
+    switch (address::parse(value, purpose).fault) {
+    case address::Fault::None:
+        return {};
+    case address::Fault::UserPart:
+        return proxy ? "expected a URL without a user name or password (give them with --proxy-user and " +
+                           std::string(settings::kProxyPasswordVariable) + ")"
+                     : "expected a URL without a user name or password";
+    case address::Fault::Malformed:
+        break;
+    }
+    return std::string(proxy ? "expected \"\" (no proxy) or an http://, https:// or socks5:// URL with a host"
+                             : "expected an http:// or https:// URL with a host") +
+           ", got \"" + value + "\"";
+}
+
 // Why a value typed for a setting's option cannot stand, in the terminal's words; empty when it can.
 std::string overrideProblem(settings::Key key, const std::string& value) {
     if (settings::problemWith(key, value).empty())
@@ -45,17 +65,9 @@ std::string overrideProblem(settings::Key key, const std::string& value) {
         return "expected a whole number from 0 to " + std::to_string(info.maximum) + ", got \"" + value + "\"";
     if (info.kind == settings::Kind::Switch)
         return "expected true or false, got \"" + value + "\"";
-    // The typed address is not echoed when it holds a password.
-    if (key == settings::Key::ProxyUrl && settings::hasUserPart(value))
-        return "expected a URL without a user name or password (give them with --proxy-user and " +
-               std::string(settings::kProxyPasswordVariable) + ")";
     if (key == settings::Key::ProxyUrl)
-        return "expected \"\" (no proxy) or an http://, https:// or socks5:// URL with a host, got \"" + value + "\"";
+        return addressProblem(value, address::Purpose::Proxy);
     return "cannot hold a line break";
-}
-
-bool validBase(const std::string& url) {
-    return (url.starts_with("http://") && url.size() > 7) || (url.starts_with("https://") && url.size() > 8);
 }
 
 // "LO:HI" split at the first colon; both sides as typed (the window's boxes take any text).
@@ -269,13 +281,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         o.listFilters.push_back(step);
     }
 
-    if (!validBase(o.searchBase)) {
-        parsed.message = "--search-base: expected an http:// or https:// URL, got \"" + o.searchBase + "\"";
-        return parsed;
-    }
-    if (!validBase(o.keywordBase)) {
-        parsed.message = "--keyword-base: expected an http:// or https:// URL, got \"" + o.keywordBase + "\"";
-        return parsed;
+    for (const auto& [option, base] : {std::pair{"--search-base", &o.searchBase}, {"--keyword-base", &o.keywordBase}}) {
+        const std::string problem = addressProblem(*base, address::Purpose::Platform);
+        if (!problem.empty()) {
+            parsed.message = std::string(option) + ": " + problem;
+            return parsed;
+        }
     }
     while (o.searchBase.ends_with('/'))
         o.searchBase.pop_back();

@@ -1,15 +1,19 @@
 // kestrava-collect: the collector without a window, for scripts and schedules.
 #include <clocale>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CollectCommand.h"
 #include "cli/CommandLineText.h"
 #include "cli/Console.h"
+#include "cli/StartUpCheck.h"
 #include "web/Transfer.h"
 
 int main(int argc, char* argv[]) {
     std::setlocale(LC_ALL, "");
+    if (const std::optional<int> status = cli::refuseToStart(stderr))
+        return *status;
     // Before any thread starts.
     web::initialiseHttp();
     // The first Ctrl-C ends the run in order; a second one ends the program at once.

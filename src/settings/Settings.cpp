@@ -1,8 +1,8 @@
 #include "settings/Settings.h"
 
 #include <cstddef>
-#include <initializer_list>
 
+#include "address/Address.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 
@@ -22,56 +22,7 @@ constexpr std::array<KeyInfo, kKeys.size()> kKeyInfos = {{
     {"history", "keep_days", Kind::Number, kMaxKeepDays},
 }};
 
-// True for "<scheme>://host[:port][/...]" with one of `schemes`, a host, a port of 1-65535 when
-// one is given, and nothing a request line could not carry (spaces, controls, non-ASCII).
-// Addresses with a user part are refused before this is asked.
-bool isAddress(std::string_view address, std::initializer_list<std::string_view> schemes) {
-    for (char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F)
-            return false;
-    }
-    std::string_view rest;
-    for (std::string_view scheme : schemes) {
-        if (text::startsWithIgnoringCase(address, scheme)) {
-            rest = address.substr(scheme.size());
-            break;
-        }
-    }
-    if (rest.empty())
-        return false;
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    const std::size_t colon = authority.rfind(':');
-    const std::string_view host = authority.substr(0, colon);
-    if (host.empty())
-        return false;
-    if (colon == std::string_view::npos)
-        return true;
-    const std::string_view port = authority.substr(colon + 1);
-    if (port.empty() || port.size() > 5)
-        return false;
-    long number = 0;
-    for (char c : port) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (c - '0');
-    }
-    return number >= 1 && number <= 65535;
-}
-
 } // namespace
-
-bool hasUserPart(std::string_view address) {
-    const std::size_t schemeEnd = address.find("://");
-    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
-        return false;
-    for (char c : address.substr(0, schemeEnd))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-              c == '.'))
-            return false; // "://" further on, in a path or query: no scheme
-    const std::string_view rest = address.substr(schemeEnd + 3);
-    return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
-}
 
 Settings defaults() {
     Settings values;
@@ -144,18 +95,28 @@ std::string problemWith(Key key, std::string_view value) {
     switch (key) {
     case Key::SearchBase:
     case Key::KeywordBase:
-        if (hasUserPart(value))
+        switch (address::parse(value, address::Purpose::Platform).fault) {
+        case address::Fault::None:
+            return {};
+        case address::Fault::UserPart:
             return text::gbk("地址中不能含用户名或密码");
-        if (!isAddress(value, {"http://", "https://"}))
-            return text::gbk("须为以http://或https://开头、带主机名的地址");
-        return {};
+        case address::Fault::Malformed:
+            break;
+        }
+        return text::gbk("须为以http://或https://开头、带主机名的地址");
     case Key::ProxyUrl:
-        if (hasUserPart(value))
+        if (value.empty())
+            return {};
+        switch (address::parse(value, address::Purpose::Proxy).fault) {
+        case address::Fault::None:
+            return {};
+        case address::Fault::UserPart:
             return text::gbk("地址中不能含用户名或密码：用户名填在代理用户名，密码用环境变量") +
                    kProxyPasswordVariable + text::gbk("或在设置中输入");
-        if (!value.empty() && !isAddress(value, {"http://", "https://", "socks5://"}))
-            return text::gbk("须为空（直接连接），或以http://、https://、socks5://开头、带主机名的地址");
-        return {};
+        case address::Fault::Malformed:
+            break;
+        }
+        return text::gbk("须为空（直接连接），或以http://、https://、socks5://开头、带主机名的地址");
     default:
         // The user name goes into a header line: no line breaks.
         if (value.find_first_of("\r\n") != std::string_view::npos)

@@ -97,13 +97,11 @@ std::string keyPath(Key key);
 /// The value of `key` as text: a decimal number, "true" or "false", or the GBK text.
 std::string valueText(const Settings& values, Key key);
 
-/// True when `address` names a user, or a user and password, before its host
-/// ("http://user:password@host"). Such addresses are refused: the user has a key of its own
-/// and the password never sits in the settings, so the reason names neither.
-bool hasUserPart(std::string_view address);
-
 /// Why `text` (GBK, as typed) cannot be the value of `key`, as a GBK text for the user; empty
-/// when it can. Numbers are decimal digits only; a switch is "true" or "false".
+/// when it can. Numbers are decimal digits only; a switch is "true" or "false". Addresses
+/// follow address::parse(); the reason never repeats the address, so a user name or password
+/// typed into one is not shown (the user has a key of its own, the password never sits in
+/// the settings).
 std::string problemWith(Key key, std::string_view text);
 
 /// Why the whole number `number` cannot be the value of the number key `key`; empty when it can.

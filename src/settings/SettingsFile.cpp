@@ -219,13 +219,16 @@ fs::path settingsFile(const fs::path& programDirectory) {
 FileReading readSettingsFile(const fs::path& file, const Settings& fallback) {
     FileReading reading;
     reading.values = fallback;
+    // Only a file that is not there is "no settings file": one that cannot even be looked at
+    // (no permission, a loop of links) is a file that cannot be read.
     std::error_code error;
-    if (!fs::exists(file, error))
+    const fs::file_type type = fs::status(file, error).type();
+    if (type == fs::file_type::not_found)
         return reading;
     reading.found = true;
     // A folder in its place is no file to read (and reading one throws).
     const std::optional<std::string> bytes =
-        fs::is_directory(file, error) ? std::nullopt : os::readWholeFile(file);
+        error || type == fs::file_type::directory ? std::nullopt : os::readWholeFile(file);
     if (!bytes) {
         reading.problem = FileProblem{0, {}, text::gbk("无法读取")};
         return reading;
@@ -303,8 +306,10 @@ std::optional<std::string> settingsText(const std::string& previous, const Setti
 bool saveSettingsFile(const fs::path& file, const Settings& values) {
     std::error_code error;
     std::string previous;
-    if (fs::exists(file, error)) {
-        if (fs::is_directory(file, error))
+    const fs::file_type type = fs::status(file, error).type();
+    if (type != fs::file_type::not_found) {
+        // What cannot be looked at cannot be edited either.
+        if (error || type == fs::file_type::directory)
             return false;
         const std::optional<std::string> bytes = os::readWholeFile(file);
         if (!bytes)

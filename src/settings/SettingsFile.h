@@ -30,9 +30,11 @@ struct FileReading {
 /// data/settings.toml in the program directory.
 std::filesystem::path settingsFile(const std::filesystem::path& programDirectory);
 
-/// Reads `file` over `fallback`. A missing or empty file gives `fallback`. A file that does not
-/// parse as TOML, holds an unknown key (a proxy password included), a value of the wrong type
-/// or out of range gives `fallback` and the problem of its earliest line. Never writes.
+/// Reads `file` over `fallback`. A missing or empty file gives `fallback`. A file that cannot be
+/// read, or not even looked at (no permission, a loop of links), gives `fallback` and a problem
+/// of the whole file (line 0). A file that does not parse as TOML, holds an unknown key (a
+/// proxy password included), a value of the wrong type or out of range gives `fallback` and the
+/// problem of its earliest line. Never writes.
 FileReading readSettingsFile(const std::filesystem::path& file, const Settings& fallback);
 
 /// The settings file's text with `values` in it. Starting from `previous` (the file as it is),

@@ -38,6 +38,16 @@ void appendUtf8(std::string& out, char32_t codePoint);
 /// skipped at the start of a UTF-8 file read.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
+/// The name this build's converter knows GBK by: iconv's "CP936", or Windows' code page "936".
+std::string_view gbkConverterName();
+
+/// Why GBK cannot be converted to and from Unicode on this system, as an ASCII text (the
+/// conversions are what is missing); empty when it can. Without the converter every Chinese
+/// character would silently become "?", so both programs refuse to start instead.
+/// `converterName` names the converter to look for: the build's own unless a test names
+/// another.
+std::string gbkConversionProblem(std::string_view converterName = gbkConverterName());
+
 /// A GBK text from a UTF-8 literal of the source code, for the program's own fixed texts.
 inline std::string gbk(std::string_view utf8Literal) {
     return utf8ToGbk(utf8Literal);

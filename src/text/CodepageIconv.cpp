@@ -13,12 +13,14 @@
 namespace text {
 namespace {
 
+constexpr const char* kGbkName = "CP936";
+
 // iconv descriptors are not thread-safe: each thread keeps its own pair.
 class IconvPair {
 public:
     IconvPair() {
-        m_gbkToUtf16 = iconv_open("UTF-16LE", "CP936");
-        m_utf16ToGbk = iconv_open("CP936", "UTF-16LE");
+        m_gbkToUtf16 = iconv_open("UTF-16LE", kGbkName);
+        m_utf16ToGbk = iconv_open(kGbkName, "UTF-16LE");
     }
     ~IconvPair() {
         if (m_gbkToUtf16 != reinterpret_cast<iconv_t>(-1))
@@ -75,6 +77,30 @@ char16_t unitAt(std::string_view utf16le, std::size_t at) {
 }
 
 } // namespace
+
+std::string_view gbkConverterName() {
+    return kGbkName;
+}
+
+std::string gbkConversionProblem(std::string_view converterName) {
+    const std::string name(converterName);
+    const iconv_t toUtf16 = iconv_open("UTF-16LE", name.c_str());
+    const iconv_t toGbk = iconv_open(name.c_str(), "UTF-16LE");
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
+    bool converts = toUtf16 != none && toGbk != none;
+    if (converts) {
+        // One character both ways ("中"): a converter that is there but maps nothing helps no one.
+        const std::string gbk = "\xD6\xD0";
+        auto rest = [](std::string_view left, bool) { return left.size(); };
+        const std::string utf16 = convertBytes(toUtf16, gbk, "?", rest);
+        converts = utf16 == std::string("\x2D\x4E", 2) && convertBytes(toGbk, utf16, "?", rest) == gbk;
+    }
+    if (toUtf16 != none)
+        iconv_close(toUtf16);
+    if (toGbk != none)
+        iconv_close(toGbk);
+    return converts ? std::string() : "iconv cannot convert between " + name + " (GBK) and UTF-16";
+}
 
 std::u16string gbkToUtf16(std::string_view gbk) {
     std::u16string out;

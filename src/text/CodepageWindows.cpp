@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <windows.h>
 
@@ -24,11 +25,16 @@ bool isPrivateUse(char16_t unit) {
     return unit >= 0xE000 && unit <= 0xF8FF;
 }
 
+// One character of `codePage` as UTF-16; 0 when Windows has no character for it.
+char16_t decodeIn(UINT codePage, const char* bytes, int length) {
+    wchar_t wide[2] = {};
+    const int units = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, length, wide, 2);
+    return units == 1 ? static_cast<char16_t>(wide[0]) : 0;
+}
+
 // One character of code page 936 as UTF-16; 0 when Windows has no character for it.
 char16_t decodeOne(const char* bytes, int length) {
-    wchar_t wide[2] = {};
-    const int units = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes, length, wide, 2);
-    return units == 1 ? static_cast<char16_t>(wide[0]) : 0;
+    return decodeIn(kGbkCodePage, bytes, length);
 }
 
 // The code page 936 bytes of one UTF-16 unit, as a number (one or two bytes); 0 when none.
@@ -84,6 +90,26 @@ const Tables& tables() {
 }
 
 } // namespace
+
+std::string_view gbkConverterName() {
+    return "936";
+}
+
+std::string gbkConversionProblem(std::string_view converterName) {
+    UINT codePage = 0;
+    for (char c : converterName) {
+        if (c < '0' || c > '9' || codePage > 65535) {
+            codePage = 0;
+            break;
+        }
+        codePage = codePage * 10 + static_cast<UINT>(c - '0');
+    }
+    // One character ("中"): a code page that is there but is no GBK helps no one.
+    const bool converts = codePage != 0 && IsValidCodePage(codePage) && decodeIn(codePage, "\xD6\xD0", 2) == u'\x4E2D';
+    if (!converts)
+        return "Windows cannot convert between code page " + std::string(converterName) + " (GBK) and UTF-16";
+    return {};
+}
 
 std::u16string gbkToUtf16(std::string_view gbk) {
     const Tables& t = tables();

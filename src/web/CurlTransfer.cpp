@@ -121,7 +121,8 @@ public:
     EasyTransfer(const EasyTransfer&) = delete;
     EasyTransfer& operator=(const EasyTransfer&) = delete;
 
-    /// False when libcurl could not create the handle; nothing else may be called then.
+    /// False when libcurl could not create the handle or hold it to http and https; nothing
+    /// else may be called then.
     bool valid() const { return m_easy != nullptr; }
     CURL* handle() { return m_easy; }
 
@@ -181,8 +182,14 @@ EasyTransfer::EasyTransfer() {
     if (m_easy == nullptr)
         return;
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A libcurl that cannot hold a transfer to http and https (one older than 7.85 knows
+    // neither option) would follow a redirect to any protocol it has: no transfer at all then.
+    if (curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        curl_easy_cleanup(m_easy);
+        m_easy = nullptr;
+        return;
+    }
     // An empty proxy turns off the proxy variables of the environment; the caller may name one.
     curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
     curl_easy_setopt(m_easy, CURLOPT_NOPROXY, "");
@@ -381,6 +388,12 @@ namespace detail {
 
 TransferResult runTransfer(const TransferRequest& request) {
     TransferResult result;
+    // libcurl would send a user part as credentials and read some malformed addresses its own
+    // way: only what the one rule accepts goes out.
+    if (!requestAddresses(request)) {
+        setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
+        return result;
+    }
     EasyTransfer transfer;
     if (!transfer.valid())
         return result;

@@ -89,7 +89,7 @@ void completeHeaderBlock(std::string& block, const std::string& url) {
 detail::TransferTimeouts timeoutsFor(int timeout) {
     if (timeout == kDefaultTimeouts)
         return {};
-    const long budget = timeout >= kFifteenSecondTimeout ? 15000 : timeout * 1000L;
+    const long budget = timeout >= kFifteenSecondTimeout ? kFifteenSecondWaitMs : timeout * 1000L;
     if (budget <= 0)
         return {0, 0};
     return {budget, budget};
@@ -98,7 +98,9 @@ detail::TransferTimeouts timeoutsFor(int timeout) {
 void applyProxy(detail::TransferRequest& request, const RequestArguments& args) {
     if (args.proxyAddress.empty())
         return;
-    request.proxy = detail::wireText(args.proxyAddress);
+    // "host:port" is the named proxy server of the request object: an HTTP proxy.
+    const bool schemeGiven = args.proxyAddress.find("://") != std::string::npos;
+    request.proxy = detail::wireText(schemeGiven ? args.proxyAddress : "http://" + args.proxyAddress);
     if (args.proxyUser.empty())
         return;
     request.user = detail::wireText(args.proxyUser);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/Transfer.h"
+
 namespace web {
 
 /// The waits the `timeout` argument of get and post chooses from: it names one of these, it
@@ -11,7 +13,7 @@ namespace web {
 inline constexpr int kDefaultTimeouts = -1;     // libcurl's own
 inline constexpr int kNoTimeout = 0;            // wait for ever
 inline constexpr int kOneSecondTimeout = 1;     // 1000 ms to connect and between bytes
-inline constexpr int kFifteenSecondTimeout = 2; // 15000 ms to connect and between bytes
+inline constexpr int kFifteenSecondTimeout = 2; // kFifteenSecondWaitMs to connect and between bytes
 
 /// The HTTP request object: every search request goes through its get operation. It has no
 /// fields; each call opens its own transfer and releases it before returning. Texts are GBK.
@@ -48,7 +50,10 @@ public:
 
     /// Slot 5, get: fetches `url` and returns the response body bytes.
     /// timeout: one of the k...Timeout values above (-1 leaves the defaults, 0 none at all,
-    /// 1 gives 1000 ms, 2 or more 15000 ms).
+    /// 1 gives 1000 ms, 2 or more kFifteenSecondWaitMs).
+    /// proxyAddress: "<scheme>://host:port", or "host:port" for an HTTP proxy. A `url` or a
+    /// proxy that address::parse() refuses (a user part among the faults) fails the request
+    /// before anything is sent.
     virtual std::string get(const std::string& url, std::string* cookieText = nullptr,
                             std::string* returnedCookies = nullptr, std::string* headerBlock = nullptr,
                             std::string* redirectAddress = nullptr, bool noRedirects = false,

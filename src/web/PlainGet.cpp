@@ -5,10 +5,9 @@
 namespace web {
 
 PlainGetResult plainGet(const std::string& url, const settings::Proxy& proxy) {
-    static constexpr long kTimeoutMs = 15000;
     detail::TransferRequest request;
     request.url = detail::wireUrl(url);
-    request.timeouts = {kTimeoutMs, kTimeoutMs};
+    request.timeouts = {kFifteenSecondWaitMs, kFifteenSecondWaitMs};
     if (!proxy.url.empty()) {
         request.proxy = detail::wireText(proxy.url);
         request.user = detail::wireText(proxy.user);

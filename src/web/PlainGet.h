@@ -14,9 +14,10 @@ struct PlainGetResult {
     std::string body;
 };
 
-/// A plain HTTP GET with a 15-second time-out, on a direct connection or through `proxy`
-/// when it names one (the environment's proxy variables are never used). `url` is a GBK
-/// text. Honours the calling thread's abort flag (ScopedAbortFlag).
+/// A plain HTTP GET with the fifteen-second wait (kFifteenSecondWaitMs), on a direct connection
+/// or through `proxy` when it names one (the environment's proxy variables are never used).
+/// `url` is a GBK text. An address or proxy that address::parse() refuses fails it before
+/// anything is sent. Honours the calling thread's abort flag (ScopedAbortFlag).
 PlainGetResult plainGet(const std::string& url, const settings::Proxy& proxy = {});
 
 } // namespace web

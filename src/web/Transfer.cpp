@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/Codepage.h"
 #include "web/TransferBackend.h"
@@ -65,6 +66,20 @@ namespace detail {
 
 void setLastTransferOutcome(const TransferOutcome& outcome) {
     t_lastOutcome = outcome;
+}
+
+std::optional<RequestAddresses> requestAddresses(const TransferRequest& request) {
+    address::Reading target = address::parse(request.url, address::Purpose::Platform);
+    if (!target.accepted())
+        return std::nullopt;
+    RequestAddresses addresses{std::move(target.address), std::nullopt};
+    if (!request.proxy.empty()) {
+        address::Reading proxy = address::parse(request.proxy, address::Purpose::Proxy);
+        if (!proxy.accepted())
+            return std::nullopt;
+        addresses.proxy = std::move(proxy.address);
+    }
+    return addresses;
 }
 
 std::string trustedCertificatesFile() {

@@ -41,6 +41,10 @@ struct TransferOutcome {
 /// The outcome of the last transfer made on the calling thread; Failed before the first.
 TransferOutcome lastTransferOutcome();
 
+/// The wait of a request that chose fifteen seconds (every search request, the filter keyword
+/// fetch): the longest to connect, and then between two steps of progress.
+inline constexpr long kFifteenSecondWaitMs = 15000;
+
 /// The bounds a transfer is held to, whatever the server does. A body, or the header lines of
 /// the answers on the way, growing past `maxAnswerBytes` end the transfer as soon as the limit
 /// is passed, so memory stays bounded. A transfer still unfinished `maxRequestMs` after it
@@ -53,8 +57,8 @@ struct TransferLimits {
     /// numbers) grows about tenfold when read into a document, so 4 MiB of it costs some 45 MB
     /// at the peak, where 32 MiB would cost about 400 MB.
     static constexpr std::size_t kDefaultMaxAnswerBytes = 4u * 1024 * 1024;
-    /// Four times the 15-second silence budget of a search request.
-    static constexpr long kDefaultMaxRequestMs = 60000;
+    /// Four times the silence budget of a search request.
+    static constexpr long kDefaultMaxRequestMs = 4 * kFifteenSecondWaitMs;
 
     std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
     long maxRequestMs = kDefaultMaxRequestMs;

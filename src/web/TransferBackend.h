@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "address/Address.h"
 #include "web/Transfer.h"
 
 // One HTTP transfer, as the request object and the plain GET ask for it, and the backend that
@@ -37,7 +39,7 @@ struct TransferRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     bool followRedirects = true;
     TransferTimeouts timeouts;
-    /// "host:port" (or with an http:// prefix); empty: a direct connection, whatever the
+    /// The proxy's address, "<scheme>://host:port"; empty: a direct connection, whatever the
     /// environment says.
     std::string proxy;
     /// Credentials, answering the method the proxy or server asks for in its challenge (nothing
@@ -56,6 +58,18 @@ struct TransferResult {
     /// The header lines of the final response without the status line and line ends.
     std::vector<std::string> headerLines;
 };
+
+/// Where a request goes: its target, and the proxy it goes through when it names one.
+struct RequestAddresses {
+    address::Address target;
+    std::optional<address::Address> proxy;
+};
+
+/// The request's address (as a platform's) and proxy (as a proxy's) read by the one rule of
+/// addresses, address::parse(), that the settings and the command line follow too. Nullopt
+/// when either is refused (a user part, another scheme, no host, a bad port): a backend then
+/// sends nothing, and the transfer fails.
+std::optional<RequestAddresses> requestAddresses(const TransferRequest& request);
 
 /// Runs the transfer to its end on the calling thread. Ends early with a failure when the
 /// thread's abort flag is set (checked at least every 50 ms), the idle budget runs out, or a

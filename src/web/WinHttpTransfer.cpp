@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "text/GbkText.h"
-
 // The WinHTTP backend of the web layer, for the Windows build. WinHTTP runs asynchronously; the
 // calling thread waits for each step while it looks at the abort flag and the time rules, as
 // the libcurl backend does, and closes the request to end it early. Certificates are checked
@@ -80,7 +78,7 @@ std::string narrow(std::wstring_view wide) {
     return bytes;
 }
 
-// An address split as a request needs it. Only http and https, as for libcurl.
+// An address as a request needs it. Only http and https, as for libcurl.
 struct Address {
     bool secure = false;
     std::string host;       // without brackets
@@ -89,59 +87,18 @@ struct Address {
     std::string target;     // path and query; "/" when the address has none
 };
 
-std::optional<Address> splitAddress(std::string_view url) {
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos)
-        return std::nullopt;
-    Address address;
-    const std::string_view scheme = url.substr(0, schemeEnd);
-    if (text::equalsIgnoringCase(scheme, "https"))
-        address.secure = true;
-    else if (!text::equalsIgnoringCase(scheme, "http"))
-        return std::nullopt;
-    std::string_view rest = url.substr(schemeEnd + 3);
-    const std::size_t authorityEnd = rest.find_first_of("/?");
-    std::string_view authority = rest.substr(0, authorityEnd);
-    const std::string_view target = authorityEnd == std::string_view::npos ? "" : rest.substr(authorityEnd);
-    if (!target.starts_with('/'))
-        address.target.push_back('/');
-    address.target.append(target);
-    // User information in the address is not sent.
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
-    const INTERNET_PORT schemePort = address.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-    std::string_view portText;
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        address.host = std::string(authority.substr(1, close - 1));
-        const std::string_view after = authority.substr(close + 1);
-        if (!after.empty() && after.front() != ':')
-            return std::nullopt;
-        portText = after.empty() ? after : after.substr(1);
-    } else {
-        const std::size_t colon = authority.rfind(':');
-        address.host = std::string(authority.substr(0, colon));
-        portText = colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
-    }
-    if (address.host.empty())
-        return std::nullopt;
-    unsigned long port = schemePort;
-    if (!portText.empty()) {
-        port = 0;
-        for (char c : portText) {
-            if (c < '0' || c > '9' || port > 65535)
-                return std::nullopt;
-            port = port * 10 + static_cast<unsigned long>(c - '0');
-        }
-        if (port == 0 || port > 65535)
-            return std::nullopt;
-    }
-    address.port = static_cast<INTERNET_PORT>(port);
-    const std::string hostPart = authority.front() == '[' ? "[" + address.host + "]" : address.host;
-    address.hostHeader = port == schemePort ? hostPart : hostPart + ":" + std::to_string(port);
-    return address;
+Address requestTarget(const address::Address& parsed) {
+    Address target;
+    target.secure = parsed.scheme == "https";
+    target.host = parsed.host;
+    target.port = static_cast<INTERNET_PORT>(parsed.port);
+    target.hostHeader = parsed.port == address::defaultPort(parsed.scheme)
+                            ? parsed.hostAsWritten()
+                            : parsed.hostAsWritten() + ":" + std::to_string(parsed.port);
+    if (!parsed.target.starts_with('/'))
+        target.target.push_back('/');
+    target.target.append(parsed.target);
+    return target;
 }
 
 // What the callback tells the waiting thread. Guarded by `mutex`.
@@ -229,13 +186,9 @@ TransferOutcome::Kind failureKind(DWORD error) {
     }
 }
 
-// The proxy as WinHTTP names it: "host:port", without a scheme or a trailing slash.
-std::string proxyName(std::string proxy) {
-    if (proxy.starts_with("http://"))
-        proxy.erase(0, 7);
-    while (proxy.ends_with('/'))
-        proxy.pop_back();
-    return proxy;
+// The proxy as WinHTTP names it: "host:port", without a scheme; "" for none.
+std::string proxyName(const std::optional<address::Address>& proxy) {
+    return proxy ? proxy->hostAsWritten() + ":" + std::to_string(proxy->port) : std::string();
 }
 
 // One request handle and the wait for its steps.
@@ -247,7 +200,7 @@ public:
     WinHttpExchange(const WinHttpExchange&) = delete;
     WinHttpExchange& operator=(const WinHttpExchange&) = delete;
 
-    bool open(const Address& address, const detail::TransferRequest& request);
+    bool open(const Address& address, const std::string& proxy, const detail::TransferRequest& request);
     /// Sends the request and waits for the answer's headers; false on failure (see outcome()).
     bool sendAndReceive(const detail::TransferRequest& request);
     /// Reads the body into `body`, no more than `maxBytes`.
@@ -306,14 +259,14 @@ void setNumber(HINTERNET handle, DWORD option, DWORD value) {
     WinHttpSetOption(handle, option, &value, sizeof value);
 }
 
-bool WinHttpExchange::open(const Address& address, const detail::TransferRequest& request) {
+bool WinHttpExchange::open(const Address& address, const std::string& proxy, const detail::TransferRequest& request) {
     // The scheme's own port as WinHTTP's "default port", so that a request through a proxy names
     // the address without it, as libcurl does.
     const INTERNET_PORT port =
         address.port == (address.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT)
             ? INTERNET_DEFAULT_PORT
             : address.port;
-    m_connection = WinHttpConnect(sessionFor(proxyName(request.proxy)), widen(address.host).c_str(), port, 0);
+    m_connection = WinHttpConnect(sessionFor(proxy), widen(address.host).c_str(), port, 0);
     if (m_connection == nullptr)
         return fail(TransferOutcome::Kind::Failed);
     // The address is in its wire form already: WinHTTP must not escape it again.
@@ -556,16 +509,17 @@ TransferResult runTransfer(const TransferRequest& request) {
         setLastTransferOutcome({TransferOutcome::Kind::Aborted, 0});
         return result;
     }
-    const std::optional<Address> address = splitAddress(request.url);
+    const std::optional<RequestAddresses> addresses = requestAddresses(request);
     // WinHTTP speaks to HTTP proxies only: a SOCKS or TLS proxy address fails before anything
     // is sent, rather than going to a proxy that would not understand it.
-    const bool proxyUnusable = request.proxy.find("://") != std::string::npos && !request.proxy.starts_with("http://");
-    if (!address || proxyUnusable) {
+    const bool proxyUnusable = addresses && addresses->proxy && addresses->proxy->scheme != "http";
+    if (!addresses || proxyUnusable) {
         setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
         return result;
     }
     WinHttpExchange exchange(request.timeouts);
-    bool ok = exchange.open(*address, request) && exchange.sendAndReceive(request);
+    bool ok = exchange.open(requestTarget(addresses->target), proxyName(addresses->proxy), request) &&
+              exchange.sendAndReceive(request);
     long status = ok ? exchange.status() : 0;
     for (int round = 0; ok && round < kMaxCredentialRounds && exchange.answerChallenge(request, status); ++round) {
         ok = exchange.sendAndReceive(request);

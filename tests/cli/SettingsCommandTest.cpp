@@ -254,8 +254,12 @@ TEST(SettingsCommand, ABadSettingsFileIsRefusedWithFileLineAndKeyBeforeAnyReques
 
 TEST(SettingsCommand, BadPaceAndProxyOptionsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--interval", "-1"}, {"--interval", "600001"},    {"--jitter", "x"},
-        {"--retries", "11"},  {"--proxy", "ftp://p.test"}, {"--proxy", "p.test:3128"},
+        {"--interval", "-1"},
+        {"--interval", "600001"},
+        {"--jitter", "x"},
+        {"--retries", "11"},
+        {"--proxy", "ftp://p.test"},
+        {"--proxy", "p.test:3128"},
         {"--proxy", "http://bob:hunter2@p.test:3128"},
     };
     ScriptedPlatform platform;
@@ -269,6 +273,30 @@ TEST(SettingsCommand, BadPaceAndProxyOptionsAreRefused) {
         EXPECT_NE(result.err.find("kestrava-collect: " + option + ": expected "), std::string::npos) << result.err;
         // A password typed into the address is not echoed.
         EXPECT_EQ(result.err.find("hunter2"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(platform.requests().size(), 0u);
+}
+
+TEST(SettingsCommand, BaseAddressesWithAUserPartAreRefusedWithoutBeingRepeated) {
+    ScriptedPlatform platform;
+    ProgramCopy program;
+    const std::vector<std::vector<std::string>> cases = {
+        // The platform itself, named with a user part: the old check let it through.
+        {"--search-base", "http://bob:hunter2@" + platform.base().substr(std::string("http://").size())},
+        {"--search-base", "ftp://bob:hunter2@host.test"},
+        {"--keyword-base", "https://bob:hunter2@host.test", "--search-base", platform.base()},
+    };
+    for (std::vector<std::string> arguments : cases) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        const std::string option = arguments[0];
+        arguments.push_back("kw");
+        const ProgramResult result = runProgram(program.executable, arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("kestrava-collect: " + option + ": expected a URL without a user name or password"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("hunter2"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("bob"), std::string::npos) << result.err;
     }
     EXPECT_EQ(platform.requests().size(), 0u);
 }

@@ -1,15 +1,20 @@
 // The terminal collector's parts that need no platform: reading the command line, keyword
 // file encodings, display widths, the table and the summary.
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/AlignedTable.h"
+#include "cli/CollectCommand.h"
 #include "cli/CollectOptions.h"
 #include "cli/RunReport.h"
+#include "cli/StartUpCheck.h"
 #include "cli/TerminalText.h"
 #include "results/RowStore.h"
+#include "support/AddressCases.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -108,6 +113,52 @@ TEST(CommandLine, MistakesFailWithAMessage) {
         EXPECT_FALSE(parsed.message.empty());
     }
     EXPECT_EQ(parse({"--help"}).action, ParsedCommandLine::Action::ShowHelp);
+}
+
+// The table every entry point judges alike, here through the options that take an address: a
+// malformed address is shown back, one with a user part never is.
+TEST(CommandLine, EveryAddressGetsTheVerdictOfTheSharedTable) {
+    using testsupport::AddressVerdict;
+    for (const testsupport::AddressCase& c : testsupport::kAddressCases) {
+        const std::string address = testsupport::addressText(c);
+        const std::vector<std::string> options = c.use == testsupport::AddressFor::Platform
+                                                     ? std::vector<std::string>{"--search-base", "--keyword-base"}
+                                                     : std::vector<std::string>{"--proxy"};
+        for (const std::string& option : options) {
+            SCOPED_TRACE(option + " " + address);
+            const ParsedCommandLine parsed = parse({option, address, "kw"});
+            AddressVerdict verdict = AddressVerdict::Malformed;
+            if (parsed.action == ParsedCommandLine::Action::Run)
+                verdict = AddressVerdict::Accepted;
+            else if (parsed.message.find("without a user name or password") != std::string::npos)
+                verdict = AddressVerdict::UserPart;
+            EXPECT_EQ(testsupport::verdictName(verdict), testsupport::verdictName(c.verdict)) << parsed.message;
+            if (c.verdict == AddressVerdict::UserPart) {
+                EXPECT_EQ(parsed.message.find(c.userPart), std::string::npos) << parsed.message;
+                EXPECT_EQ(parsed.message.find(address), std::string::npos) << parsed.message;
+            }
+            if (c.verdict == AddressVerdict::Malformed) {
+                EXPECT_EQ(parsed.message.rfind(option + ": expected ", 0), 0u) << parsed.message;
+                EXPECT_NE(parsed.message.find("got \"" + address + "\""), std::string::npos) << parsed.message;
+            }
+        }
+    }
+}
+
+TEST(StartUp, WithoutGbkConversionTheProgramRefusesToStartAndSaysWhy) {
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    EXPECT_EQ(cli::refuseToStart(errors), std::nullopt);
+    EXPECT_EQ(std::ftell(errors), 0L);
+    EXPECT_EQ(cli::refuseToStart(errors, "NO-SUCH-CODEPAGE"), std::optional<int>(cli::kExitUsage));
+    std::rewind(errors);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, errors), nullptr);
+    std::fclose(errors);
+    const std::string message = line;
+    EXPECT_EQ(message.rfind("kestrava-collect: cannot start: ", 0), 0u) << message;
+    EXPECT_NE(message.find("NO-SUCH-CODEPAGE (GBK)"), std::string::npos) << message;
+    EXPECT_NE(message.find("every Chinese text would turn into \"?\""), std::string::npos) << message;
 }
 
 TEST(KeywordFile, EncodingIsDetected) {

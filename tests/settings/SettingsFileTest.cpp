@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "os/WholeFile.h"
+#include "support/AddressCases.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -165,6 +172,74 @@ TEST_F(SettingsFileTest, AFolderInPlaceOfTheFileIsAProblem) {
     expectSameValues(reading.values, fallback());
 }
 
+#ifndef _WIN32
+// A file that cannot even be looked at is there all the same: it cannot be read, and saving
+// leaves it alone.
+TEST_F(SettingsFileTest, AFileThatCannotBeLookedAtCannotBeRead) {
+    const fs::path file = settings::settingsFile(dir.path());
+    fs::create_directories(file.parent_path());
+    // A link to itself: looking at it fails with "too many levels of links", whoever runs this.
+    fs::create_symlink(file.filename(), file);
+    settings::FileReading reading = settings::readSettingsFile(file, fallback());
+    EXPECT_TRUE(reading.found);
+    ASSERT_TRUE(reading.problem);
+    EXPECT_EQ(reading.problem->line, 0);
+    EXPECT_EQ(text::gbkToUtf8(reading.problem->reason), "无法读取");
+    expectSameValues(reading.values, fallback());
+    EXPECT_FALSE(settings::saveSettingsFile(file, fallback()));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), file.filename());
+    fs::remove(file);
+
+    // A folder that may not be searched: its files cannot be looked at (root may look anyway).
+    if (::geteuid() == 0) {
+        std::cout << "[ SKIPPED  ] a folder without permission: running as root, which permission bits do not stop\n";
+        return;
+    }
+    os::writeWholeFile(file, "[pace]\nretries = 1\n");
+    fs::permissions(file.parent_path(), fs::perms::none);
+    reading = settings::readSettingsFile(file, fallback());
+    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    EXPECT_TRUE(reading.found);
+    ASSERT_TRUE(reading.problem);
+    EXPECT_EQ(reading.problem->line, 0);
+    expectSameValues(reading.values, fallback());
+}
+#endif
+
+// The table every entry point judges alike, here through the file: a user part is named as the
+// fault and never repeated.
+TEST_F(SettingsFileTest, EveryAddressGetsTheVerdictOfTheSharedTable) {
+    using testsupport::AddressVerdict;
+    for (const testsupport::AddressCase& c : testsupport::kAddressCases) {
+        const std::string address = testsupport::addressText(c);
+        std::string quoted;
+        for (char ch : address) {
+            if (ch == '\\' || ch == '"')
+                quoted += '\\';
+            quoted += ch;
+        }
+        const char* keys[] = {"[platform]\nsearch_base", "[platform]\nkeyword_base"};
+        const char* proxyKey[] = {"[proxy]\nurl"};
+        for (const char* key : c.use == testsupport::AddressFor::Platform ? std::span<const char*>(keys)
+                                                                          : std::span<const char*>(proxyKey)) {
+            SCOPED_TRACE(std::string(key) + " = " + address);
+            const settings::FileReading reading =
+                settings::readSettingsFile(write(std::string(key) + " = \"" + quoted + "\"\n"), fallback());
+            const std::string reason = reading.problem ? text::gbkToUtf8(reading.problem->reason) : "";
+            AddressVerdict verdict = AddressVerdict::Malformed;
+            if (!reading.problem)
+                verdict = AddressVerdict::Accepted;
+            else if (reason.find("不能含用户名或密码") != std::string::npos)
+                verdict = AddressVerdict::UserPart;
+            EXPECT_EQ(testsupport::verdictName(verdict), testsupport::verdictName(c.verdict)) << reason;
+            if (c.verdict == AddressVerdict::UserPart) {
+                EXPECT_EQ(reason.find(c.userPart), std::string::npos) << reason;
+            }
+        }
+    }
+}
+
 struct TypedValue {
     Key key;
     const char* text;
@@ -212,11 +287,6 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::HistoryKeepDays, "36500", true},
         {Key::HistoryKeepDays, "36501", false},
     };
-    // Only an address's own user part is named as the fault.
-    EXPECT_TRUE(settings::hasUserPart("socks5://me@p.test:1080"));
-    EXPECT_TRUE(settings::hasUserPart("HTTP://me:pw@p.test/x"));
-    EXPECT_FALSE(settings::hasUserPart("http://p.test/@me"));
-    EXPECT_FALSE(settings::hasUserPart("p.test/?next=http://a@b"));
     for (const TypedValue& typed : cases) {
         const std::string problem = settings::problemWith(typed.key, typed.text);
         EXPECT_EQ(problem.empty(), typed.accepted) << settings::keyPath(typed.key) << " = \"" << typed.text << "\"";

@@ -14,6 +14,15 @@
 
 namespace {
 
+TEST(CodepageTest, TheStartUpCheckFindsGbkHereAndNoGbkUnderAnotherName) {
+    EXPECT_EQ(text::gbkConversionProblem(), "");
+    const std::string missing = text::gbkConversionProblem("NO-SUCH-CODEPAGE");
+    EXPECT_NE(missing.find("NO-SUCH-CODEPAGE (GBK)"), std::string::npos) << missing;
+    // A converter that is there but is no GBK: "中" does not come through it.
+    const char* latin = text::gbkConverterName() == "936" ? "1252" : "LATIN1";
+    EXPECT_NE(text::gbkConversionProblem(latin), "");
+}
+
 TEST(CodepageTest, ConvertsBetweenGbkAndUtf8) {
     EXPECT_EQ(text::utf8ToGbk("\xE4\xBD\xA0"), "\xC4\xE3"); // 你
     EXPECT_EQ(text::gbkToUtf8("\xC4\xE3"), "\xE4\xBD\xA0");
