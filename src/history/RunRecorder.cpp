@@ -305,7 +305,7 @@ void RunRecorder::answerKnownLinks(const KnownLinksAnswer& answer) {
         else
             noteFailure("the links of earlier runs could not be read: " + m_store->lastError());
     }
-    // Rows still waiting for the file were recorded all the same, as far as the next run goes.
+    // Rows handed over earlier count whether they are in the file yet or not.
     if (links)
         for (const RunInWriting& run : m_runs)
             for (const RecordedRow& row : run.rows)
@@ -347,8 +347,8 @@ void RunRecorder::carryOut(std::deque<Task>& tasks) {
                 m_runs.back().end = std::move(task);
             break;
         case Task::Kind::KnownLinks:
-            // Whatever came before is in the file first, so its links count.
-            writeWaiting();
+            // Not after a write of what is waiting: that may wait for another program's lock,
+            // which reading does not, and the waiting rows' links count all the same.
             answerKnownLinks(task.answer);
             break;
         }

@@ -50,9 +50,9 @@ public:
     void beginRun(const RunCriteria& criteria, int keepDays);
     /// Ends the run begun last.
     void endRun(RunEnd end);
-    /// Asks for the links recorded by every run before the one begun next. Answered on the
-    /// recorder's thread after what was handed over earlier has been written (links of rows
-    /// that could not be written count too); returns at once.
+    /// Asks for the links of every row handed over so far, written to the file yet or not: the
+    /// links known before the run begun next. Answered on the recorder's thread once a write
+    /// under way there is over, without writing what waits first; returns at once.
     void askKnownLinks(KnownLinksAnswer answer);
     /// Waits until everything handed over so far has been tried. Answers false while a failure
     /// is waiting to be read by takeFailures().

@@ -273,7 +273,7 @@ TEST(RunRecorder, MakesNoFileBeforeARunBegins) {
     EXPECT_EQ(store.runs()->size(), 1u);
 }
 
-TEST(RunRecorder, KnownLinksComeFromItsThreadAfterWhatWasHandedOverBefore) {
+TEST(RunRecorder, KnownLinksComeFromItsThreadWithEveryRowHandedOverBefore) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "history.sqlite";
     using Answer = std::pair<std::shared_ptr<const history::RunRecorder::LinkSet>, std::thread::id>;
