@@ -558,6 +558,8 @@ void MainWindow::shutDown() {
         m_fetchHelper.join();
     m_run->stop();
     m_runProgress->runOver();
+    // After the run's end is handed to the recorder: it is written if the file is free now.
+    m_history->shutDown();
 }
 
 } // namespace app

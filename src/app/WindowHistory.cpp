@@ -1,7 +1,8 @@
 #include "app/WindowHistory.h"
 
 #include <atomic>
-#include <limits>
+#include <system_error>
+#include <vector>
 
 #include <QAction>
 #include <QMenu>
@@ -63,9 +64,14 @@ WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapsh
     records->setObjectName(utf8("historyRecordsAction"));
     connect(records, &QAction::triggered, this, &WindowHistory::openDialog);
     connect(&window.resultsModel(), &ResultsModel::newRowCountChanged, this, &WindowHistory::showNewRowCount);
+    m_afterRun.setInterval(200);
+    connect(&m_afterRun, &QTimer::timeout, this, &WindowHistory::sayFailureAgainAfterRun);
 }
 
-WindowHistory::~WindowHistory() = default;
+WindowHistory::~WindowHistory() {
+    // Joined before anything else of this object goes: its thread posts calls to it.
+    m_recorder.reset();
+}
 
 collector::RunObserver* WindowHistory::observer() const {
     return m_relay.get();
@@ -78,10 +84,10 @@ void WindowHistory::applySettings(const settings::History& settings) {
         m_problem = utf8("设置中已关闭采集记录。");
         return;
     }
-    openRecorder();
+    makeRecorder();
 }
 
-void WindowHistory::openRecorder() {
+void WindowHistory::makeRecorder() {
     if (m_recorder)
         return;
     const std::filesystem::path file = history::historyFile(m_programDirectory);
@@ -90,13 +96,12 @@ void WindowHistory::openRecorder() {
         m_problem = QString::fromStdString("not recording: there is no folder " + file.parent_path().string());
         return;
     }
-    auto store = std::make_unique<history::HistoryStore>();
-    const history::OpenOutcome opened = store->open(file, true);
-    if (!opened.opened()) {
-        m_problem = QString::fromStdString("not recording: " + opened.message);
-        return;
-    }
-    m_recorder = std::make_unique<history::RunRecorder>(std::move(store));
+    // The recorder opens the file on its own thread as the first recorded run begins.
+    m_recorder = std::make_unique<history::RunRecorder>(file);
+    m_recorder->setFailureNotice([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { sayFailures(); }, Qt::QueuedConnection);
+    });
     m_problem.clear();
 }
 
@@ -106,21 +111,64 @@ bool WindowHistory::recording() const {
 
 void WindowHistory::runStarting() {
     if (m_settings.keep)
-        openRecorder(); // a file that could not be used before may be usable now
+        makeRecorder(); // a data folder that was missing before may be there now
     m_relay->setTarget(recording() ? m_recorder.get() : nullptr);
+    m_afterRun.stop();
+    // No row counts as new until this run's known links arrive.
+    ++m_linksQuestion;
+    markKnownLinks(nullptr);
     if (!recording())
         return;
-    // The last run's rows must be in the file before its links count as known.
-    m_recorder->flush();
-    history::HistoryStore reader;
-    std::shared_ptr<const ResultsModel::LinkSet> known;
-    if (reader.open(history::historyFile(m_programDirectory), false).opened())
-        if (auto links = reader.linksRecorded(std::numeric_limits<std::int64_t>::max(), 0))
-            known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
+    askKnownLinks();
+    m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays);
+}
+
+void WindowHistory::shutDown() {
+    m_afterRun.stop();
+    if (m_recorder)
+        m_recorder->giveUpWaiting();
+}
+
+void WindowHistory::askKnownLinks() {
+    const std::uint64_t question = ++m_linksQuestion;
+    m_recorder->askKnownLinks([this, question](std::shared_ptr<const history::RunRecorder::LinkSet> links) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, question, links = std::move(links)] {
+                if (question == m_linksQuestion)
+                    markKnownLinks(links);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WindowHistory::markKnownLinks(std::shared_ptr<const std::unordered_set<std::string>> links) {
     QFont bold = m_window.resultsFont();
     bold.setBold(true);
-    m_window.resultsModel().setRecordedLinks(known, bold);
-    m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays);
+    m_window.resultsModel().setRecordedLinks(std::move(links), bold);
+}
+
+void WindowHistory::sayFailures() {
+    if (!m_recorder)
+        return;
+    const std::vector<std::string> failures = m_recorder->takeFailures();
+    if (failures.empty())
+        return;
+    std::string said = text::gbk("采集记录写入失败：") + text::utf8ToGbk(failures.front());
+    for (std::size_t i = 1; i < failures.size(); ++i)
+        said += text::gbk("；") + text::utf8ToGbk(failures[i]);
+    m_window.port().setStatusText(0, said);
+    m_failureSaid = said;
+    // The run's end sets status part 0 too and would hide the failure.
+    if (m_window.collectionRunning())
+        m_afterRun.start();
+}
+
+void WindowHistory::sayFailureAgainAfterRun() {
+    if (m_window.collectionRunning())
+        return;
+    m_afterRun.stop();
+    m_window.port().setStatusText(0, m_failureSaid);
 }
 
 void WindowHistory::openDialog() {
@@ -140,9 +188,8 @@ void WindowHistory::openDialog() {
             if (reader.open(history::historyFile(m_programDirectory), false).opened())
                 if (auto links = reader.linksRecorded(run, 0))
                     known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
-            QFont bold = m_window.resultsFont();
-            bold.setBold(true);
-            m_window.resultsModel().setRecordedLinks(known, bold);
+            ++m_linksQuestion; // a run's answer still on its way is older than this
+            markKnownLinks(std::move(known));
             m_window.port().setStatusText(
                 1, text::gbk("共采集到：") + text::decimal(static_cast<long long>(rows.size())) + text::gbk("件宝贝"));
             return true;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "app/SaveDialog.h"
 #include "settings/Settings.h"
@@ -32,14 +35,17 @@ class MainWindow;
 /// The window's side of the run history: records every run (when the settings keep them),
 /// tells the results list which links earlier runs recorded so new rows show in bold, and
 /// offers the 历史 menu with 采集记录…, the dialog that lists, loads, compares and exports runs.
-/// When the history file cannot be used (a newer or damaged file) the window runs without
-/// recording, and the dialog says why.
+/// The window's thread never touches the history file for a run: the recorder's thread opens
+/// it (making it as the first recorded run begins), writes, and reads the known links, which
+/// come back queued. A failure of the history is said in status part 0 (采集记录写入失败：…)
+/// while the run goes on; when the file cannot be used (a newer or damaged file) the window
+/// runs without recording, and the dialog says why.
 class WindowHistory : public QObject {
     Q_OBJECT
 
 public:
-    /// Records with the default settings until applySettings() says otherwise; the history
-    /// file is opened when settings are applied or the first run starts.
+    /// Records with the default settings until applySettings() says otherwise; nothing opens
+    /// the history file before a run starts.
     WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot, std::filesystem::path programDirectory,
                   QObject* parent = nullptr);
     ~WindowHistory() override;
@@ -50,15 +56,18 @@ public:
     collector::RunObserver* observer() const;
 
     /// Takes the [history] settings. Turned off, the next run is not recorded (one under way
-    /// still is); turned on, the history file is opened now, so the dialog can say why it
-    /// cannot be.
+    /// still is); turned on, the next run is (the file itself is first opened then).
     void applySettings(const settings::History& settings);
     /// True when the next run will be recorded.
     bool recording() const;
 
-    /// Before a run starts: writes what is still waiting of the last run, marks the links
-    /// recorded so far as known to the list, and opens the new run's record.
+    /// Before a run starts: hands the new run's record to the recorder and asks it for the links
+    /// recorded so far; returns at once. Until they arrive no row of the list is marked new;
+    /// then the rows already in the list are marked, and later rows as they come.
     void runStarting();
+    /// The window is closing: the recorder stops waiting for a history file another program
+    /// holds (what it cannot write at once is not recorded), so the close is not held up.
+    void shutDown();
 
     /// Opens 采集记录… (not waiting for it to close).
     void openDialog();
@@ -72,7 +81,15 @@ public:
 private:
     class Relay;
 
-    void openRecorder();
+    void makeRecorder();
+    // The known-link handover: asks the recorder's thread, and marks the list when the answer
+    // comes back on the window's thread. An answer overtaken by a later question (the next run,
+    // a run loaded from the dialog) is dropped.
+    void askKnownLinks();
+    void markKnownLinks(std::shared_ptr<const std::unordered_set<std::string>> links);
+    // Reads the recorder's failures and says them in status part 0.
+    void sayFailures();
+    void sayFailureAgainAfterRun();
     void showNewRowCount(int count);
 
     MainWindow& m_window;
@@ -82,6 +99,10 @@ private:
     std::unique_ptr<history::RunRecorder> m_recorder;
     std::unique_ptr<Relay> m_relay;
     QString m_problem;
+    std::uint64_t m_linksQuestion = 0; // the known-link question asked last
+    // A failure said during a run, said again once the run's own end texts are shown.
+    std::string m_failureSaid;
+    QTimer m_afterRun;
     QMenu* m_menu = nullptr;
     HistoryDialog* m_dialog = nullptr;
     SaveDialog::Driver m_saveDialogDriver;

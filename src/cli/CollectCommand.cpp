@@ -315,6 +315,7 @@ int runCollect(int argc, const char* const* argv) {
     results::ColumnSnapshot snapshot;
     RunReport report(progress, encoding);
     bool interrupted = interruptFlag();
+    bool historyFailed = false; // said on standard error; the exit status says it after the outputs
 #if KESTRAVA_WITH_HISTORY
     const std::int64_t runStartMs = history::nowMs();
 #endif
@@ -348,8 +349,13 @@ int runCollect(int argc, const char* const* argv) {
 #if KESTRAVA_WITH_HISTORY
         if (recorder) {
             recorder->endRun(interrupted ? history::RunEnd::Stopped : history::RunEnd::Normal);
-            if (!recorder->flush())
-                std::cerr << "kestrava-collect: the history misses part of this run: " << recorder->lastError() << "\n";
+            recorder->flush();
+            // Every failure of the run, the pruning and the run's record included, not only the
+            // last write's.
+            for (const std::string& failure : recorder->takeFailures()) {
+                std::cerr << "kestrava-collect: a write to the history failed: " << failure << "\n";
+                historyFailed = true;
+            }
         }
 #endif
     }
@@ -441,7 +447,9 @@ int runCollect(int argc, const char* const* argv) {
         return exitCode;
     if (interrupted)
         return kExitInterrupted;
-    return counts.everyRequestFailed() ? kExitAllFailed : kExitRan;
+    if (counts.everyRequestFailed())
+        return kExitAllFailed;
+    return historyFailed ? kExitHistoryFailed : kExitRan;
 }
 
 } // namespace cli

@@ -7,6 +7,7 @@ namespace cli {
 /// The exit statuses of kestrava-collect.
 inline constexpr int kExitUsage = 2; // bad options, a file it cannot use, a system it cannot run on
 inline constexpr int kExitAllFailed = 3;
+inline constexpr int kExitHistoryFailed = 4; // a write to the history failed during the run
 inline constexpr int kExitInterrupted = 130;
 
 /// Set (from a signal handler, say) to end a run at once: the request in flight is aborted,
@@ -16,7 +17,8 @@ std::atomic<bool>& interruptFlag();
 /// kestrava-collect: reads the command line, checks every file it names, collects, applies
 /// the list filters, writes the outputs and the summary. Answers the exit status: 0 after a
 /// run, 2 for bad options or a file that cannot be read or written, 3 when every request
-/// failed, 130 when interrupted. The arguments are in argumentEncoding() (see CommandLineText.h).
+/// failed, 4 when a write to the history failed (the outputs are written), 130 when interrupted. The arguments are in
+/// argumentEncoding() (see CommandLineText.h).
 int runCollect(int argc, const char* const* argv);
 
 } // namespace cli

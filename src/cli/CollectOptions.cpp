@@ -35,6 +35,7 @@ Exit status:
   2  bad options, a file that cannot be read or written, or a history file that cannot be
      recorded in (all checked before any request)
   3  every request of the run failed
+  4  a write to the run history failed (said on standard error); the outputs are written
   130  interrupted by Ctrl-C; the outputs hold the rows collected so far)";
 
 // Why `value` cannot be an address for `purpose`, in the terminal's words; empty when it can.

@@ -1,5 +1,8 @@
 #include "history/Database.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace history {
@@ -59,7 +62,24 @@ std::int64_t Database::changes() const {
 }
 
 void Database::setBusyTimeout(int milliseconds) {
-    sqlite3_busy_timeout(m_db, milliseconds);
+    m_busyTimeoutMs = milliseconds;
+    sqlite3_busy_handler(m_db, milliseconds > 0 ? &Database::waitForLock : nullptr, this);
+}
+
+int Database::waitForLock(void* database, int attempt) {
+    using namespace std::chrono;
+    auto& self = *static_cast<Database*>(database);
+    const steady_clock::time_point now = steady_clock::now();
+    if (attempt == 0)
+        self.m_waitStarted = now;
+    if (self.m_waitCancel != nullptr && self.m_waitCancel->load())
+        return 0;
+    const auto left = milliseconds(self.m_busyTimeoutMs) - duration_cast<milliseconds>(now - self.m_waitStarted);
+    if (left <= milliseconds::zero())
+        return 0;
+    // Short steps, so a cancelled wait ends within a few milliseconds.
+    std::this_thread::sleep_for(std::min(left, milliseconds(10)));
+    return 1;
 }
 
 Statement::Statement(Database& database, std::string_view sql) : m_database(database) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -30,6 +32,10 @@ public:
     std::int64_t changes() const;
     /// How long a statement waits for another connection's lock before failing.
     void setBusyTimeout(int milliseconds);
+    /// While `flag` is set, a statement that meets another connection's lock fails at once (as
+    /// busy) instead of waiting out the time-out; null for none. The flag must outlive the
+    /// connection.
+    void setWaitCancel(const std::atomic<bool>* flag) { m_waitCancel = flag; }
     /// Sets the message lastError() answers (empty: no error).
     void setError(std::string message) {
         m_lastError = std::move(message);
@@ -47,9 +53,16 @@ public:
     void noteFailure(int code);
 
 private:
+    // SQLite's busy handler: sleeps in short steps until the time-out, or until the wait is
+    // cancelled. Answers 0 to give up.
+    static int waitForLock(void* database, int attempt);
+
     sqlite3* m_db = nullptr;
     std::string m_lastError;
     int m_lastCode = 0;
+    int m_busyTimeoutMs = 0;
+    const std::atomic<bool>* m_waitCancel = nullptr;
+    std::chrono::steady_clock::time_point m_waitStarted;
 };
 
 /// A prepared statement of a Database. Texts are bound and read as bytes (BLOBs), so GBK

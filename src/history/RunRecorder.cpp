@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "text/GbkText.h"
 
@@ -18,6 +19,12 @@ RunCriteria criteriaOf(results::WindowPort& window) {
 }
 
 RunRecorder::RunRecorder(std::unique_ptr<HistoryStore> store) : m_store(std::move(store)) {
+    if (m_store)
+        m_store->database().setWaitCancel(&m_giveUp);
+    m_thread = std::thread([this] { work(); });
+}
+
+RunRecorder::RunRecorder(std::filesystem::path file) : m_file(std::move(file)) {
     m_thread = std::thread([this] { work(); });
 }
 
@@ -25,7 +32,8 @@ RunRecorder::~RunRecorder() {
     {
         std::lock_guard lock(m_mutex);
         if (m_runOpen) {
-            Task end{Task::Kind::End, {}, 0, nowMs(), {}, RunEnd::Stopped};
+            Task end(Task::Kind::End, nowMs());
+            end.end = RunEnd::Stopped;
             m_tasks.push_back(std::move(end));
             m_runOpen = false;
         }
@@ -49,7 +57,10 @@ void RunRecorder::beginRun(const RunCriteria& criteria, int keepDays) {
         m_runOpen = true;
         m_keyword.clear();
     }
-    enqueue(Task{Task::Kind::Begin, criteria, keepDays, nowMs(), {}, RunEnd::Normal});
+    Task begin(Task::Kind::Begin, nowMs());
+    begin.criteria = criteria;
+    begin.keepDays = keepDays;
+    enqueue(std::move(begin));
 }
 
 void RunRecorder::endRun(RunEnd end) {
@@ -59,7 +70,15 @@ void RunRecorder::endRun(RunEnd end) {
             return;
         m_runOpen = false;
     }
-    enqueue(Task{Task::Kind::End, {}, 0, nowMs(), {}, end});
+    Task task(Task::Kind::End, nowMs());
+    task.end = end;
+    enqueue(std::move(task));
+}
+
+void RunRecorder::askKnownLinks(KnownLinksAnswer answer) {
+    Task task(Task::Kind::KnownLinks);
+    task.answer = std::move(answer);
+    enqueue(std::move(task));
 }
 
 bool RunRecorder::flush() {
@@ -68,7 +87,7 @@ bool RunRecorder::flush() {
     m_wake.notify_all();
     m_idle.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
     --m_flushing;
-    return m_allWritten;
+    return m_failures.empty();
 }
 
 std::int64_t RunRecorder::runNumber() const {
@@ -76,9 +95,21 @@ std::int64_t RunRecorder::runNumber() const {
     return m_runNumber;
 }
 
-std::string RunRecorder::lastError() const {
+std::vector<std::string> RunRecorder::takeFailures() {
     std::lock_guard lock(m_mutex);
-    return m_lastError;
+    std::vector<std::string> failures;
+    failures.swap(m_failures);
+    return failures;
+}
+
+void RunRecorder::setFailureNotice(std::function<void()> notice) {
+    std::lock_guard lock(m_mutex);
+    m_failureNotice = std::move(notice);
+}
+
+void RunRecorder::giveUpWaiting() {
+    m_giveUp = true;
+    m_wake.notify_all();
 }
 
 void RunRecorder::keywordStarted(std::size_t, std::size_t, const std::string& keyword) {
@@ -93,7 +124,7 @@ void RunRecorder::runEnded(bool stopped) {
 }
 
 void RunRecorder::rowsKept(int page, const std::vector<results::Row>& rows) {
-    Task task{Task::Kind::Rows, {}, 0, 0, {}, RunEnd::Normal};
+    Task task(Task::Kind::Rows);
     task.rows.reserve(rows.size());
     {
         std::lock_guard lock(m_mutex);
@@ -111,12 +142,12 @@ void RunRecorder::work() {
     std::unique_lock lock(m_mutex);
     const auto due = [this] { return !m_tasks.empty() || m_stopping; };
     for (;;) {
-        // Rows that could not be written (another program's long write, a full disk) are
-        // tried again after a moment, or with the next batch.
-        if (m_pending.empty())
+        // What could not be written (another program's long write, a full disk) is tried
+        // again after a moment, or with the next batch; not once the front end gave up.
+        if (!somethingWaiting() || m_giveUp)
             m_wake.wait(lock, due);
         else
-            m_wake.wait_for(lock, std::chrono::milliseconds(200), due);
+            m_wake.wait_for(lock, kRetryTime, due);
         if (m_stopping && m_tasks.empty())
             break;
         // Rows gather for a moment: a transaction per page would spend more on commits (and
@@ -131,75 +162,188 @@ void RunRecorder::work() {
         tasks.swap(m_tasks);
         m_busy = true;
         lock.unlock();
-        const bool written = carryOut(tasks);
+        carryOut(tasks);
         lock.lock();
         m_busy = false;
-        if (!written)
-            m_lastError = m_store->lastError();
-        m_allWritten = written;
         if (m_tasks.empty())
             m_idle.notify_all();
     }
-    // Last tries for rows still waiting, then the thread ends.
+    // Last tries for what is still waiting, then the thread ends.
     lock.unlock();
-    for (int attempt = 0; attempt < 3 && !writePendingRows(); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int attempt = 0; attempt < 3 && !m_giveUp && !writeWaiting(); ++attempt)
+        std::this_thread::sleep_for(kRetryTime);
     lock.lock();
-    m_allWritten = m_allWritten && m_pending.empty();
     m_idle.notify_all();
 }
 
-bool RunRecorder::writePendingRows() {
-    if (m_pending.empty())
+bool RunRecorder::somethingWaiting() const {
+    return std::any_of(m_runs.begin(), m_runs.end(), [](const RunInWriting& run) { return run.waiting(); });
+}
+
+void RunRecorder::noteFailure(std::string failure) {
+    // The tries after a failure mostly repeat it: it is said once, until a write succeeds.
+    if (failure == m_lastFailure)
+        return;
+    m_lastFailure = failure;
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failures.size() >= kFailuresKept ||
+            std::find(m_failures.begin(), m_failures.end(), failure) != m_failures.end())
+            return;
+        m_failures.push_back(std::move(failure));
+        notice = m_failureNotice;
+    }
+    if (notice)
+        notice();
+}
+
+RunRecorder::Store RunRecorder::openStore() {
+    if (m_store)
+        return Store::Open;
+    auto store = std::make_unique<HistoryStore>();
+    // Before opening: opening takes the write lock as well, and may have to wait for it.
+    store->database().setWaitCancel(&m_giveUp);
+    const OpenOutcome opened = store->open(m_file, true);
+    if (!opened.opened()) {
+        noteFailure(opened.message);
+        const bool lasting = opened.status == OpenStatus::NewerSchema || opened.status == OpenStatus::NotADatabase;
+        return lasting ? Store::Unusable : Store::NotYet;
+    }
+    m_store = std::move(store);
+    return Store::Open;
+}
+
+bool RunRecorder::beginRecord(RunInWriting& run) {
+    switch (openStore()) {
+    case Store::Open:
+        break;
+    case Store::NotYet:
+        return false;
+    case Store::Unusable:
+        // It does not become usable by waiting: the run goes unrecorded; the next one tries
+        // again.
+        run.begin.reset();
+        run.rows.clear();
+        run.end.reset();
+        run.dropped = true;
         return true;
-    if (m_writingRun == 0) {
-        // The run's record could not be begun: its rows have nowhere to go.
-        m_pending.clear();
+    }
+    Task& record = *run.begin;
+    if (record.keepDays > 0) {
+        // Tried once: runs it leaves are pruned as a later run begins.
+        if (!m_store->pruneStartedBefore(record.atMs - std::int64_t{record.keepDays} * 86'400'000))
+            noteFailure("old runs could not be deleted: " + m_store->lastError());
+        record.keepDays = 0;
+    }
+    const std::optional<std::int64_t> number = m_store->beginRun(record.criteria, record.atMs);
+    if (!number) {
+        noteFailure("the run's record could not be begun: " + m_store->lastError());
         return false;
     }
-    if (!m_store->appendRows(m_writingRun, m_pending, m_nextSeq))
-        return false;
-    m_nextSeq += static_cast<std::int64_t>(m_pending.size());
-    m_pending.clear();
+    run.begin.reset();
+    run.number = *number;
+    m_lastFailure.clear();
+    if (&run == &m_runs.back()) {
+        std::lock_guard lock(m_mutex);
+        m_runNumber = run.number;
+    }
     return true;
 }
 
-bool RunRecorder::carryOut(std::deque<Task>& tasks) {
-    bool written = true;
+bool RunRecorder::writeRun(RunInWriting& run) {
+    if (run.begin && !beginRecord(run))
+        return false;
+    if (!run.rows.empty()) {
+        if (!m_store->appendRows(run.number, run.rows, run.nextSeq)) {
+            noteFailure("rows could not be written: " + m_store->lastError());
+            return false;
+        }
+        run.nextSeq += static_cast<std::int64_t>(run.rows.size());
+        run.rows.clear();
+        m_lastFailure.clear();
+    }
+    if (run.end) {
+        if (!m_store->endRun(run.number, run.end->end, run.end->atMs)) {
+            noteFailure("the run's end could not be written: " + m_store->lastError());
+            return false;
+        }
+        run.end.reset();
+        m_lastFailure.clear();
+    }
+    return true;
+}
+
+bool RunRecorder::writeWaiting() {
+    while (!m_runs.empty()) {
+        RunInWriting& run = m_runs.front();
+        if (!writeRun(run))
+            return false;
+        // Done with once ended, or once a later run follows (its end will never come).
+        if (!run.endHeard && m_runs.size() == 1)
+            break;
+        m_runs.pop_front();
+    }
+    return true;
+}
+
+void RunRecorder::answerKnownLinks(const KnownLinksAnswer& answer) {
+    std::shared_ptr<LinkSet> links;
+    if (openStore() == Store::Open) {
+        if (auto recorded = m_store->linksRecorded(std::numeric_limits<std::int64_t>::max(), 0))
+            links = std::make_shared<LinkSet>(std::move(*recorded));
+        else
+            noteFailure("the links of earlier runs could not be read: " + m_store->lastError());
+    }
+    // Rows handed over earlier count whether they are in the file yet or not.
+    if (links)
+        for (const RunInWriting& run : m_runs)
+            for (const RecordedRow& row : run.rows)
+                links->insert(row.cells[results::kLinkColumn]);
+    if (answer)
+        answer(std::move(links));
+}
+
+void RunRecorder::carryOut(std::deque<Task>& tasks) {
     for (Task& task : tasks) {
         switch (task.kind) {
         case Task::Kind::Begin: {
-            // What is left of the last run goes first.
-            written = writePendingRows() && written;
-            m_pending.clear();
-            if (task.keepDays > 0)
-                written =
-                    m_store->pruneStartedBefore(task.atMs - std::int64_t{task.keepDays} * 86'400'000).has_value() &&
-                    written;
-            const std::optional<std::int64_t> run = m_store->beginRun(task.criteria, task.atMs);
-            written = run.has_value() && written;
-            m_writingRun = run.value_or(0);
-            m_nextSeq = 1;
+            // Written with what is waiting of earlier runs, after it.
+            RunInWriting run;
+            run.begin = std::move(task);
+            m_runs.push_back(std::move(run));
+            m_lastFailure.clear();
             std::lock_guard lock(m_mutex);
-            m_runNumber = m_writingRun;
+            m_runNumber = 0;
             break;
         }
-        case Task::Kind::Rows:
+        case Task::Kind::Rows: {
+            if (m_runs.empty() || m_runs.back().dropped)
+                break;
+            RunInWriting& run = m_runs.back();
             for (RecordedRow& row : task.rows) {
                 // The number the row gets in the list of a run that no filter interrupts.
                 row.cells[results::kNumberColumn] =
-                    text::decimal(static_cast<long long>(m_nextSeq + static_cast<std::int64_t>(m_pending.size())));
-                m_pending.push_back(std::move(row));
+                    text::decimal(static_cast<long long>(run.nextSeq + static_cast<std::int64_t>(run.rows.size())));
+                run.rows.push_back(std::move(row));
             }
             break;
+        }
         case Task::Kind::End:
-            written = writePendingRows() && written;
-            if (m_writingRun != 0)
-                written = m_store->endRun(m_writingRun, task.end, task.atMs) && written;
+            if (m_runs.empty())
+                break;
+            m_runs.back().endHeard = true;
+            if (!m_runs.back().dropped)
+                m_runs.back().end = std::move(task);
+            break;
+        case Task::Kind::KnownLinks:
+            // Not after a write of what is waiting: that may wait for another program's lock,
+            // which reading does not, and the waiting rows' links count all the same.
+            answerKnownLinks(task.answer);
             break;
         }
     }
-    return writePendingRows() && written;
+    writeWaiting();
 }
 
 } // namespace history

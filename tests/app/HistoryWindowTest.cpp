@@ -2,10 +2,13 @@
 // (the cells unchanged), and 采集记录… listing, loading, comparing and exporting runs.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <set>
 #include <string>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,7 +98,8 @@ private slots:
         collect("男装");
         const int first = model().rowCount();
         QVERIFY(first > 20);
-        // No earlier run: every row is new.
+        // No earlier run: every row is new, once the recorder's answer is in.
+        QTRY_COMPARE_WITH_TIMEOUT(model().newRowCount(), first, 10000);
         for (int row = 0; row < first; ++row)
             QVERIFY2(bold(row), qPrintable(QString::number(row)));
         QCOMPARE(m_window->window.history().menu()->title(), qs("历史（新 %1）").arg(first));
@@ -106,6 +110,10 @@ private slots:
         collect("男装\n女装");
         const int rows = model().rowCount();
         QVERIFY(rows > first);
+        int expectedFresh = 0;
+        for (int row = 0; row < rows; ++row)
+            expectedFresh += firstLinks.contains(cell(row, 9)) ? 0 : 1;
+        QTRY_COMPARE_WITH_TIMEOUT(model().newRowCount(), expectedFresh, 10000);
         int fresh = 0;
         for (int row = 0; row < rows; ++row) {
             // The items of the first run are known; the 女装 items it did not have are new.
@@ -141,8 +149,6 @@ private slots:
     void settingTurnsRecordingOffAndOnFromTheNextRun() {
         // Off in the file from the start: the window makes no history file at all.
         m_window.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(historyFile().string() + suffix); // the window of init() made it
         QVERIFY(os::writeWholeFile(settings::settingsFile(m_dir->path()), "[history]\nkeep = false\n"));
         m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
         m_window->window.startUp();
@@ -254,6 +260,104 @@ private slots:
                  listtools::tableCsv(runTwo, listtools::TableEncoding::Utf8WithBom));
     }
 
+    void openingAndClosingTheWindowWritesNothing() {
+        // init()'s window has started up and applied its settings; the dialog looks too.
+        m_window->window.history().openDialog();
+        QVERIFY(m_window->window.history().dialog()->message().contains(qs("no history yet")));
+        m_window.reset();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QVERIFY2(!fs::exists(historyFile().string() + suffix), suffix);
+    }
+
+    void aLockedHistoryNeverHoldsTheWindow() {
+        auto* start = m_window->window.findChild<QPushButton*>(qs("按钮_高佣开始采集"));
+        QVERIFY(start != nullptr);
+        const auto runsRecorded = [this] {
+            history::HistoryStore store;
+            const auto runs = store.open(historyFile(), false).opened() ? store.runs() : std::nullopt;
+            return runs ? *runs : std::vector<history::RunSummary>{};
+        };
+        collect("男装");
+        QTRY_VERIFY_WITH_TIMEOUT(runsRecorded().size() == 1 && runsRecorded()[0].end == history::RunEnd::Normal, 10000);
+        std::set<std::string> firstLinks;
+        for (int row = 0; row < model().rowCount(); ++row)
+            firstLinks.insert(cell(row, 9));
+
+        // Another program's write transaction, for longer than anything here takes.
+        auto blocker = std::make_unique<history::Database>();
+        QVERIFY(blocker->open(historyFile(), false));
+        QVERIFY(blocker->execute("BEGIN IMMEDIATE"));
+        collect("男装\n女装");
+        const int secondRows = model().rowCount();
+        // Reading is not held up by a writer: the rows learn which links are known.
+        int fresh = 0;
+        for (int row = 0; row < secondRows; ++row)
+            fresh += firstLinks.contains(cell(row, 9)) ? 0 : 1;
+        QVERIFY(fresh > 0 && fresh < secondRows);
+        QTRY_COMPARE_WITH_TIMEOUT(model().newRowCount(), fresh, 10000);
+
+        // The last run is still waiting for the file; the next start click is not.
+        m_window->window.port().setBoxText(results::Box::SearchKeywords, text::gbk("女装"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(start, Qt::LeftButton);
+        const qint64 clickMs = clock.elapsed();
+        QVERIFY2(clickMs < history::HistoryStore::kBusyTimeoutMs / 2, qPrintable(QString::number(clickMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->window.collectionRunning() && start->isEnabled(), 30000);
+        const int thirdRows = model().rowCount();
+        QVERIFY(thirdRows > 0);
+        // Both runs are in the list before anything of them is in the file (read as a reader
+        // does; opening a store would wait for the lock).
+        const auto runsInFile = [this] {
+            history::Database reader;
+            std::int64_t count = -1;
+            return reader.open(historyFile(), false) && reader.queryInteger("SELECT count(*) FROM runs", count) ? count
+                                                                                                                : -1;
+        };
+        QCOMPARE(runsInFile(), std::int64_t{1});
+
+        // Once the lock goes, both are recorded whole.
+        QVERIFY(blocker->execute("COMMIT"));
+        QTRY_VERIFY_WITH_TIMEOUT(runsRecorded().size() == 3 && runsRecorded()[2].end == history::RunEnd::Normal, 30000);
+        const std::vector<history::RunSummary> runs = runsRecorded();
+        QCOMPARE(runs[1].end, history::RunEnd::Normal);
+        QCOMPARE(runs[1].rowsKept, std::int64_t{secondRows});
+        QCOMPARE(runs[2].rowsKept, std::int64_t{thirdRows});
+
+        // A window whose recorder has not opened the file yet, closed during a run that waits
+        // for the lock: the close does not wait, and the run is not recorded.
+        m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
+        m_window->window.startUp();
+        start = m_window->window.findChild<QPushButton*>(qs("按钮_高佣开始采集"));
+        QVERIFY(blocker->execute("BEGIN IMMEDIATE"));
+        m_window->window.port().setBoxText(results::Box::SearchKeywords, text::gbk("男装"));
+        clock.restart();
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(m_window->window.collectionRunning());
+        m_window->window.close();
+        m_window.reset();
+        const qint64 closeMs = clock.elapsed();
+        QVERIFY2(closeMs < history::HistoryStore::kBusyTimeoutMs / 2, qPrintable(QString::number(closeMs)));
+        QCOMPARE(runsInFile(), std::int64_t{3});
+        QVERIFY(blocker->execute("COMMIT"));
+        QCOMPARE(runsRecorded().size(), std::size_t{3});
+    }
+
+    void aFailedWriteIsSaidWhileTheRunGoesOn() {
+        // Another program's trigger refuses every new run record.
+        {
+            history::HistoryStore store;
+            QVERIFY(store.open(historyFile(), true).opened());
+            QVERIFY(store.database().execute(
+                "CREATE TRIGGER refusal BEFORE INSERT ON runs BEGIN SELECT RAISE(ABORT, 'no new runs'); END"));
+        }
+        collect("男装");
+        QVERIFY(model().rowCount() > 0);
+        // Said after the run's own end text, which would hide it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->window.statusText(0),
+                                  qs("采集记录写入失败：the run's record could not be begun: no new runs"), 10000);
+    }
+
     void unusableFileIsSaidAndLeftAlone() {
         // A file of a newer program: nothing recorded, the file as it was, the dialog says why.
         m_window.reset();
@@ -271,6 +375,10 @@ private slots:
         collect("男装");
         QVERIFY(model().rowCount() > 0);
         QVERIFY(!bold(0));
+        // Said as the run's failure to record, where the run's own texts are.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->window.statusText(0).startsWith(qs("采集记录写入失败：")) &&
+                                     m_window->window.statusText(0).contains(qs("newer version")),
+                                 10000);
         m_window->window.history().openDialog();
         QVERIFY(m_window->window.history().dialog()->message().contains(qs("newer version")));
         QCOMPARE(m_window->window.history().dialog()->runsTable()->rowCount(), 0);

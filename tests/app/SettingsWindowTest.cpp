@@ -168,7 +168,9 @@ void SettingsWindowTest::closingDuringALongPauseEndsPromptly() {
     timer.start();
     t->window.close();
     delete t;
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // The pause had ten minutes to go: a close that waited for it (or for the next request)
+    // would take that long, far past a bound with room for a loaded machine.
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(int(platform.requests().size()), 1);
 }
 

@@ -245,6 +245,46 @@ TEST_F(HistoryCommand, SettingsTurnRecordingOffAndPruneOldRuns) {
     EXPECT_NE(refused.err.find("history.keep"), std::string::npos) << refused.err;
 }
 
+// A history file that refuses part of a run (a trigger another program left): the failure is
+// said and the exit status tells it, after the outputs are written.
+struct HistoryRefusal {
+    const char* name;
+    const char* trigger;
+    const char* said;
+};
+
+class HistoryRefusals : public HistoryCommand, public ::testing::WithParamInterface<HistoryRefusal> {};
+
+TEST_P(HistoryRefusals, AreSaidAndEndWith4AfterTheOutputs) {
+    platform.setItems(kDayOne);
+    ASSERT_EQ(collect({"裙子"}).exitCode, 0);
+    {
+        history::Database other;
+        ASSERT_TRUE(other.open(database(), false));
+        // Run 1 started three days ago, for the next run's pruning to delete.
+        ASSERT_TRUE(other.execute("UPDATE runs SET started_ms = started_ms - 3 * 86400000 WHERE id = 1"));
+        ASSERT_TRUE(other.execute(GetParam().trigger));
+    }
+    ASSERT_TRUE(os::writeWholeFile(program.directory / "data" / "settings.toml", "[history]\nkeep_days = 2\n"));
+    const ProgramResult result = collect({"裙子", "--links", file("a.txt").string()});
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find(std::string("kestrava-collect: a write to the history failed: ") + GetParam().said),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(fileText(file("a.txt")), linksOf(kDayOne));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, HistoryRefusals,
+    ::testing::Values(
+        HistoryRefusal{"Pruning",
+                       "CREATE TRIGGER refusal BEFORE DELETE ON runs BEGIN SELECT RAISE(ABORT, 'no pruning'); END",
+                       "old runs could not be deleted: no pruning"},
+        HistoryRefusal{"Rows",
+                       "CREATE TRIGGER refusal BEFORE INSERT ON run_rows BEGIN SELECT RAISE(ABORT, 'no rows'); END",
+                       "rows could not be written: no rows"}),
+    [](const ::testing::TestParamInfo<HistoryRefusal>& info) { return std::string(info.param.name); });
+
 struct BadHistoryCase {
     const char* name;
     std::vector<std::string> arguments;

@@ -1,5 +1,9 @@
 // The recorder writing runs heard as an observer, alone and with another writer at once.
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +13,9 @@
 #include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/RunRecorder.h"
+#include "history/Schema.h"
+#include "os/WholeFile.h"
+#include "support/Gate.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -22,6 +29,14 @@ std::unique_ptr<history::HistoryStore> openStore(const fs::path& file) {
     const history::OpenOutcome outcome = store->open(file, true);
     EXPECT_TRUE(outcome.opened()) << outcome.message;
     return store;
+}
+
+// Failures in one line, for a failed check's message.
+std::string joined(const std::vector<std::string>& failures) {
+    std::string all;
+    for (const std::string& failure : failures)
+        all += failure + "; ";
+    return all;
 }
 
 std::vector<results::Row> pageRows(const std::string& prefix, int page, int count) {
@@ -111,29 +126,46 @@ TEST(RunRecorder, ProgramsOpeningANewFileAtOnceAllOpenIt) {
 TEST(RunRecorder, TwoWritersAtOnceWithALongWriteOfAThirdLoseNoRun) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "history.sqlite";
+    openStore(file); // both recorders find the file there
     constexpr int kPages = 150;
     constexpr int kRowsPerPage = 20;
+    // The third program takes the write lock once both runs are half written, and both go on
+    // only then; each waits for its half to be written, which it can only be once the lock goes.
+    std::latch bothHalfway(2);
+    std::latch bothWaiting(2);
+    testsupport::Gate lockTaken;
+    std::atomic<bool> lockReleased{false};
     auto record = [&](const std::string& name) {
         history::RunRecorder recorder(openStore(file));
         recorder.beginRun(criteria(name), 0);
         recorder.keywordStarted(1, 1, name);
         for (int page = 1; page <= kPages; ++page) {
+            if (page == kPages / 2) {
+                bothHalfway.count_down();
+                lockTaken.wait();
+                bothWaiting.count_down();
+                EXPECT_TRUE(recorder.flush()) << joined(recorder.takeFailures());
+                EXPECT_TRUE(lockReleased);
+            }
             recorder.rowsKept(page, pageRows(name, page, kRowsPerPage));
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         recorder.endRun(RunEnd::Normal);
-        EXPECT_TRUE(recorder.flush()) << recorder.lastError();
+        EXPECT_TRUE(recorder.flush()) << joined(recorder.takeFailures());
     };
     std::thread first(record, "one");
     std::thread second(record, "two");
     {
-        // A third program holds the write lock for a while in the middle of both runs.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        bothHalfway.wait();
         history::Database blocker;
         ASSERT_TRUE(blocker.open(file, false));
         blocker.setBusyTimeout(10000);
         ASSERT_TRUE(blocker.execute("BEGIN IMMEDIATE"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        lockTaken.open();
+        bothWaiting.wait();
+        // A long write, well within the recorders' busy time-out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        lockReleased = true;
         ASSERT_TRUE(blocker.execute("COMMIT"));
     }
     first.join();
@@ -159,6 +191,190 @@ TEST(RunRecorder, TwoWritersAtOnceWithALongWriteOfAThirdLoseNoRun) {
     history::Statement integrity(check, "PRAGMA integrity_check");
     ASSERT_TRUE(integrity.step());
     EXPECT_EQ(integrity.bytes(0), "ok");
+}
+
+// What a refusal of the file (a trigger another program left) does to a run: the failure is
+// kept until read, whatever the writes after it do.
+struct Refusal {
+    const char* name;
+    const char* trigger;
+    int keepDays;
+    const char* failure;
+};
+
+class RunRecorderRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RunRecorderRefusal, IsKeptUntilReadThoughLaterWritesSucceed) {
+    const Refusal& refusal = GetParam();
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    {
+        // A run of long ago, for a prune to delete.
+        auto store = openStore(file);
+        ASSERT_TRUE(store->beginRun(criteria("old"), 1000));
+    }
+    history::Database other;
+    ASSERT_TRUE(other.open(file, false));
+    ASSERT_TRUE(other.execute(refusal.trigger));
+
+    history::RunRecorder recorder(openStore(file));
+    recorder.beginRun(criteria("x"), refusal.keepDays);
+    recorder.keywordStarted(1, 1, "x");
+    recorder.rowsKept(1, pageRows("a", 1, 3));
+    EXPECT_FALSE(recorder.flush());
+    // The refusal goes; the rows after it (and those it held back) are written.
+    ASSERT_TRUE(other.execute("DROP TRIGGER refusal"));
+    recorder.rowsKept(2, pageRows("a", 2, 2));
+    recorder.endRun(RunEnd::Normal);
+    EXPECT_FALSE(recorder.flush()); // the failure is not read yet
+    const std::vector<std::string> failures = recorder.takeFailures();
+    ASSERT_EQ(failures.size(), 1u) << joined(recorder.takeFailures());
+    EXPECT_NE(failures[0].find(refusal.failure), std::string::npos) << failures[0];
+    EXPECT_TRUE(recorder.takeFailures().empty());
+    EXPECT_TRUE(recorder.flush());
+
+    history::HistoryStore store;
+    ASSERT_TRUE(store.open(file, false).opened());
+    const auto run = store.run(recorder.runNumber());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->criteria.keywords, "x");
+    EXPECT_EQ(run->end, RunEnd::Normal);
+    EXPECT_EQ(run->rowsKept, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RunRecorderRefusal,
+    ::testing::Values(
+        Refusal{"Prune", "CREATE TRIGGER refusal BEFORE DELETE ON runs BEGIN SELECT RAISE(ABORT, 'no pruning'); END", 1,
+                "old runs could not be deleted: no pruning"},
+        Refusal{"EarlierBatch",
+                "CREATE TRIGGER refusal BEFORE INSERT ON run_rows WHEN CAST(NEW.link AS TEXT) = 'http://r/a1-1' "
+                "BEGIN SELECT RAISE(ABORT, 'not this row'); END",
+                0, "rows could not be written: not this row"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(RunRecorder, MakesNoFileBeforeARunBegins) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    {
+        history::RunRecorder recorder(file);
+        EXPECT_TRUE(recorder.flush());
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+    {
+        history::RunRecorder recorder(file);
+        recorder.beginRun(criteria("x"), 0);
+        EXPECT_TRUE(recorder.flush());
+        EXPECT_EQ(recorder.runNumber(), 1);
+    }
+    history::HistoryStore store;
+    ASSERT_TRUE(store.open(file, false).opened());
+    EXPECT_EQ(store.runs()->size(), 1u);
+}
+
+TEST(RunRecorder, KnownLinksComeFromItsThreadWithEveryRowHandedOverBefore) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    using Answer = std::pair<std::shared_ptr<const history::RunRecorder::LinkSet>, std::thread::id>;
+    std::promise<Answer> first;
+    std::promise<Answer> second;
+    const auto answerTo = [](std::promise<Answer>& promise) {
+        return [&promise](std::shared_ptr<const history::RunRecorder::LinkSet> links) {
+            promise.set_value({std::move(links), std::this_thread::get_id()});
+        };
+    };
+    const auto linksOf = [](const std::vector<results::Row>& rows) {
+        std::set<std::string> links;
+        for (const results::Row& row : rows)
+            links.insert(row[results::kLinkColumn]);
+        return links;
+    };
+    const auto links = [](const Answer& answer) {
+        return answer.first ? std::set<std::string>(answer.first->begin(), answer.first->end())
+                            : std::set<std::string>{"<none>"};
+    };
+    history::RunRecorder recorder(file);
+    recorder.beginRun(criteria("a"), 0);
+    recorder.rowsKept(1, pageRows("a", 1, 3));
+    recorder.endRun(RunEnd::Normal);
+    recorder.askKnownLinks(answerTo(first));
+    recorder.beginRun(criteria("b"), 0);
+    recorder.rowsKept(1, pageRows("b", 1, 2));
+    // Asked in the middle of run 2: its rows handed over so far count.
+    recorder.askKnownLinks(answerTo(second));
+
+    auto firstAnswer = first.get_future();
+    auto secondAnswer = second.get_future();
+    ASSERT_EQ(firstAnswer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(secondAnswer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Answer afterRunOne = firstAnswer.get();
+    const Answer inRunTwo = secondAnswer.get();
+    EXPECT_NE(afterRunOne.second, std::this_thread::get_id());
+    EXPECT_EQ(links(afterRunOne), linksOf(pageRows("a", 1, 3)));
+    std::set<std::string> both = linksOf(pageRows("a", 1, 3));
+    both.merge(linksOf(pageRows("b", 1, 2)));
+    EXPECT_EQ(links(inRunTwo), both);
+}
+
+TEST(RunRecorder, AFileThatCannotBeUsedIsSaidOnceAndLeftAsItWas) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    {
+        history::Database newer;
+        ASSERT_TRUE(newer.open(file, true));
+        ASSERT_TRUE(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = " +
+                                  std::to_string(history::kSchemaVersion + 1)));
+    }
+    const auto before = os::readWholeFile(file);
+    ASSERT_TRUE(before);
+    std::promise<bool> answered;
+    {
+        history::RunRecorder recorder(file);
+        recorder.askKnownLinks(
+            [&](std::shared_ptr<const history::RunRecorder::LinkSet> links) { answered.set_value(links != nullptr); });
+        recorder.beginRun(criteria("x"), 3);
+        recorder.rowsKept(1, pageRows("a", 1, 3));
+        recorder.endRun(RunEnd::Normal);
+        EXPECT_FALSE(recorder.flush());
+        const std::vector<std::string> failures = recorder.takeFailures();
+        ASSERT_EQ(failures.size(), 1u) << joined(failures);
+        EXPECT_NE(failures[0].find("newer version"), std::string::npos) << failures[0];
+        EXPECT_EQ(recorder.runNumber(), 0);
+    }
+    auto answer = answered.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_FALSE(answer.get());
+    EXPECT_EQ(os::readWholeFile(file), before);
+}
+
+TEST(RunRecorder, GivingUpWaitingEndsItAtOnceWhileAnotherProgramHoldsTheFile) {
+    // A recorder whose store was opened before the lock, and one whose thread opens the file
+    // (which takes the write lock too) under it.
+    for (const bool openedBefore : {true, false}) {
+        SCOPED_TRACE(openedBefore ? "opened before" : "opened by its thread");
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / "history.sqlite";
+        auto recorder = openedBefore ? std::make_unique<history::RunRecorder>(openStore(file))
+                                     : (openStore(file), std::make_unique<history::RunRecorder>(file));
+        history::Database blocker;
+        ASSERT_TRUE(blocker.open(file, false));
+        ASSERT_TRUE(blocker.execute("BEGIN IMMEDIATE"));
+
+        const auto start = std::chrono::steady_clock::now();
+        recorder->beginRun(criteria("x"), 0);
+        recorder->rowsKept(1, pageRows("a", 1, 3));
+        recorder->giveUpWaiting();
+        recorder.reset();
+        // Waiting out the time-out would take at least twice this long.
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(history::HistoryStore::kBusyTimeoutMs / 2));
+        // Gone before the lock was: nothing of its run reached the file.
+        ASSERT_TRUE(blocker.execute("COMMIT"));
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(file, false).opened());
+        EXPECT_TRUE(store.runs()->empty());
+    }
 }
 
 } // namespace
