@@ -36,9 +36,14 @@ std::string fileUri(const std::filesystem::path& path) {
 } // namespace
 
 Database::~Database() {
+    close();
+}
+
+void Database::close() {
     // Statements are gone by now; v2 closes even if one were left.
     if (m_db != nullptr)
         sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 bool Database::open(const std::filesystem::path& path, bool create) {
@@ -56,6 +61,7 @@ bool Database::openReadOnly(const std::filesystem::path& path, bool asItLies) {
 }
 
 bool Database::openWith(const std::string& name, int flags) {
+    close();
     const int code = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         noteFailure(code);

@@ -27,6 +27,8 @@ public:
     /// at a file that nobody is writing, as one whose log is not there. False when it cannot
     /// be opened.
     bool openReadOnly(const std::filesystem::path& path, bool asItLies);
+    /// Closes the connection, as the destructor does; opening again closes it first too.
+    void close();
     /// Runs one or more statements that return no rows.
     bool execute(std::string_view sql);
     /// The single integer the query answers (a pragma, a count); nullopt-like: false on failure.

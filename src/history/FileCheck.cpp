@@ -4,7 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/Schema.h"
 #include "os/PathText.h"
@@ -25,11 +24,12 @@ bool inWalMode(const fs::path& file) {
 
 } // namespace
 
-OpenOutcome checkHistoryFile(const fs::path& file) {
+OpenOutcome checkHistoryFile(const fs::path& file, Database& probe) {
     const std::string name = os::utf8Path(file);
-    const auto left = [&name](OpenStatus status, const std::string& reason) {
-        return OpenOutcome{status, name + " " + reason + "; it is left as it is"};
+    const auto left = [&name](OpenStatus status, const std::string& reason, const char* remedy = "") {
+        return OpenOutcome{status, name + " " + reason + "; it is left as it is" + remedy};
     };
+    constexpr const char* kStartAnew = " (remove it to start a new history)";
 
     // Every history file is made whole, with its schema, before it takes its name (see
     // HistoryStore::open), so a file of no bytes is no history, whoever made it: SQLite would
@@ -41,8 +41,7 @@ OpenOutcome checkHistoryFile(const fs::path& file) {
     if (error)
         return {OpenStatus::Failed, "cannot read " + name + ": " + error.message()};
     if (size == 0)
-        return left(OpenStatus::NotADatabase, "is empty (0 bytes), not a Kestrava history; remove it to start a new "
-                                              "history");
+        return left(OpenStatus::NotADatabase, "is empty (0 bytes), not a Kestrava history", kStartAnew);
 
     // A read-only connection still creates the log and shared-memory files beside a file in
     // WAL mode. When the log is not there, nobody is writing the file, and it is read as it
@@ -50,17 +49,18 @@ OpenOutcome checkHistoryFile(const fs::path& file) {
     fs::path log = file;
     log += "-wal";
     const bool asItLies = inWalMode(file) && !fs::exists(log, error);
-    Database probe;
     if (!probe.openReadOnly(file, asItLies))
         return {OpenStatus::Failed, "cannot open " + name + ": " + probe.lastError()};
     probe.setBusyTimeout(HistoryStore::kBusyTimeoutMs);
     const SchemaFinding finding = examineSchema(probe);
+    probe.close();
     switch (finding.kind) {
     case SchemaFinding::Kind::Ours:
         return {OpenStatus::Opened, {}};
     case SchemaFinding::Kind::Newer:
         return left(OpenStatus::NewerSchema, finding.reason);
     case SchemaFinding::Kind::Empty:
+        return left(OpenStatus::NotADatabase, finding.reason, kStartAnew);
     case SchemaFinding::Kind::Foreign:
         return left(OpenStatus::NotADatabase, finding.reason);
     case SchemaFinding::Kind::Unreadable:

@@ -143,7 +143,7 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
 
     // Looked at before anything is written: a file that is not a history of this build or an
     // earlier one stays as it is, byte for byte.
-    const OpenOutcome checked = checkHistoryFile(file);
+    const OpenOutcome checked = checkHistoryFile(file, m_database);
     if (!checked.opened())
         return checked;
     if (!m_database.open(file, false))

@@ -60,22 +60,19 @@ UPDATE runs SET rows_kept = (SELECT count(*) FROM run_rows WHERE run = runs.id),
 )sql",
 };
 
-// The schema's objects by kind and name, then the columns of its tables and indexes: what
-// a file must have, exactly, to be taken for a history file of a given version. Structure
-// rather than the CREATE texts, which SQLite may word differently from one release to the
-// next. SQLite's own objects (sqlite_sequence, automatic indexes) are left out.
-constexpr std::string_view kObjectsQuery = R"sql(
-SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite\_%' ESCAPE '\' ORDER BY type, name
+// The tables by name, then their columns: what a file must have, exactly, to be taken for a
+// history file of a given version. Tables decide whose a file is; an index, view or trigger
+// that someone added to a history does not make it another program's. Structure rather than
+// the CREATE texts, which SQLite may word differently from one release to the next. SQLite's
+// own tables (sqlite_sequence) are left out.
+constexpr std::string_view kTablesQuery = R"sql(
+SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\' ORDER BY name
 )sql";
 constexpr std::string_view kColumnsQuery = R"sql(
 SELECT m.name, c.cid, c.name, c.type, c."notnull", quote(c.dflt_value), c.pk
   FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS c
  WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\_%' ESCAPE '\'
-UNION ALL
-SELECT m.name, c.seqno, c.name, '', 0, '', 0
-  FROM sqlite_master AS m JOIN pragma_index_info(m.name) AS c
- WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite\_%' ESCAPE '\'
-ORDER BY 1, 2
+ ORDER BY 1, 2
 )sql";
 
 // Every row of a query, its cells joined by a separator no name holds.
@@ -96,11 +93,11 @@ std::optional<std::vector<std::string>> rowsOf(Database& database, std::string_v
     return rows;
 }
 
-// The schema of the file as it lies, or of a version made by the migrations in a database of
-// its own in memory. The objects are compared first: a file of another program is told apart
+// The tables of the file as it lies, or of a version made by the migrations in a database of
+// its own in memory. Their names are compared first: a file of another program is told apart
 // without reading its tables' columns (a virtual table of a module SQLite lacks cannot be).
-std::optional<std::vector<std::string>> objectsOf(Database& database) {
-    return rowsOf(database, kObjectsQuery);
+std::optional<std::vector<std::string>> tablesOf(Database& database) {
+    return rowsOf(database, kTablesQuery);
 }
 
 std::optional<std::vector<std::string>> columnsOf(Database& database) {
@@ -116,19 +113,19 @@ bool buildVersion(Database& memory, std::int64_t version) {
     return true;
 }
 
-// True when the file's schema is, object for object and column for column, what the
-// migrations make at `version` (0: no schema at all).
+// True when the file's tables are, table for table and column for column, what the
+// migrations make at `version` (0: no tables at all).
 std::optional<bool> schemaIsVersion(Database& database, std::int64_t version) {
     Database expected;
     if (!buildVersion(expected, version)) {
         database.setError("cannot build schema version " + std::to_string(version) + ": " + expected.lastError());
         return std::nullopt;
     }
-    const auto objects = objectsOf(database);
-    const auto expectedObjects = objectsOf(expected);
-    if (!objects || !expectedObjects)
+    const auto tables = tablesOf(database);
+    const auto expectedTables = tablesOf(expected);
+    if (!tables || !expectedTables)
         return std::nullopt;
-    if (*objects != *expectedObjects)
+    if (*tables != *expectedTables)
         return false;
     const auto columns = columnsOf(database);
     const auto expectedColumns = columnsOf(expected);

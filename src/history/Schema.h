@@ -20,7 +20,7 @@ inline constexpr std::int32_t kApplicationId = 0x4B535456;
 struct SchemaFinding {
     enum class Kind {
         Ours,       // a history file at a version this build knows, with that version's tables
-        Empty,      // an SQLite file with no schema and no mark: made by nobody yet
+        Empty,      // an SQLite file with no tables and no mark: made by nobody yet
         Newer,      // a history file of a newer build
         Foreign,    // a database of another program, or one no Kestrava wrote
         Unreadable, // the file could not be read (see Database::lastError)

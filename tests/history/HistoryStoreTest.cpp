@@ -307,7 +307,7 @@ TEST_P(RefusedFiles, AreRefusedWithAReasonAndLeftAsTheyWere) {
     EXPECT_NE(outcome.message.find(c.messagePart), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(os::utf8Path(file)), std::string::npos) << outcome.message;
     // Byte for byte as it was, and nothing made beside it: no log, no shared memory, no journal.
-    EXPECT_EQ(os::readWholeFile(file), before);
+    EXPECT_TRUE(os::readWholeFile(file) == before) << "the file's bytes changed";
     EXPECT_EQ(entries(folder), namesBefore);
 }
 
@@ -326,7 +326,7 @@ TEST(HistoryStore, MigrationStepsStayWithinTheVersionsThisBuildKnows) {
     const auto before = os::readWholeFile(file);
     EXPECT_FALSE(history::migrate(database));
     EXPECT_NE(database.lastError().find("another program"), std::string::npos) << database.lastError();
-    EXPECT_EQ(os::readWholeFile(file), before);
+    EXPECT_TRUE(os::readWholeFile(file) == before) << "the file's bytes changed";
     EXPECT_EQ(userVersion(file), -1);
 }
 
@@ -419,6 +419,27 @@ TEST(HistoryStore, AFileOfAnEarlierBuildKeepsItsRunsAndGetsTheMark) {
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[0].cells[1], text::gbk("旧"));
     EXPECT_EQ((*rows)[1].cells[9], "http://e/2");
+}
+
+TEST(HistoryStore, AnIndexViewOrTriggerAddedToAHistoryLeavesItOurs) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.open(file, true).opened());
+        ASSERT_TRUE(store.beginRun(criteria("k"), 1));
+    }
+    {
+        history::Database other;
+        ASSERT_TRUE(other.open(file, false));
+        ASSERT_TRUE(other.execute("CREATE INDEX runs_by_start ON runs(started_ms);"
+                                  "CREATE VIEW run_starts AS SELECT started_ms FROM runs;"
+                                  "CREATE TRIGGER no_deletes BEFORE DELETE ON runs BEGIN SELECT 1; END;"));
+    }
+    HistoryStore store;
+    const history::OpenOutcome outcome = store.open(file, false);
+    ASSERT_TRUE(outcome.opened()) << outcome.message;
+    EXPECT_EQ(store.runs().value_or(std::vector<history::RunSummary>{}).size(), 1u);
 }
 
 TEST(HistoryStore, DamagedHeaderIsNotADatabase) {

@@ -111,6 +111,7 @@ TEST(RunRecorder, ProgramsOpeningANewFileAtOnceAllOpenIt) {
 TEST(RunRecorder, TwoWritersAtOnceWithALongWriteOfAThirdLoseNoRun) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "history.sqlite";
+    openStore(file); // both recorders find the file there
     constexpr int kPages = 150;
     constexpr int kRowsPerPage = 20;
     auto record = [&](const std::string& name) {
