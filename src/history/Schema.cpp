@@ -105,6 +105,10 @@ std::optional<std::vector<std::string>> columnsOf(Database& database) {
 }
 
 bool buildVersion(Database& memory, std::int64_t version) {
+    if (version < 0 || version > static_cast<std::int64_t>(kMigrations.size())) {
+        memory.setError("no schema version " + std::to_string(version) + " in this build");
+        return false;
+    }
     if (!memory.open(":memory:", true))
         return false;
     for (std::int64_t step = 0; step < version; ++step)
@@ -171,19 +175,14 @@ SchemaFinding examineInTransaction(Database& database) {
                          ", this one knows up to " + std::to_string(kSchemaVersion) + ")";
         return finding;
     }
+    const std::string whose = marked ? "holds a damaged history" : "holds a database of another program";
     if (version < 0)
-        return foreign(version, (marked ? "holds a damaged history (schema version "
-                                        : "holds a database of another "
-                                          "program (schema version ") +
-                                    std::to_string(version) + ")");
+        return foreign(version, whose + " (schema version " + std::to_string(version) + ")");
     const std::optional<bool> matches = schemaIsVersion(database, version);
     if (!matches)
         return {};
     if (!*matches)
-        return foreign(version, marked ? "holds a damaged history (its tables are not those of schema " +
-                                             std::to_string(version) + ")"
-                                       : std::string("holds a database of another program (its tables are not "
-                                                     "Kestrava's)"));
+        return foreign(version, whose + " (its tables are not Kestrava's)");
     SchemaFinding finding;
     finding.version = version;
     finding.marked = marked;
