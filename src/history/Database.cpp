@@ -1,23 +1,70 @@
 #include "history/Database.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include <sqlite3.h>
 
+#include "os/PathText.h"
+
 namespace history {
+namespace {
+
+// A file name as an SQLite URI: the UTF-8 name with '/' between folders and every byte that
+// could read as a URI's syntax ('?', '#', '%', spaces, non-ASCII) written as %HH, which SQLite
+// decodes back.
+std::string fileUri(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    const std::string name = os::utf8Path(absolute.empty() ? path : absolute);
+    constexpr bool backslashSeparates = std::filesystem::path::preferred_separator == '\\';
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (backslashSeparates && c == '\\')
+            encoded += '/';
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 std::string_view("/:-._~").find(c) != std::string_view::npos)
+            encoded += c;
+        else
+            encoded += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+    }
+    // "file:///home/..." and, for a drive letter, "file:///C:/...".
+    return "file://" + std::string(encoded.starts_with('/') ? "" : "/") + encoded;
+}
+
+} // namespace
 
 Database::~Database() {
+    close();
+}
+
+void Database::close() {
     // Statements are gone by now; v2 closes even if one were left.
     if (m_db != nullptr)
         sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 bool Database::open(const std::filesystem::path& path, bool create) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
-    const int code = sqlite3_open_v2(path.string().c_str(), &m_db, flags, nullptr);
+    return openWith(os::utf8Path(path), flags);
+}
+
+bool Database::openReadOnly(const std::filesystem::path& path, bool asItLies) {
+    if (!asItLies)
+        return openWith(os::utf8Path(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    // "immutable" is said only in a URI.
+    return openWith(fileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
+}
+
+bool Database::openWith(const std::string& name, int flags) {
+    close();
+    const int code = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         noteFailure(code);
         sqlite3_close_v2(m_db);
@@ -89,6 +136,10 @@ Statement::Statement(Database& database, std::string_view sql) : m_database(data
         database.noteFailure(code);
         m_statement = nullptr;
     }
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_statement);
 }
 
 Statement::~Statement() {

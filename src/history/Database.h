@@ -23,6 +23,14 @@ public:
 
     /// Opens the file; `create` allows making it when missing. False when it cannot be opened.
     bool open(const std::filesystem::path& path, bool create);
+    /// Opens the file for reading only. `asItLies`: the file is read as it is on the disk,
+    /// taking no locks and opening no write-ahead log or shared-memory file beside it (which
+    /// even a read-only connection otherwise creates for a file in WAL mode); only for a look
+    /// at a file that nobody is writing, as one whose log is not there. False when it cannot
+    /// be opened.
+    bool openReadOnly(const std::filesystem::path& path, bool asItLies);
+    /// Closes the connection, as the destructor does; opening again closes it first too.
+    void close();
     /// Runs one or more statements that return no rows.
     bool execute(std::string_view sql);
     /// The single integer the query answers (a pragma, a count); nullopt-like: false on failure.
@@ -57,6 +65,7 @@ private:
     // cancelled. Answers 0 to give up.
     static int waitForLock(void* database, int attempt);
 
+    bool openWith(const std::string& name, int flags);
     sqlite3* m_db = nullptr;
     std::string m_lastError;
     int m_lastCode = 0;
@@ -76,6 +85,7 @@ public:
 
     /// False when the statement could not be prepared (see Database::lastError).
     bool valid() const { return m_statement != nullptr; }
+    int columnCount() const;
     /// Parameters count from 1.
     void bind(int index, std::int64_t value);
     void bindBytes(int index, std::string_view bytes);

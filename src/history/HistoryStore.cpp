@@ -13,7 +13,10 @@
 #include <unistd.h>
 #endif
 
+#include "history/FileCheck.h"
+#include "history/FileCreation.h"
 #include "history/Schema.h"
+#include "os/PathText.h"
 #include "os/ProgramDirectory.h"
 
 namespace history {
@@ -110,9 +113,10 @@ const char* runEndName(RunEnd end) {
 }
 
 bool HistoryStore::useWriteAheadLog() {
-    // The switch reads the file before it takes the write lock, and SQLite answers BUSY at
-    // once, without waiting, when another program took that lock in between (both creating a
-    // new file, say). So the wait is ours here; once a file is WAL it stays so.
+    // Files are made in WAL mode; this brings back one that a tool turned to a rollback
+    // journal. The switch reads the file before it takes the write lock, and SQLite answers
+    // BUSY at once, without waiting, when another program took that lock in between. So the
+    // wait is ours here; once a file is WAL it stays so.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (;;) {
         std::int64_t ignored = 0;
@@ -125,48 +129,35 @@ bool HistoryStore::useWriteAheadLog() {
 }
 
 OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
+    const std::string name = os::utf8Path(file);
     std::error_code error;
     const bool exists = fs::exists(file, error);
     if (!exists && !create)
-        return {OpenStatus::Missing, "there is no history yet (" + file.string() + " does not exist)"};
+        return {OpenStatus::Missing, "there is no history yet (" + name + " does not exist)"};
     if (exists && !fs::is_regular_file(file, error))
-        return {OpenStatus::NotADatabase, file.string() + " is not a file"};
-    if (!m_database.open(file, create))
-        return {OpenStatus::Failed, "cannot open " + file.string() + ": " + m_database.lastError()};
+        return {OpenStatus::NotADatabase, name + " is not a file"};
+    if (!exists) {
+        std::string why;
+        if (!createHistoryFile(file, why))
+            return {OpenStatus::Failed, "cannot create " + name + ": " + why};
+    }
+
+    // Looked at before anything is written: a file that is not a history of this build or an
+    // earlier one stays as it is, byte for byte.
+    const OpenOutcome checked = checkHistoryFile(file, m_database);
+    if (!checked.opened())
+        return checked;
+    if (!m_database.open(file, false))
+        return {OpenStatus::Failed, "cannot open " + name + ": " + m_database.lastError()};
     m_database.setBusyTimeout(kBusyTimeoutMs);
 
-    // Read before anything is written: a file of a newer program must stay as it is.
-    // One statement, so one snapshot: read apart, another program's first migration could
-    // commit between the two and make a new file look like a stranger's.
-    std::int64_t version = 0;
-    std::int64_t objects = 0;
-    bool probed = false;
-    {
-        Statement probe(m_database,
-                        "SELECT user_version, (SELECT count(*) FROM sqlite_master) FROM pragma_user_version");
-        probed = probe.valid() && probe.step();
-        if (probed) {
-            version = probe.integer(0);
-            objects = probe.integer(1);
-        }
-    }
-    if (!probed) {
-        const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
-        return {status, file.string() + " cannot be read as a history database: " + m_database.lastError()};
-    }
-    if (version > kSchemaVersion)
-        return {OpenStatus::NewerSchema, file.string() + " was written by a newer version of Kestrava (schema " +
-                                             std::to_string(version) + ", this one knows up to " +
-                                             std::to_string(kSchemaVersion) + "); it is left as it is"};
-    if (version == 0 && objects > 0)
-        return {OpenStatus::NotADatabase, file.string() + " holds a database of another program"};
-
+    // The migration first, as it checks the file again under the write lock before it writes.
     // NORMAL is safe in WAL mode against a killed process; only a power cut can lose the last
     // commits.
-    if (!useWriteAheadLog() || !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384") ||
-        !migrate(m_database)) {
+    if (!migrate(m_database) || !useWriteAheadLog() ||
+        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384")) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
-        return {status, "cannot prepare " + file.string() + ": " + m_database.lastError()};
+        return {status, "cannot prepare " + name + ": " + m_database.lastError()};
     }
     return {OpenStatus::Opened, {}};
 }

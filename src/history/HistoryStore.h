@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "history/Database.h"
+#include "history/OpenOutcome.h"
 #include "history/RunRecord.h"
 
 namespace history {
-
-/// Why a history file could not be opened.
-enum class OpenStatus {
-    Opened,
-    Missing,      // no file there (only when not asked to create one)
-    NotADatabase, // not an SQLite file, damaged, or a database of some other program
-    NewerSchema,  // written by a newer program: refused and left as it is
-    Failed,       // anything else (no folder, no permission, locked for too long)
-};
-
-/// What open() came to; `message` says it in words for the user.
-struct OpenOutcome {
-    OpenStatus status = OpenStatus::Failed;
-    std::string message;
-    bool opened() const { return status == OpenStatus::Opened; }
-};
 
 /// The history file (data/history.sqlite): recorded runs and their kept rows, in SQLite with a
 /// write-ahead log, so readers never wait for a writer and a killed writer loses only what it
@@ -38,8 +23,11 @@ public:
     /// How long a write waits for another program's write to end.
     static constexpr int kBusyTimeoutMs = 10000;
 
-    /// Opens the file, creating it when `create` is set. The schema is checked before anything
-    /// is written: a newer one is refused untouched; an older one is migrated.
+    /// Opens the file, creating it when `create` is set (made whole before it takes its name).
+    /// An existing file is looked at read-only first: one that is empty, no SQLite database, a
+    /// database of another program or a history of a newer build is refused and left byte for
+    /// byte as it was, with no file made beside it; a history of an earlier build is migrated
+    /// and marked as a history file.
     OpenOutcome open(const std::filesystem::path& file, bool create);
 
     /// Starts a run record, ended by nothing yet; answers its number (1, 2, ... as runs are

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace history {
 namespace {
@@ -58,30 +60,194 @@ UPDATE runs SET rows_kept = (SELECT count(*) FROM run_rows WHERE run = runs.id),
 )sql",
 };
 
+// The tables by name, then their columns: what a file must have, exactly, to be taken for a
+// history file of a given version. Tables decide whose a file is; an index, view or trigger
+// that someone added to a history does not make it another program's. Structure rather than
+// the CREATE texts, which SQLite may word differently from one release to the next. SQLite's
+// own tables (sqlite_sequence) are left out.
+constexpr std::string_view kTablesQuery = R"sql(
+SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\' ORDER BY name
+)sql";
+constexpr std::string_view kColumnsQuery = R"sql(
+SELECT m.name, c.cid, c.name, c.type, c."notnull", quote(c.dflt_value), c.pk
+  FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS c
+ WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\_%' ESCAPE '\'
+ ORDER BY 1, 2
+)sql";
+
+// Every row of a query, its cells joined by a separator no name holds.
+std::optional<std::vector<std::string>> rowsOf(Database& database, std::string_view sql) {
+    Statement select(database, sql);
+    if (!select.valid())
+        return std::nullopt;
+    std::vector<std::string> rows;
+    const int columns = select.columnCount();
+    while (select.step()) {
+        std::string row;
+        for (int column = 0; column < columns; ++column)
+            row += select.bytes(column) + '\x1f';
+        rows.push_back(std::move(row));
+    }
+    if (select.failed())
+        return std::nullopt;
+    return rows;
+}
+
+// The tables of the file as it lies, or of a version made by the migrations in a database of
+// its own in memory. Their names are compared first: a file of another program is told apart
+// without reading its tables' columns (a virtual table of a module SQLite lacks cannot be).
+std::optional<std::vector<std::string>> tablesOf(Database& database) {
+    return rowsOf(database, kTablesQuery);
+}
+
+std::optional<std::vector<std::string>> columnsOf(Database& database) {
+    return rowsOf(database, kColumnsQuery);
+}
+
+bool buildVersion(Database& memory, std::int64_t version) {
+    if (version < 0 || version > static_cast<std::int64_t>(kMigrations.size())) {
+        memory.setError("no schema version " + std::to_string(version) + " in this build");
+        return false;
+    }
+    if (!memory.open(":memory:", true))
+        return false;
+    for (std::int64_t step = 0; step < version; ++step)
+        if (!memory.execute(kMigrations[static_cast<std::size_t>(step)]))
+            return false;
+    return true;
+}
+
+// True when the file's tables are, table for table and column for column, what the
+// migrations make at `version` (0: no tables at all).
+std::optional<bool> schemaIsVersion(Database& database, std::int64_t version) {
+    Database expected;
+    if (!buildVersion(expected, version)) {
+        database.setError("cannot build schema version " + std::to_string(version) + ": " + expected.lastError());
+        return std::nullopt;
+    }
+    const auto tables = tablesOf(database);
+    const auto expectedTables = tablesOf(expected);
+    if (!tables || !expectedTables)
+        return std::nullopt;
+    if (*tables != *expectedTables)
+        return false;
+    const auto columns = columnsOf(database);
+    const auto expectedColumns = columnsOf(expected);
+    if (!columns || !expectedColumns)
+        return std::nullopt;
+    return *columns == *expectedColumns;
+}
+
+SchemaFinding foreign(std::int64_t version, std::string reason) {
+    SchemaFinding finding;
+    finding.kind = SchemaFinding::Kind::Foreign;
+    finding.version = version;
+    finding.reason = std::move(reason);
+    return finding;
+}
+
+// examineSchema() within a transaction the caller holds, so what it reads is one state of the
+// file.
+SchemaFinding examineInTransaction(Database& database) {
+    std::int64_t applicationId = 0;
+    std::int64_t version = 0;
+    {
+        Statement head(database, "SELECT application_id, user_version FROM pragma_application_id, pragma_user_version");
+        if (!head.valid() || !head.step())
+            return {};
+        applicationId = head.integer(0);
+        version = head.integer(1);
+    }
+    const bool marked = applicationId == kApplicationId;
+    if (!marked && applicationId != 0)
+        return foreign(version,
+                       "holds a database of another program (application id " + std::to_string(applicationId) + ")");
+    if (version > kSchemaVersion) {
+        // Every build that knows a version above the first ones also marks its files.
+        if (!marked)
+            return foreign(version, "holds a database of another program (schema version " + std::to_string(version) +
+                                        " without Kestrava's mark)");
+        SchemaFinding finding;
+        finding.kind = SchemaFinding::Kind::Newer;
+        finding.version = version;
+        finding.marked = true;
+        finding.reason = "was written by a newer version of Kestrava (schema " + std::to_string(version) +
+                         ", this one knows up to " + std::to_string(kSchemaVersion) + ")";
+        return finding;
+    }
+    const std::string whose = marked ? "holds a damaged history" : "holds a database of another program";
+    if (version < 0)
+        return foreign(version, whose + " (schema version " + std::to_string(version) + ")");
+    const std::optional<bool> matches = schemaIsVersion(database, version);
+    if (!matches)
+        return {};
+    if (!*matches)
+        return foreign(version, whose + " (its tables are not Kestrava's)");
+    SchemaFinding finding;
+    finding.version = version;
+    finding.marked = marked;
+    if (version > 0) {
+        finding.kind = SchemaFinding::Kind::Ours;
+    } else if (marked) {
+        // Files are marked in the transaction that makes their first tables.
+        finding = foreign(version, "holds a damaged history (marked as Kestrava's, without tables)");
+    } else {
+        finding.kind = SchemaFinding::Kind::Empty;
+        finding.reason = "is an empty database, not a Kestrava history";
+    }
+    return finding;
+}
+
+bool rollBackWith(Database& database, std::string error) {
+    database.execute("ROLLBACK");
+    database.setError(std::move(error));
+    return false;
+}
+
 } // namespace
 
+SchemaFinding examineSchema(Database& database) {
+    // A read transaction: the application id, the version and the tables are one state.
+    if (!database.execute("BEGIN"))
+        return {};
+    SchemaFinding finding = examineInTransaction(database);
+    database.execute("COMMIT");
+    return finding;
+}
+
 bool migrate(Database& database, int target) {
+    if (target < 0 || target > kSchemaVersion) {
+        database.setError("no schema version " + std::to_string(target) + " in this build");
+        return false;
+    }
     for (;;) {
-        // IMMEDIATE: the version is read under the write lock, so a second program that
-        // waited for it sees the step done.
+        // IMMEDIATE: the file is examined under the write lock, so a second program that
+        // waited for it sees the step done, and nothing is written to a file that another
+        // program changed since it was last looked at.
         if (!database.execute("BEGIN IMMEDIATE"))
             return false;
-        std::int64_t version = 0;
-        if (!database.queryInteger("PRAGMA user_version", version)) {
-            database.execute("ROLLBACK");
-            return false;
-        }
+        const SchemaFinding finding = examineInTransaction(database);
+        if (finding.kind == SchemaFinding::Kind::Unreadable)
+            return rollBackWith(database, database.lastError());
+        if (finding.kind != SchemaFinding::Kind::Ours && finding.kind != SchemaFinding::Kind::Empty)
+            return rollBackWith(database, "the file " + finding.reason);
+        const std::int64_t version = finding.version;
+        const std::string mark =
+            finding.marked ? std::string() : "PRAGMA application_id = " + std::to_string(kApplicationId);
         if (version >= target) {
-            database.execute("COMMIT");
+            if (!database.execute(mark) || !database.execute("COMMIT"))
+                return rollBackWith(database, database.lastError());
             return true;
         }
+        // Ours and Empty are 0 .. kSchemaVersion - 1 here; checked again before the index, so no
+        // finding can read past the migrations.
+        if (version < 0 || version >= static_cast<std::int64_t>(kMigrations.size()))
+            return rollBackWith(database, "no migration from schema version " + std::to_string(version));
         const bool applied = database.execute(kMigrations[static_cast<std::size_t>(version)]) &&
                              database.execute("PRAGMA user_version = " + std::to_string(version + 1)) &&
-                             database.execute("COMMIT");
-        if (!applied) {
-            database.execute("ROLLBACK");
-            return false;
-        }
+                             database.execute(mark) && database.execute("COMMIT");
+        if (!applied)
+            return rollBackWith(database, database.lastError());
     }
 }
 

@@ -14,6 +14,7 @@
 #include <xlsxwriter.h>
 
 #include "listtools/SpreadsheetCell.h"
+#include "os/PathText.h"
 #include "os/WholeFile.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
@@ -80,7 +81,8 @@ public:
         lxw_workbook_options options{};
         // Rows go to a temporary file as they are written rather than staying in memory.
         options.constant_memory = LXW_TRUE;
-        m_workbook = workbook_new_opt(path.string().c_str(), &options);
+        // The library takes the name in UTF-8 (on Windows it opens it through the wide API).
+        m_workbook = workbook_new_opt(os::utf8Path(path).c_str(), &options);
         if (m_workbook)
             m_sheet = workbook_add_worksheet(m_workbook, nullptr);
         if (m_sheet) {

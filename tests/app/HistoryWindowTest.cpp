@@ -27,6 +27,7 @@
 #include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/RunDiff.h"
+#include "history/Schema.h"
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
@@ -358,15 +359,29 @@ private slots:
                                   qs("采集记录写入失败：the run's record could not be begun: no new runs"), 10000);
     }
 
+    void unusableFileIsSaidAndLeftAlone_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("newerKestrava") << qs("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 7; "
+                                             "PRAGMA application_id = ") +
+                                              QString::number(history::kApplicationId)
+                                       << qs("newer version");
+        QTest::newRow("anotherProgram") << qs("CREATE TABLE accounts(name TEXT); PRAGMA user_version = 2;")
+                                        << qs("holds a database of another program");
+    }
+
     void unusableFileIsSaidAndLeftAlone() {
-        // A file of a newer program: nothing recorded, the file as it was, the dialog says why.
+        // A file that is no history of this build: nothing recorded, the file as it was, no log
+        // made beside it, the dialog says why.
+        QFETCH(QString, sql);
+        QFETCH(QString, said);
         m_window.reset();
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(historyFile().string() + suffix);
         {
-            history::Database newer;
-            QVERIFY(newer.open(historyFile(), true));
-            QVERIFY(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 7;"));
+            history::Database unusable;
+            QVERIFY(unusable.open(historyFile(), true));
+            QVERIFY(unusable.execute(sql.toStdString()));
         }
         const auto before = os::readWholeFile(historyFile());
         m_window =
@@ -377,13 +392,16 @@ private slots:
         QVERIFY(!bold(0));
         // Said as the run's failure to record, where the run's own texts are.
         QTRY_VERIFY_WITH_TIMEOUT(m_window->window.statusText(0).startsWith(qs("采集记录写入失败：")) &&
-                                     m_window->window.statusText(0).contains(qs("newer version")),
+                                     m_window->window.statusText(0).contains(said),
                                  10000);
         m_window->window.history().openDialog();
-        QVERIFY(m_window->window.history().dialog()->message().contains(qs("newer version")));
+        QVERIFY2(m_window->window.history().dialog()->message().contains(said),
+                 qPrintable(m_window->window.history().dialog()->message()));
         QCOMPARE(m_window->window.history().dialog()->runsTable()->rowCount(), 0);
         m_window.reset();
         QCOMPARE(os::readWholeFile(historyFile()), before);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!fs::exists(historyFile().string() + suffix), suffix);
     }
 };
 

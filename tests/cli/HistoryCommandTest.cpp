@@ -16,6 +16,7 @@
 
 #include "ProgramRun.h"
 #include "history/Database.h"
+#include "history/Schema.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
@@ -335,7 +336,8 @@ TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone
     {
         history::Database newer;
         ASSERT_TRUE(newer.open(database(), true));
-        ASSERT_TRUE(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 9;"));
+        ASSERT_TRUE(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 9; PRAGMA application_id = " +
+                                  std::to_string(history::kApplicationId)));
     }
     const std::string before = fileText(database());
     result = collect({"裙子"});
@@ -349,6 +351,27 @@ TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone
     // Without the history the run goes on.
     EXPECT_EQ(collect({"裙子", "--no-history", "--links", file("a.txt").string()}).exitCode, 0);
     EXPECT_EQ(fileText(database()), before);
+
+    // Another program's database at a version of ours: both commands say whose it is, and the
+    // file stays as it was, with no log made beside it.
+    fs::remove(database());
+    {
+        history::Database other;
+        ASSERT_TRUE(other.open(database(), true));
+        ASSERT_TRUE(other.execute("CREATE TABLE accounts(name TEXT); PRAGMA user_version = 2;"));
+    }
+    const std::string foreign = fileText(database());
+    const std::size_t requestsBefore = platform.requestCount();
+    result = collect({"裙子"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("holds a database of another program"), std::string::npos) << result.err;
+    result = history({});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("holds a database of another program"), std::string::npos) << result.err;
+    EXPECT_EQ(platform.requestCount(), requestsBefore);
+    EXPECT_EQ(fileText(database()), foreign);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(database().string() + suffix)) << suffix;
 }
 
 TEST_F(HistoryCommand, TwoProgramsRecordingAtOnceBothKeepTheirRuns) {

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <latch>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/Schema.h"
+#include "os/PathText.h"
 #include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -36,12 +40,20 @@ history::RunCriteria criteria(const std::string& keywords) {
     return c;
 }
 
-std::int64_t userVersion(const fs::path& file) {
+std::int64_t pragmaValue(const fs::path& file, const char* pragma) {
     history::Database database;
-    std::int64_t version = -1;
+    std::int64_t value = -1;
     EXPECT_TRUE(database.open(file, false));
-    EXPECT_TRUE(database.queryInteger("PRAGMA user_version", version));
-    return version;
+    EXPECT_TRUE(database.queryInteger(std::string("PRAGMA ") + pragma, value));
+    return value;
+}
+
+std::int64_t userVersion(const fs::path& file) {
+    return pragmaValue(file, "user_version");
+}
+
+std::int64_t applicationId(const fs::path& file) {
+    return pragmaValue(file, "application_id");
 }
 
 TEST(HistoryStore, RowsComeBackByteForByteWithWhatIsNewAndTheCounts) {
@@ -145,6 +157,8 @@ void writeFirstSchemaFile(const fs::path& file) {
     history::Database database;
     ASSERT_TRUE(database.open(file, true));
     ASSERT_TRUE(history::migrate(database, 1));
+    // In WAL mode and without the mark, as the builds of that schema made it.
+    ASSERT_TRUE(database.execute("PRAGMA application_id = 0; PRAGMA journal_mode = WAL"));
     ASSERT_TRUE(database.execute(
         "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
         "days_left, price_low, price_high, shop, keywords) VALUES "
@@ -172,6 +186,7 @@ TEST(HistoryStore, OlderSchemaIsMigratedInOrderKeepingItsRuns) {
     HistoryStore store;
     ASSERT_TRUE(store.open(file, false).opened()) << store.lastError();
     EXPECT_EQ(userVersion(file), history::kSchemaVersion);
+    EXPECT_EQ(applicationId(file), history::kApplicationId);
     const auto runs = store.runs();
     ASSERT_TRUE(runs);
     ASSERT_EQ(runs->size(), 2u);
@@ -194,47 +209,238 @@ TEST(HistoryStore, OlderSchemaIsMigratedInOrderKeepingItsRuns) {
     EXPECT_FALSE(store.rows(3)->front().isNew);
 }
 
-struct RefusedFile {
-    const char* name;
-    std::string bytes; // written as the file, unless sql is set
-    const char* sql;   // run in a fresh SQLite file instead
-    bool create;       // open() asked to create
-    OpenStatus status;
-    const char* messagePart;
+// How a file in the way was made.
+enum class Made {
+    Nothing,       // no file
+    Bytes,         // `content` written as the file
+    Sql,           // `content` run in a fresh SQLite file
+    OurTablesThen, // the current schema made by the migrations, then `content` run
 };
+
+struct RefusedFile {
+    std::string name;
+    Made made;
+    std::string content;
+    bool create; // open() asked to create
+    OpenStatus status;
+    std::string messagePart;
+};
+
+// Cases by their names in the test's output.
+void PrintTo(const RefusedFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<RefusedFile> refusedFiles() {
+    const std::string newer = "PRAGMA user_version = " + std::to_string(history::kSchemaVersion + 1) + ";";
+    const std::string ourMark = "PRAGMA application_id = " + std::to_string(history::kApplicationId) + ";";
+    const std::string another = "holds a database of another program";
+    return {
+        {"missing", Made::Nothing, "", false, OpenStatus::Missing, "there is no history yet"},
+        {"zeroBytes", Made::Bytes, "", true, OpenStatus::NotADatabase, "is empty (0 bytes)"},
+        {"text", Made::Bytes, std::string(5000, 'x'), true, OpenStatus::NotADatabase,
+         "cannot be read as a history database"},
+        {"emptyDatabase", Made::Sql, "CREATE TABLE t(x); DROP TABLE t;", true, OpenStatus::NotADatabase,
+         "empty database"},
+        {"negativeVersion", Made::Sql, "PRAGMA user_version = -1;", true, OpenStatus::NotADatabase,
+         another + " (schema version -1)"},
+        {"negativeVersionWithTables", Made::Sql, "CREATE TABLE log(line TEXT); PRAGMA user_version = -1;", true,
+         OpenStatus::NotADatabase, another},
+        {"versionOneWithOtherTables", Made::Sql,
+         "CREATE TABLE accounts(name TEXT, balance INTEGER); PRAGMA user_version = 1;", true, OpenStatus::NotADatabase,
+         another},
+        {"versionTwoWithOtherTables", Made::Sql,
+         "CREATE TABLE accounts(name TEXT, balance INTEGER); PRAGMA user_version = 2;", true, OpenStatus::NotADatabase,
+         another},
+        {"versionTwoWithOtherTablesInWalMode", Made::Sql,
+         "PRAGMA journal_mode = WAL; CREATE TABLE accounts(name TEXT); PRAGMA user_version = 2;", true,
+         OpenStatus::NotADatabase, another},
+        {"ourTableNamesWithOtherColumns", Made::Sql,
+         "CREATE TABLE runs(id INTEGER PRIMARY KEY, note TEXT); CREATE TABLE run_rows(run INTEGER, line TEXT); "
+         "PRAGMA user_version = 1;",
+         true, OpenStatus::NotADatabase, another + " (its tables are not Kestrava's)"},
+        {"ourTablesAndOneMore", Made::OurTablesThen, "PRAGMA application_id = 0; CREATE TABLE notes(line TEXT);", true,
+         OpenStatus::NotADatabase, another},
+        {"ourTablesWithAnotherMark", Made::OurTablesThen, "PRAGMA application_id = 1234;", true,
+         OpenStatus::NotADatabase, another + " (application id 1234)"},
+        {"newerVersionWithoutOurMark", Made::Sql, "CREATE TABLE runs(id);" + newer, true, OpenStatus::NotADatabase,
+         another},
+        {"newerKestrava", Made::Sql, "CREATE TABLE runs(id);" + newer + ourMark, true, OpenStatus::NewerSchema,
+         "was written by a newer version of Kestrava"},
+        {"ourMarkWithoutTables", Made::Sql, ourMark, true, OpenStatus::NotADatabase, "damaged history"},
+    };
+}
+
+// Every name in a folder.
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 class RefusedFiles : public ::testing::TestWithParam<RefusedFile> {};
 
 TEST_P(RefusedFiles, AreRefusedWithAReasonAndLeftAsTheyWere) {
     const RefusedFile& c = GetParam();
     testsupport::TempDir dir;
-    const fs::path file = dir.path() / "history.sqlite";
-    if (c.sql != nullptr) {
+    // A folder name that must be written out in a file URI, so the read-only look finds it.
+    const fs::path folder = dir.path() / fs::path(u8"用户 #1 ?%");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path file = folder / "history.sqlite";
+    if (c.made == Made::Bytes) {
+        ASSERT_TRUE(os::writeWholeFile(file, c.content));
+    } else if (c.made != Made::Nothing) {
         history::Database database;
         ASSERT_TRUE(database.open(file, true));
-        ASSERT_TRUE(database.execute(c.sql));
-    } else if (!c.bytes.empty()) {
-        ASSERT_TRUE(os::writeWholeFile(file, c.bytes));
+        if (c.made == Made::OurTablesThen) {
+            ASSERT_TRUE(history::migrate(database)) << database.lastError();
+        }
+        ASSERT_TRUE(database.execute(c.content)) << database.lastError();
     }
     const auto before = os::readWholeFile(file);
+    const std::set<std::string> namesBefore = entries(folder);
 
     HistoryStore store;
     const history::OpenOutcome outcome = store.open(file, c.create);
     EXPECT_EQ(outcome.status, c.status) << outcome.message;
     EXPECT_NE(outcome.message.find(c.messagePart), std::string::npos) << outcome.message;
-    EXPECT_EQ(os::readWholeFile(file), before);
+    EXPECT_NE(outcome.message.find(os::utf8Path(file)), std::string::npos) << outcome.message;
+    // Byte for byte as it was, and nothing made beside it: no log, no shared memory, no journal.
+    EXPECT_TRUE(os::readWholeFile(file) == before) << "the file's bytes changed";
+    EXPECT_EQ(entries(folder), namesBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(HistoryStore, RefusedFiles,
-                         ::testing::Values(RefusedFile{"missing", "", nullptr, false, OpenStatus::Missing,
-                                                       "no history yet"},
-                                           RefusedFile{"text", std::string(5000, 'x'), nullptr, true,
-                                                       OpenStatus::NotADatabase, "cannot be read"},
-                                           RefusedFile{"newer", "", "CREATE TABLE runs(id); PRAGMA user_version = 3;",
-                                                       true, OpenStatus::NewerSchema, "newer version"},
-                                           RefusedFile{"other", "", "CREATE TABLE accounts(name TEXT);", true,
-                                                       OpenStatus::NotADatabase, "another program"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HistoryStore, RefusedFiles, ::testing::ValuesIn(refusedFiles()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(HistoryStore, MigrationStepsStayWithinTheVersionsThisBuildKnows) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "h.sqlite";
+    history::Database database;
+    ASSERT_TRUE(database.open(file, true));
+    EXPECT_FALSE(history::migrate(database, history::kSchemaVersion + 1));
+    EXPECT_FALSE(history::migrate(database, -1));
+    // A file that is not a history is refused under the write lock too, untouched.
+    ASSERT_TRUE(database.execute("CREATE TABLE log(line TEXT); PRAGMA user_version = -1;"));
+    const auto before = os::readWholeFile(file);
+    EXPECT_FALSE(history::migrate(database));
+    EXPECT_NE(database.lastError().find("another program"), std::string::npos) << database.lastError();
+    EXPECT_TRUE(os::readWholeFile(file) == before) << "the file's bytes changed";
+    EXPECT_EQ(userVersion(file), -1);
+}
+
+TEST(HistoryStore, ANewFileIsMadeWholeWithItsMarkInWalMode) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / fs::path(u8"用户") / "data" / "history.sqlite";
+    ASSERT_TRUE(fs::create_directories(file.parent_path()));
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.open(file, true).opened());
+        std::vector<RecordedRow> rows = {row("http://n/1", text::gbk("新"))};
+        const auto run = store.beginRun(criteria("k"), 1);
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(store.appendRows(*run, rows, 1));
+    }
+    // Where it was asked for, and nothing else left there (no file it was built under).
+    EXPECT_EQ(entries(file.parent_path()), (std::set<std::string>{"history.sqlite"}));
+    // The header as SQLite defines it: WAL mode in bytes 18 and 19, the mark in 68 to 71.
+    const std::string bytes = os::readWholeFile(file).value_or("");
+    ASSERT_GE(bytes.size(), 100u);
+    EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(bytes[18], 2);
+    EXPECT_EQ(bytes[19], 2);
+    EXPECT_EQ(bytes.substr(68, 4), "KSTV");
+    EXPECT_EQ(applicationId(file), history::kApplicationId);
+
+    HistoryStore again;
+    ASSERT_TRUE(again.open(file, false).opened());
+    ASSERT_EQ(again.rows(1).value_or(std::vector<RecordedRow>{}).size(), 1u);
+    EXPECT_EQ(again.rows(1)->front().cells[1], text::gbk("新"));
+}
+
+TEST(HistoryStore, ProgramsMakingTheFileAtOnceShareOneFile) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    constexpr int kOpeners = 4;
+    std::latch start(kOpeners);
+    std::vector<std::string> failures(kOpeners);
+    std::vector<std::thread> openers;
+    for (int i = 0; i < kOpeners; ++i)
+        openers.emplace_back([&, i] {
+            start.arrive_and_wait();
+            HistoryStore store;
+            const history::OpenOutcome outcome = store.open(file, true);
+            if (!outcome.opened())
+                failures[i] = outcome.message;
+            else if (!store.beginRun(criteria("k" + std::to_string(i)), i))
+                failures[i] = store.lastError();
+        });
+    for (std::thread& opener : openers)
+        opener.join();
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
+    HistoryStore store;
+    ASSERT_TRUE(store.open(file, false).opened());
+    EXPECT_EQ(store.runs().value_or(std::vector<history::RunSummary>{}).size(), static_cast<std::size_t>(kOpeners));
+}
+
+TEST(HistoryStore, AFileOfAnEarlierBuildKeepsItsRunsAndGetsTheMark) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.open(file, true).opened());
+        std::vector<RecordedRow> rows = {row("http://e/1", text::gbk("旧")), row("http://e/2", "")};
+        const auto run = store.beginRun(criteria("k"), 10);
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(store.appendRows(*run, rows, 1));
+        ASSERT_TRUE(store.endRun(*run, RunEnd::Normal, 20));
+    }
+    {
+        // Builds before the mark left it at 0.
+        history::Database earlier;
+        ASSERT_TRUE(earlier.open(file, false));
+        ASSERT_TRUE(earlier.execute("PRAGMA application_id = 0"));
+    }
+    ASSERT_EQ(applicationId(file), 0);
+
+    HistoryStore store;
+    const history::OpenOutcome outcome = store.open(file, false);
+    ASSERT_TRUE(outcome.opened()) << outcome.message;
+    EXPECT_EQ(applicationId(file), history::kApplicationId);
+    const auto runs = store.runs();
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->size(), 1u);
+    EXPECT_EQ(runs->front().end, RunEnd::Normal);
+    EXPECT_EQ(runs->front().rowsKept, 2);
+    const auto rows = store.rows(1);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].cells[1], text::gbk("旧"));
+    EXPECT_EQ((*rows)[1].cells[9], "http://e/2");
+}
+
+TEST(HistoryStore, AnIndexViewOrTriggerAddedToAHistoryLeavesItOurs) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.open(file, true).opened());
+        ASSERT_TRUE(store.beginRun(criteria("k"), 1));
+    }
+    {
+        history::Database other;
+        ASSERT_TRUE(other.open(file, false));
+        ASSERT_TRUE(other.execute("CREATE INDEX runs_by_start ON runs(started_ms);"
+                                  "CREATE VIEW run_starts AS SELECT started_ms FROM runs;"
+                                  "CREATE TRIGGER no_deletes BEFORE DELETE ON runs BEGIN SELECT 1; END;"));
+    }
+    HistoryStore store;
+    const history::OpenOutcome outcome = store.open(file, false);
+    ASSERT_TRUE(outcome.opened()) << outcome.message;
+    EXPECT_EQ(store.runs().value_or(std::vector<history::RunSummary>{}).size(), 1u);
+}
 
 TEST(HistoryStore, DamagedHeaderIsNotADatabase) {
     testsupport::TempDir dir;

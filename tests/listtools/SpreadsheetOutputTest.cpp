@@ -1,7 +1,9 @@
 // What the table outputs make of cells that a spreadsheet could run: the formula rule itself,
 // CSV, JSON and the link export with hostile titles, and the workbook read back by openpyxl.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "listtools/SpreadsheetCell.h"
 #include "listtools/TableExport.h"
 #include "listtools/TableWorkbook.h"
+#include "os/PathText.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
+#include "support/Environment.h"
 #include "support/HostileTitles.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
@@ -217,6 +221,53 @@ TEST(TableWorkbook, LinksPastTheLimitArePlainText) {
     // The first 65,530 data rows (sheet rows 2 to 65,531) have their links; the last two not.
     EXPECT_EQ(links["hyperlinks"], listtools::kMostHyperlinks);
     EXPECT_EQ(links["refs"], (json{"J65530", "J65531"}));
+}
+
+// TMPDIR set for the life of the object, then back to what it was.
+class TemporaryFolderSetting {
+public:
+    explicit TemporaryFolderSetting(const fs::path& folder) {
+        if (const char* value = std::getenv("TMPDIR"))
+            m_before = value;
+        testsupport::setEnvironmentVariable("TMPDIR", os::utf8Path(folder));
+    }
+    ~TemporaryFolderSetting() {
+        if (m_before)
+            testsupport::setEnvironmentVariable("TMPDIR", *m_before);
+        else
+            testsupport::unsetEnvironmentVariable("TMPDIR");
+    }
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+private:
+    std::optional<std::string> m_before;
+};
+
+TEST(TableWorkbook, IsBuiltAndSavedUnderChineseFolderNames) {
+    // The workbook is built in the folder for temporary files, which on Windows lies in the
+    // user's own folder, often named in Chinese, and saved wherever the user chose.
+    testsupport::TempDir dir;
+    const fs::path userFolder = dir.path() / fs::path(u8"用户");
+    const fs::path temporary = userFolder / fs::path(u8"临时 文件");
+    ASSERT_TRUE(fs::create_directories(temporary));
+    results::RowStore list;
+    list.appendFilledRow({"1", text::gbk("连衣裙"), "", "", "", "", "19.9", "", "", "http://item.example/1"});
+    const fs::path path = userFolder / fs::path(u8"表格.xlsx");
+    bool written = false;
+    {
+        const TemporaryFolderSetting setting(temporary);
+        ASSERT_EQ(fs::temp_directory_path(), temporary);
+        written = listtools::writeTableWorkbook(list, path);
+    }
+    ASSERT_TRUE(written);
+    const json book = readBack(path);
+    ASSERT_TRUE(book.is_object()) << "openpyxl could not read the workbook";
+    ASSERT_EQ(book["rows"].size(), 2u);
+    EXPECT_EQ(book["rows"][1][1]["value"], "连衣裙");
+    EXPECT_EQ(book["rows"][1][6]["value"], 19.9);
+    // Built there and taken away once saved.
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 TEST(TableWorkbook, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
