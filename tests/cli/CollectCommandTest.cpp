@@ -239,6 +239,10 @@ TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
         {"empty csv file name", {"--csv=", "男装"}, "--csv: expected a file name"},
         {"empty workbook file name", {"--xlsx=", "男装"}, "--xlsx: expected a file name"},
         {"empty json file name", {"--json=", "男装"}, "--json: expected a file name"},
+        // The value of an option written without '=' is the next argument, whatever it looks like.
+        {"keyword file named as an option",
+         {"--keywords", "--price-high=", "男装"},
+         "cannot read the keyword file --price-high=: there is no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
