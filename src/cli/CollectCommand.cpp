@@ -1,46 +1,33 @@
 #include "cli/CollectCommand.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
-#include <limits>
-#include <memory>
-#include <string_view>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/AlignedTable.h"
+#include "cli/CollectHistory.h"
 #include "cli/CollectOptions.h"
 #include "cli/CommandLineText.h"
 #include "cli/Console.h"
-#include "cli/HistoryCommand.h"
 #include "cli/OutputCheck.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
-#include "cli/WriteAccess.h"
+#include "cli/WorkbookOutput.h"
 #include "collector/CollectionRun.h"
-#include "settings/Settings.h"
-#if KESTRAVA_WITH_HISTORY
-#include "history/HistoryStore.h"
-#include "history/NewRows.h"
-#include "history/RunRecorder.h"
-#endif
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
-#if KESTRAVA_WITH_WORKBOOKS
-#include "listtools/TableWorkbook.h"
-#endif
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
+#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
@@ -113,39 +100,15 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return joined;
 }
 
+// How texts cross the terminal: messages go out in `shown`; the command line and the
+// environment come in `typed`.
+struct Encodings {
+    TerminalEncoding shown;
+    TerminalEncoding typed;
+};
+
 // The files a run can write, each named by its option.
 enum class OutputKind { Links, Csv, Json, Xlsx };
-
-// The settings of the run: the settings file (or the one --settings names) under the options
-// that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
-// Texts of the command line and the environment are in `typed`, messages go out in `shown`.
-std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, TerminalEncoding shown,
-                                   TerminalEncoding typed, settings::Settings& values) {
-    const fs::path file =
-        options.settingsFile.empty() ? settings::settingsFile(programDirectory) : argumentPath(options.settingsFile);
-    std::error_code error;
-    if (!options.settingsFile.empty() && !fs::is_regular_file(file, error))
-        return usageError("--settings: cannot read the settings file " + file.string());
-    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
-    if (reading.problem) {
-        std::string where = "settings file " + file.string();
-        if (reading.problem->line > 0)
-            where += ", line " + std::to_string(reading.problem->line);
-        if (!reading.problem->key.empty())
-            where += ", key " + reading.problem->key;
-        return usageError(where + ": " + toTerminal(reading.problem->reason, shown));
-    }
-    values = reading.values;
-    for (const auto& [key, value] : options.settingOverrides)
-        settings::setValue(values, key, fromTerminal(value, typed));
-    if (const std::optional<std::string> password = environmentValue(settings::kProxyPasswordVariable))
-        values.proxy.password = fromTerminal(*password, typed);
-    if (!options.searchBaseGiven)
-        options.searchBase = values.platform.searchBase;
-    if (!options.keywordBaseGiven)
-        options.keywordBase = values.platform.keywordBase;
-    return std::nullopt;
-}
 
 struct OutputFile {
     OutputKind kind;
@@ -153,52 +116,57 @@ struct OutputFile {
     std::string path;
 };
 
-} // namespace
+// What a run needs, read and checked before any request.
+struct RunInputs {
+    fs::path programDirectory;
+    settings::Settings settings;
+    std::vector<std::string> keywords; // GBK
+    std::string otherFilterKeywords;   // the list of --filter-keywords FILE
+    std::vector<OutputFile> outputs;   // those asked for
+};
 
-std::atomic<bool>& interruptFlag() {
-    static std::atomic<bool> flag{false};
-    return flag;
+// What this build cannot do of the options (it may lack the history or the workbooks); empty
+// when it can do all.
+std::string unavailableInThisBuild(const CollectOptions& options) {
+    if (std::string refused = CollectHistory::refusal(options); !refused.empty())
+        return refused;
+    return options.xlsxFile.empty() ? std::string() : workbookRefusal();
 }
 
-int runCollect(int argc, const char* const* argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "history")
-        return runHistory(argc - 1, argv + 1);
-    const TerminalEncoding encoding = terminalEncoding();
-    const TerminalEncoding typed = argumentEncoding(encoding);
-    const settings::Settings builtIn = settings::defaults();
-    const ParsedCommandLine parsed =
-        parseCommandLine(argc, argv, builtIn.platform.searchBase, builtIn.platform.keywordBase);
-    if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
-        parsed.action == ParsedCommandLine::Action::ShowVersion) {
-        std::cout << parsed.message;
-        return kExitRan;
+// The settings of the run: the settings file (or the one --settings names) under the options
+// that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
+std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, Encodings encodings,
+                                   settings::Settings& values) {
+    const fs::path file =
+        options.settingsFile.empty() ? settings::settingsFile(programDirectory) : argumentPath(options.settingsFile);
+    const std::string shownFile = options.settingsFile.empty() ? file.string() : options.settingsFile;
+    std::error_code error;
+    if (!options.settingsFile.empty() && !fs::is_regular_file(file, error))
+        return usageError("--settings: cannot read the settings file " + shownFile);
+    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+    if (reading.problem) {
+        std::string where = "settings file " + shownFile;
+        if (reading.problem->line > 0)
+            where += ", line " + std::to_string(reading.problem->line);
+        if (!reading.problem->key.empty())
+            where += ", key " + reading.problem->key;
+        return usageError(where + ": " + toTerminal(reading.problem->reason, encodings.shown));
     }
-    if (parsed.action == ParsedCommandLine::Action::Fail)
-        return usageError(parsed.message);
-    CollectOptions options = parsed.options;
-#if !KESTRAVA_WITH_HISTORY
-    // --no-history asks for what such a build does anyway; --new-since needs the history.
-    if (options.newSinceDays >= 0)
-        return usageError(withoutHistory("--new-since"));
-#endif
-#if !KESTRAVA_WITH_WORKBOOKS
-    if (!options.xlsxFile.empty())
-        return usageError("--xlsx: this build of kestrava-collect writes no workbooks (it was built without "
-                          "libxlsxwriter)");
-#endif
+    values = reading.values;
+    for (const auto& [key, value] : options.settingOverrides)
+        settings::setValue(values, key, fromTerminal(value, encodings.typed));
+    if (const std::optional<std::string> password = environmentValue(settings::kProxyPasswordVariable))
+        values.proxy.password = fromTerminal(*password, encodings.typed);
+    if (!options.searchBaseGiven)
+        options.searchBase = values.platform.searchBase;
+    if (!options.keywordBaseGiven)
+        options.keywordBase = values.platform.keywordBase;
+    return std::nullopt;
+}
 
-    // Everything that can be wrong with the inputs and outputs is found before any request.
-    // Without its own folder the program would read and write files beside itself, where an
-    // installed program cannot.
-    const os::ProgramDirectory located = os::programDirectory();
-    if (located.userFolderUnavailable)
-        return fileError(missingUserFolderReason(located));
-    const fs::path& programDirectory = located.path;
-    settings::Settings runSettings;
-    if (const std::optional<int> refused = readRunSettings(options, programDirectory, encoding, typed, runSettings))
-        return *refused;
-
-    std::vector<std::string> keywords;
+// The search keywords of --keywords FILE, then of the arguments ("-" reading standard input), in GBK.
+std::optional<int> readKeywords(const CollectOptions& options, TerminalEncoding typed,
+                                std::vector<std::string>& keywords) {
     if (!options.keywordFile.empty()) {
         const os::FileRead file = os::readFile(argumentPath(options.keywordFile));
         if (file.outcome != os::FileRead::Outcome::Read)
@@ -217,71 +185,86 @@ int runCollect(int argc, const char* const* argv) {
     }
     if (keywords.empty())
         return usageError("no search keywords: give them as arguments, with --keywords FILE or as - on standard input");
+    return std::nullopt;
+}
 
-    std::string otherFilterKeywords;
-    if (options.filterSource == FilterKeywordSource::OtherFile) {
-        const os::FileRead file = os::readFile(argumentPath(options.filterFile));
-        if (file.outcome != os::FileRead::Outcome::Read)
-            return fileError("cannot read the filter keyword file " + options.filterFile + ": " + readFailure(file));
-        otherFilterKeywords = text::cutAtNul(file.bytes);
-    }
+std::optional<int> readOtherFilterKeywords(const CollectOptions& options, std::string& list) {
+    if (options.filterSource != FilterKeywordSource::OtherFile)
+        return std::nullopt;
+    const os::FileRead file = os::readFile(argumentPath(options.filterFile));
+    if (file.outcome != os::FileRead::Outcome::Read)
+        return fileError("cannot read the filter keyword file " + options.filterFile + ": " + readFailure(file));
+    list = text::cutAtNul(file.bytes);
+    return std::nullopt;
+}
 
-    const std::vector<OutputFile> outputs = {
+// The output files asked for, each checked for being writable.
+std::optional<int> checkOutputs(const CollectOptions& options, std::vector<OutputFile>& outputs) {
+    const OutputFile named[] = {
         {OutputKind::Links, "--links", options.linksFile},
         {OutputKind::Csv, "--csv", options.csvFile},
         {OutputKind::Json, "--json", options.jsonFile},
         {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
     };
-    for (const OutputFile& output : outputs) {
+    for (const OutputFile& output : named) {
         if (output.path.empty())
             continue;
         const std::string reason = unwritableReason(argumentPath(output.path));
         if (!reason.empty())
             return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
+        outputs.push_back(output);
     }
+    return std::nullopt;
+}
 
-#if KESTRAVA_WITH_HISTORY
-    // The history is opened (and a newer or damaged file refused) before any request too.
-    const settings::History& historySettings = runSettings.history;
-    const fs::path historyPath = history::historyFile(programDirectory);
-    std::unique_ptr<history::RunRecorder> recorder;
-    std::error_code noFolder;
-    const fs::path dataFolder = historyPath.parent_path();
-    const bool cannotCreate =
-        !fs::exists(historyPath, noFolder) && (!fs::is_directory(dataFolder, noFolder) || !writeAllowed(dataFolder));
-    if (options.recordHistory && historySettings.keep && cannotCreate) {
-        // The program makes no data/ folder of its own, and a read-only one takes no new file:
-        // the run goes on unrecorded. A history file that is there but unusable stops it below.
-        std::cerr << "kestrava-collect: not recording this run: cannot create " << historyPath.string() << "\n";
-    } else if (options.recordHistory && historySettings.keep) {
-        auto store = std::make_unique<history::HistoryStore>();
-        const history::OpenOutcome opened = store->open(historyPath, true);
-        if (!opened.opened())
-            return usageError("cannot record the run in the history: " + opened.message +
-                              " (--no-history runs without it)");
-        recorder = std::make_unique<history::RunRecorder>(std::move(store));
-    }
-    history::HistoryStore earlierRuns;
-    if (options.newSinceDays >= 0) {
-        const history::OpenOutcome opened = earlierRuns.open(historyPath, recorder != nullptr);
-        if (!opened.opened())
-            return usageError("--new-since: " + opened.message);
-    }
-#endif
+// Everything that can be wrong with the inputs and outputs is found before any request.
+std::optional<int> readInputs(CollectOptions& options, Encodings encodings, RunInputs& inputs) {
+    // Without its own folder the program would read and write files beside itself, where an
+    // installed program cannot.
+    const os::ProgramDirectory located = os::programDirectory();
+    if (located.userFolderUnavailable)
+        return fileError(missingUserFolderReason(located));
+    inputs.programDirectory = located.path;
+    if (const std::optional<int> refused =
+            readRunSettings(options, inputs.programDirectory, encodings, inputs.settings))
+        return refused;
+    if (const std::optional<int> refused = readKeywords(options, encodings.typed, inputs.keywords))
+        return refused;
+    if (const std::optional<int> refused = readOtherFilterKeywords(options, inputs.otherFilterKeywords))
+        return refused;
+    return checkOutputs(options, inputs.outputs);
+}
 
-    ProgressDisplay progress(stderr, isTerminal(stderr));
+// The window a run fills, without a window: status texts go to the progress display.
+struct TerminalWindow {
+    explicit TerminalWindow(TerminalEncoding shown)
+        : window([this, shown](int part, const std::string& status) {
+              // During a run the row count is the progress display's to show.
+              if (part == 1 && runActive)
+                  return;
+              progress.line(toTerminal(status, shown));
+          }) {}
+    TerminalWindow(const TerminalWindow&) = delete;
+    TerminalWindow& operator=(const TerminalWindow&) = delete;
+
+    ProgressDisplay progress{stderr, isTerminal(stderr)};
     std::atomic<bool> runActive{false};
-    results::HeadlessWindow window([&](int part, const std::string& status) {
-        // During a run the row count is the progress display's to show.
-        if (part == 1 && runActive)
-            return;
-        progress.line(toTerminal(status, encoding));
-    });
+    results::HeadlessWindow window;
+};
+
+// The boxes of the window as the options fill them.
+void fillCriteria(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
+                  TerminalEncoding typed) {
     for (const results::CriteriaBox& criterion : results::kCriteriaBoxes)
         window.setBoxText(criterion.box, fromTerminal(options.criteria.*criterion.text, typed));
     window.setShopTypeSelection(results::selectionOfShopType(options.shopType));
-    window.setBoxText(Box::SearchKeywords, joinLines(keywords));
+    window.setBoxText(Box::SearchKeywords, joinLines(inputs.keywords));
+}
 
+// The filter keyword box from the source the options name.
+std::optional<int> loadFilterKeywords(results::HeadlessWindow& window, const CollectOptions& options,
+                                      const RunInputs& inputs) {
+    const fs::path& programDirectory = inputs.programDirectory;
     const std::string storedFilterFile = listtools::filterKeywordFile(programDirectory).string();
     auto loadStoredFilterKeywords = [&] {
         return listtools::loadFilterKeywords(window, programDirectory) != listtools::LoadOutcome::Unreadable;
@@ -292,7 +275,7 @@ int runCollect(int argc, const char* const* argv) {
             return fileError("cannot read the filter keyword file " + storedFilterFile);
         break;
     case FilterKeywordSource::OtherFile:
-        window.setBoxText(Box::FilterKeywords, otherFilterKeywords);
+        window.setBoxText(Box::FilterKeywords, inputs.otherFilterKeywords);
         break;
     case FilterKeywordSource::None:
         window.setBoxText(Box::FilterKeywords, {});
@@ -304,129 +287,88 @@ int runCollect(int argc, const char* const* argv) {
         web::ScopedAbortFlag abortOnInterrupt(&interruptFlag());
         // A list that cannot be stored is not what a scheduled fetch is for: stop before the
         // search, as for any other file the run cannot write.
-        if (listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase, runSettings.proxy) ==
+        if (listtools::fetchFilterKeywords(window, programDirectory, options.keywordBase, inputs.settings.proxy) ==
             listtools::FetchOutcome::NotSaved)
             return fileError("cannot write the filter keyword file " + storedFilterFile);
         break;
     }
     }
+    return std::nullopt;
+}
 
-    collector::CollectorState state;
-    results::ColumnSnapshot snapshot;
-    RunReport report(progress, encoding);
+// The collection run, recorded in the history, until it ends or Ctrl-C stops it; then the
+// closing status line. Answers whether it was interrupted.
+bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunReport& report,
+             const CollectOptions& options, const RunInputs& inputs, CollectHistory& history, TerminalEncoding shown) {
     bool interrupted = interruptFlag();
-    bool historyFailed = false; // said on standard error; the exit status says it after the outputs
-#if KESTRAVA_WITH_HISTORY
-    const std::int64_t runStartMs = history::nowMs();
-#endif
+    history.noteRunStart();
     if (!interrupted) {
-        collector::CollectionRun run(window, state, snapshot, programDirectory, options.searchBase);
-        run.setConnection(options.searchBase, runSettings.pace, runSettings.proxy);
+        collector::CollectorState state;
+        collector::CollectionRun run(terminal.window, state, snapshot, inputs.programDirectory, options.searchBase);
+        run.setConnection(options.searchBase, inputs.settings.pace, inputs.settings.proxy);
         run.setObserver(&report);
-        report.setRetriesAllowed(runSettings.pace.retries > 0);
-#if KESTRAVA_WITH_HISTORY
-        if (recorder) {
-            recorder->beginRun(history::criteriaOf(window), historySettings.keepDays);
-            // The run is on record before its first request, so a kill at any moment of it
-            // leaves it listed (as interrupted).
-            recorder->flush();
-            run.addObserver(recorder.get());
-        }
-#endif
-        runActive = true;
+        report.setRetriesAllowed(inputs.settings.pace.retries > 0);
+        history.recordRun(terminal.window, run);
+        terminal.runActive = true;
         run.start();
         while (run.running()) {
             if (interruptFlag()) {
                 interrupted = true;
-                window.requestStop();
+                terminal.window.requestStop();
                 break;
             }
-            progress.tick();
+            terminal.progress.tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         run.stop(); // aborts the request in flight, if any, and waits for the worker
-        runActive = false;
-#if KESTRAVA_WITH_HISTORY
-        if (recorder) {
-            recorder->endRun(interrupted ? history::RunEnd::Stopped : history::RunEnd::Normal);
-            recorder->flush();
-            // Every failure of the run, the pruning and the run's record included, not only the
-            // last write's.
-            for (const std::string& failure : recorder->takeFailures()) {
-                std::cerr << "kestrava-collect: a write to the history failed: " << failure << "\n";
-                historyFailed = true;
-            }
-        }
-#endif
+        terminal.runActive = false;
+        history.endRun(interrupted);
     }
-    progress.finish();
+    terminal.progress.finish();
     if (interrupted)
         std::cerr << "kestrava-collect: interrupted; writing the rows collected so far\n";
     else
-        progress.line(toTerminal(window.statusText(1), encoding));
+        terminal.progress.line(toTerminal(terminal.window.statusText(1), shown));
+    return interrupted;
+}
 
-    int rowsAfterFilters = -1;
+// --commission and --expenditure in the order given. Answers the rows left, -1 when none ran.
+int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& snapshot, const CollectOptions& options,
+                     TerminalEncoding typed) {
+    int rowsLeft = -1;
     for (const ListFilterStep& step : options.listFilters) {
         const listtools::FilterSettings settings = listtools::filterSettings(step.kind);
         window.setBoxText(settings.lowerBox, fromTerminal(step.low, typed));
         window.setBoxText(settings.upperBox, fromTerminal(step.high, typed));
         listtools::runFilter(window, snapshot, step.kind);
-        window.withList([&](results::ResultsList& list) { rowsAfterFilters = list.rowCount(); });
+        window.withList([&](results::ResultsList& list) { rowsLeft = list.rowCount(); });
     }
+    return rowsLeft;
+}
 
-#if KESTRAVA_WITH_HISTORY
-    if (options.newSinceDays >= 0) {
-        // This run's own rows are recorded by now; only earlier runs count.
-        const std::int64_t thisRun =
-            recorder && recorder->runNumber() > 0 ? recorder->runNumber() : std::numeric_limits<std::int64_t>::max();
-        const std::int64_t since =
-            options.newSinceDays == 0 ? 0 : runStartMs - std::int64_t{options.newSinceDays} * 86'400'000;
-        const auto links = earlierRuns.linksRecorded(thisRun, since);
-        if (!links) {
-            std::cerr << "kestrava-collect: --new-since: cannot read the history: " << earlierRuns.lastError() << "\n";
-            return kExitUsage;
-        }
-        int before = 0;
-        window.withList([&](results::ResultsList& list) {
-            before = list.rowCount();
-            rowsAfterFilters = history::keepNewRows(list, *links);
-            snapshot.refresh(list);
-        });
-        std::cerr << "kestrava-collect: --new-since " << options.newSinceDays << ": " << rowsAfterFilters << " of "
-                  << before << " rows are new\n";
-    }
-#endif
-
+// Writes each output file asked for, or the aligned table on standard output when none is.
+// Answers the exit status: 2 when a file could not be written.
+int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const std::vector<OutputFile>& outputs,
+                 TerminalEncoding shown) {
     int exitCode = kExitRan;
-    bool anyOutput = false;
-    int rows = 0;
     window.withList([&](results::ResultsList& list) {
-        rows = list.rowCount();
+        const int rows = list.rowCount();
         for (const OutputFile& output : outputs) {
-            if (output.path.empty())
-                continue;
-            anyOutput = true;
-            std::string content;
+            bool written = false;
             switch (output.kind) {
             case OutputKind::Links:
-                content = listtools::linkExportText(list);
+                written = os::writeWholeFile(argumentPath(output.path), listtools::linkExportText(list));
                 break;
             case OutputKind::Csv:
-                content = listtools::tableCsv(list, options.csvEncoding);
+                written = os::writeWholeFile(argumentPath(output.path), listtools::tableCsv(list, options.csvEncoding));
                 break;
             case OutputKind::Json:
-                content = listtools::tableJson(list);
+                written = os::writeWholeFile(argumentPath(output.path), listtools::tableJson(list));
                 break;
             case OutputKind::Xlsx:
-                break; // written below, through its own temporary file
+                written = writeWorkbook(list, argumentPath(output.path));
+                break;
             }
-#if KESTRAVA_WITH_WORKBOOKS
-            const bool written = output.kind == OutputKind::Xlsx
-                                     ? listtools::writeTableWorkbook(list, argumentPath(output.path))
-                                     : os::writeWholeFile(argumentPath(output.path), content);
-#else
-            const bool written = os::writeWholeFile(argumentPath(output.path), content);
-#endif
             if (written) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
             } else {
@@ -434,22 +376,80 @@ int runCollect(int argc, const char* const* argv) {
                 exitCode = kExitUsage;
             }
         }
-        if (!anyOutput) {
-            const std::string table = alignedTable(list, encoding);
+        if (outputs.empty()) {
+            const std::string table = alignedTable(list, shown);
             std::fwrite(table.data(), 1, table.size(), stdout);
             std::fflush(stdout);
         }
     });
+    return exitCode;
+}
 
-    const RunCounts counts = report.counts();
-    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
-    if (exitCode != kExitRan)
-        return exitCode;
+// Outputs that could not be written first, then an interruption, then a run that reached
+// nothing, then a history that misses part of the run.
+int exitStatus(int writeStatus, bool interrupted, const RunCounts& counts, bool historyFailed) {
+    if (writeStatus != kExitRan)
+        return writeStatus;
     if (interrupted)
         return kExitInterrupted;
     if (counts.everyRequestFailed())
         return kExitAllFailed;
     return historyFailed ? kExitHistoryFailed : kExitRan;
+}
+
+} // namespace
+
+std::atomic<bool>& interruptFlag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+int runCollect(int argc, const char* const* argv) {
+    const TerminalEncoding shown = terminalEncoding();
+    const Encodings encodings{shown, argumentEncoding(shown)};
+    const settings::Settings builtIn = settings::defaults();
+    const ParsedCommandLine parsed =
+        parseCommandLine(argc, argv, builtIn.platform.searchBase, builtIn.platform.keywordBase);
+    if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
+        parsed.action == ParsedCommandLine::Action::ShowVersion) {
+        std::cout << parsed.message;
+        return kExitRan;
+    }
+    if (parsed.action == ParsedCommandLine::Action::Fail)
+        return usageError(parsed.message);
+    CollectOptions options = parsed.options;
+    if (const std::string refused = unavailableInThisBuild(options); !refused.empty())
+        return usageError(refused);
+
+    RunInputs inputs;
+    if (const std::optional<int> refused = readInputs(options, encodings, inputs))
+        return *refused;
+    // The history is opened (and a newer or damaged file refused) before any request too.
+    CollectHistory history;
+    if (const std::optional<std::string> refused =
+            history.open(options, inputs.settings.history, inputs.programDirectory))
+        return usageError(*refused);
+
+    TerminalWindow terminal(shown);
+    fillCriteria(terminal.window, options, inputs, encodings.typed);
+    if (const std::optional<int> refused = loadFilterKeywords(terminal.window, options, inputs))
+        return *refused;
+
+    results::ColumnSnapshot snapshot;
+    RunReport report(terminal.progress, shown);
+    const bool interrupted = collect(terminal, snapshot, report, options, inputs, history, shown);
+    int rowsAfterFilters = applyListFilters(terminal.window, snapshot, options, encodings.typed);
+    if (options.newSinceDays >= 0) {
+        const std::optional<int> newRows = history.keepNewRows(terminal.window, snapshot, options.newSinceDays);
+        if (!newRows)
+            return kExitUsage;
+        rowsAfterFilters = *newRows;
+    }
+    const int writeStatus = writeOutputs(terminal.window, options, inputs.outputs, shown);
+
+    const RunCounts counts = report.counts();
+    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
+    return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 
 } // namespace cli

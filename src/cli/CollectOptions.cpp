@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "address/Address.h"
+#include "cli/OptionParsing.h"
 #include "os/Version.h"
 
 namespace cli {
@@ -93,12 +94,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     CLI::App app(kDescription, "kestrava-collect");
     app.footer(kFooter);
     app.get_formatter()->column_width(34);
-    app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion,
-                         "Print the version and exit");
+    app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion, "Print the version and exit");
 
     app.add_option("keywords", o.keywordArguments, "Search keywords; \"-\" reads them from standard input");
-    app.add_option("--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)")
-        ->option_text("FILE");
+    addFileOption(app, "--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)");
 
     auto* criteria = "Search criteria (defaults: the window's initial contents)";
     app.add_option("--rate-low", o.criteria.rateLow, "Lowest commission rate in percent")
@@ -127,9 +126,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         ->group(criteria);
 
     auto* filters = "Filter keywords (default: data/filtration.ini in the program directory)";
-    auto* filterFile = app.add_option("--filter-keywords", o.filterFile, "Read the filter keyword list from FILE")
-                           ->option_text("FILE")
-                           ->group(filters);
+    auto* filterFile =
+        addFileOption(app, "--filter-keywords", o.filterFile, "Read the filter keyword list from FILE")->group(filters);
     bool noFilterKeywords = false;
     bool fetchFilterKeywords = false;
     auto* noFilter = app.add_flag("--no-filter-keywords", noFilterKeywords, "Use no filter keywords")->group(filters);
@@ -152,8 +150,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
             ->group(addresses);
 
     auto* pace = "Pace and proxy (default: the settings file, data/settings.toml)";
-    app.add_option("--settings", o.settingsFile, "Read the settings from FILE instead of data/settings.toml")
-        ->option_text("FILE")
+    addFileOption(app, "--settings", o.settingsFile, "Read the settings from FILE instead of data/settings.toml")
         ->group(pace);
     struct SettingOption {
         const char* name;
@@ -205,27 +202,18 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         ->group(after);
 
     auto* outputs = "Output (default: an aligned table on standard output)";
-    app.add_option("--links", o.linksFile, "Write the links, one per line (GBK, CR LF), as the window exports them")
-        ->option_text("FILE")
+    addFileOption(app, "--links", o.linksFile, "Write the links, one per line (GBK, CR LF), as the window exports them")
         ->group(outputs);
-    app.add_option("--csv", o.csvFile, "Write all ten columns as CSV with a header row")
-        ->option_text("FILE")
+    addFileOption(app, "--csv", o.csvFile, "Write all ten columns as CSV with a header row")->group(outputs);
+    CsvEncodingOption encoding;
+    encoding.addTo(app)->group(outputs);
+    addFileOption(app, "--xlsx", o.xlsxFile,
+                  "Write all ten columns as an Excel workbook: numbers as numbers, links clickable")
         ->group(outputs);
-    std::string encoding = "utf8";
-    app.add_option("--encoding", encoding, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
-        ->check(CLI::IsMember({"utf8", "gbk"}))
-        ->capture_default_str()
-        ->group(outputs);
-    app.add_option("--xlsx", o.xlsxFile,
-                   "Write all ten columns as an Excel workbook: numbers as numbers, links clickable")
-        ->option_text("FILE")
-        ->group(outputs);
-    app.add_option("--json", o.jsonFile, "Write the rows as a JSON array of objects (UTF-8)")
-        ->option_text("FILE")
-        ->group(outputs);
+    addFileOption(app, "--json", o.jsonFile, "Write the rows as a JSON array of objects (UTF-8)")->group(outputs);
 
     try {
-        app.parse(argc, argv);
+        parseArguments(app, argc, argv);
     } catch (const CLI::CallForHelp&) {
         parsed.action = ParsedCommandLine::Action::ShowHelp;
         parsed.message = app.help();
@@ -256,7 +244,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         }
     }
     o.recordHistory = !noHistory;
-    o.csvEncoding = encoding == "gbk" ? listtools::TableEncoding::Gbk : listtools::TableEncoding::Utf8WithBom;
+    o.csvEncoding = encoding.encoding();
     if (noFilterKeywords)
         o.filterSource = FilterKeywordSource::None;
     else if (fetchFilterKeywords)

@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/AlignedTable.h"
+#include "cli/CommandLineText.h"
+#include "cli/OptionParsing.h"
 #include "cli/OutputCheck.h"
 #include "cli/TerminalText.h"
 #include "history/HistoryStore.h"
@@ -92,7 +94,7 @@ std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncod
 }
 
 bool writeFile(const std::string& path, const std::string& content, std::size_t count, const char* what) {
-    if (!os::writeWholeFile(path, content)) {
+    if (!os::writeWholeFile(argumentPath(path), content)) {
         std::cerr << "kestrava-collect history: cannot write " << path << "\n";
         return false;
     }
@@ -119,31 +121,26 @@ int runHistory(int argc, const char* const* argv) {
     std::string linksFile;
     std::string csvFile;
     std::string jsonFile;
-    std::string csvEncoding = "utf8";
+    CsvEncodingOption csvEncoding;
     CLI::App* show = app.add_subcommand("show", "Print a run's rows as a run prints them, or write them to files");
     show->add_option("RUN", shown, "The run's number")->required();
-    show->add_option("--links", linksFile, "Write the links, one per line, as the window exports them")
-        ->option_text("FILE");
-    show->add_option("--csv", csvFile, "Write all ten columns as CSV with a header row")->option_text("FILE");
-    show->add_option("--json", jsonFile, "Write the rows as a JSON array of objects (UTF-8)")->option_text("FILE");
-    show->add_option("--encoding", csvEncoding, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
-        ->check(CLI::IsMember({"utf8", "gbk"}))
-        ->capture_default_str();
+    addFileOption(*show, "--links", linksFile, "Write the links, one per line, as the window exports them");
+    addFileOption(*show, "--csv", csvFile, "Write all ten columns as CSV with a header row");
+    addFileOption(*show, "--json", jsonFile, "Write the rows as a JSON array of objects (UTF-8)");
+    csvEncoding.addTo(*show);
 
     std::string before;
     std::string after;
     std::string diffCsvFile;
-    std::string diffEncoding = "utf8";
+    CsvEncodingOption diffEncoding;
     CLI::App* diff = app.add_subcommand("diff", "List the items new, gone or changed from RUN_A to RUN_B");
     diff->add_option("RUN_A", before, "The earlier run")->required();
     diff->add_option("RUN_B", after, "The later run")->required();
-    diff->add_option("--csv", diffCsvFile, "Write the lines as CSV instead of printing them")->option_text("FILE");
-    diff->add_option("--encoding", diffEncoding, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
-        ->check(CLI::IsMember({"utf8", "gbk"}))
-        ->capture_default_str();
+    addFileOption(*diff, "--csv", diffCsvFile, "Write the lines as CSV instead of printing them");
+    diffEncoding.addTo(*diff);
 
     try {
-        app.parse(argc, argv);
+        parseArguments(app, argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return kExitDone;
@@ -154,7 +151,7 @@ int runHistory(int argc, const char* const* argv) {
     for (const std::string& output : {linksFile, csvFile, jsonFile, diffCsvFile}) {
         if (output.empty())
             continue;
-        const std::string reason = unwritableReason(output);
+        const std::string reason = unwritableReason(argumentPath(output));
         if (!reason.empty())
             return failure("cannot write " + output + ": " + reason);
     }
@@ -176,11 +173,8 @@ int runHistory(int argc, const char* const* argv) {
         if (!linksFile.empty())
             written = writeFile(linksFile, listtools::linkExportText(list), rows->size(), "rows") && written;
         if (!csvFile.empty())
-            written = writeFile(csvFile,
-                                listtools::tableCsv(list, csvEncoding == "gbk" ? listtools::TableEncoding::Gbk
-                                                                               : listtools::TableEncoding::Utf8WithBom),
-                                rows->size(), "rows") &&
-                      written;
+            written =
+                writeFile(csvFile, listtools::tableCsv(list, csvEncoding.encoding()), rows->size(), "rows") && written;
         if (!jsonFile.empty())
             written = writeFile(jsonFile, listtools::tableJson(list), rows->size(), "rows") && written;
         if (linksFile.empty() && csvFile.empty() && jsonFile.empty())
@@ -196,7 +190,9 @@ int runHistory(int argc, const char* const* argv) {
             return failure(message);
         const std::vector<history::DiffLine> lines = history::diffRuns(*rowsBefore, *rowsAfter);
         if (!diffCsvFile.empty())
-            return writeFile(diffCsvFile, history::diffCsv(lines, diffEncoding == "gbk"), lines.size(), "lines")
+            return writeFile(diffCsvFile,
+                             history::diffCsv(lines, diffEncoding.encoding() == listtools::TableEncoding::Gbk),
+                             lines.size(), "lines")
                        ? kExitDone
                        : kExitUsage;
         printBytes(toTerminalLines(history::diffText(lines), encoding));

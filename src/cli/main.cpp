@@ -6,6 +6,7 @@
 
 #include "cli/CollectCommand.h"
 #include "cli/CommandLineText.h"
+#include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/StartUpCheck.h"
 #include "web/Transfer.h"
@@ -23,5 +24,5 @@ int main(int argc, char* argv[]) {
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments)
         pointers.push_back(argument.c_str());
-    return cli::runCollect(static_cast<int>(pointers.size()), pointers.data());
+    return cli::runCommand(static_cast<int>(pointers.size()), pointers.data());
 }

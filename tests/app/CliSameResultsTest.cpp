@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "ProgramRun.h"
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
 #include "app/ResultsModel.h"
@@ -16,7 +17,6 @@
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
-#include "support/TempDir.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -103,12 +103,13 @@ void CliSameResultsTest::sameRequestsAndSameRows() {
         windowRows.appendFilledRow(cells);
     }
 
-    // kestrava-collect with the same inputs, from a program directory of its own.
-    testsupport::TempDir dir;
-    const std::filesystem::path keywordFile = dir.path() / "keywords.txt";
-    const std::filesystem::path filterFile = dir.path() / "filter.txt";
-    const std::filesystem::path csv = dir.path() / "rows.csv";
-    const std::filesystem::path links = dir.path() / "links.txt";
+    // kestrava-collect with the same inputs, copied into a program directory of its own: the
+    // build tree's data/ (a developer's settings, history and keyword file) is never read or written.
+    const clitest::ProgramCopy copy;
+    const std::filesystem::path keywordFile = copy.directory / "keywords.txt";
+    const std::filesystem::path filterFile = copy.directory / "filter.txt";
+    const std::filesystem::path csv = copy.directory / "rows.csv";
+    const std::filesystem::path links = copy.directory / "links.txt";
     QVERIFY(os::writeWholeFile(keywordFile, "男装\n女装\n男装 外套\n童装\n"));
     QVERIFY(os::writeWholeFile(filterFile, text::utf8ToGbk(filterList)));
     QStringList arguments = options;
@@ -121,7 +122,7 @@ void CliSameResultsTest::sameRequestsAndSameRows() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(qs("LC_ALL"), qs("C"));
     program.setProcessEnvironment(environment);
-    program.start(QString::fromUtf8(KESTRAVA_COLLECT_PATH), arguments);
+    program.start(QString::fromStdString(copy.executable.string()), arguments);
     QVERIFY(program.waitForFinished(120000));
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
 

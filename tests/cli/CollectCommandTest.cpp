@@ -2,7 +2,6 @@
 // platform on a loopback port.
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -10,7 +9,6 @@
 #include <regex>
 #include <utility>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,20 +71,23 @@ private:
     int m_port = -1;
 };
 
-// The list the core collects for the same boxes, with no front end at all.
+// The list the core collects for the same boxes, with no front end at all: the window's initial
+// contents but for the keywords, the filter keywords and `otherBoxes`.
 void collectInProcess(results::RowStore& rows, const std::string& base, const std::string& keywordsGbk,
-                      const std::string& filterKeywords = {}) {
+                      const std::string& filterKeywords = {},
+                      const std::vector<std::pair<Box, std::string>>& otherBoxes = {}) {
     testsupport::TempDir dir;
     results::HeadlessWindow window;
     window.setBoxText(Box::SearchKeywords, keywordsGbk);
     window.setBoxText(Box::FilterKeywords, filterKeywords);
+    for (const auto& [box, text] : otherBoxes)
+        window.setBoxText(box, text);
     collector::CollectorState state;
     results::ColumnSnapshot snapshot;
     {
         collector::CollectionRun run(window, state, snapshot, dir.path(), base);
         run.start();
-        while (run.running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(clitest::waitUntil([&] { return !run.running(); })) << "the in-process run did not end";
     }
     for (int row = 0; row < window.rows().rowCount(); ++row)
         rows.appendFilledRow(*window.rows().sharedRow(row));
@@ -230,6 +231,18 @@ TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
         {"unknown shop", {"--shop", "market", "男装"}, "market"},
         {"two filter keyword sources", {"--no-filter-keywords", "--fetch-filter-keywords", "男装"}, "excludes"},
         {"search base without scheme", {"--search-base", "127.0.0.1:1", "男装"}, "--search-base"},
+        // An empty file name written with '=' names no file, and takes no other argument as one.
+        {"empty keyword file name", {"--keywords=", "男装"}, "--keywords: expected a file name"},
+        {"empty filter keyword file name", {"--filter-keywords=", "男装"}, "--filter-keywords: expected a file name"},
+        {"empty settings file name", {"--settings=", "男装"}, "--settings: expected a file name"},
+        {"empty links file name", {"--links=", "男装"}, "--links: expected a file name"},
+        {"empty csv file name", {"--csv=", "男装"}, "--csv: expected a file name"},
+        {"empty workbook file name", {"--xlsx=", "男装"}, "--xlsx: expected a file name"},
+        {"empty json file name", {"--json=", "男装"}, "--json: expected a file name"},
+        // The value of an option written without '=' is the next argument, whatever it looks like.
+        {"keyword file named as an option",
+         {"--keywords", "--price-high=", "男装"},
+         "cannot read the keyword file --price-high=: there is no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +255,53 @@ TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(platform.server().requests().empty());
         EXPECT_FALSE(fs::exists(program.directory / fs::path(u8"高佣搜索关键词.txt")));
+    }
+}
+
+TEST(CollectCommand, ACriterionWrittenWithNothingAfterTheEqualsSignIsAnEmptyBoxAndTakesNoOtherArgument) {
+    struct Case {
+        const char* option;
+        Box box;
+        const char* queryKey; // the search address's key for the box; none for a box read by the run itself
+    };
+    const std::vector<Case> cases = {
+        {"--rate-low", Box::RateLow, "startTkRate"},
+        {"--rate-high", Box::RateHigh, "endTkRate"},
+        {"--monthly-sales", Box::MonthlySales, "startBiz30day"},
+        {"--price-low", Box::PriceLow, "startPrice"},
+        {"--price-high", Box::PriceHigh, "endPrice"},
+        {"--pages", Box::PagesPerKeyword, nullptr}, // empty: the first page only
+        {"--days-left", Box::DaysLeft, nullptr},    // empty: no least number of days
+    };
+    ProgramCopy program;
+    const fs::path csv = program.directory / "rows.csv";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::remove(csv);
+        Platform platform;
+        ASSERT_TRUE(platform.up());
+        // The --csv after the empty value is an option still, and its file name no keyword.
+        const ProgramResult result =
+            runProgram(program.executable,
+                       {"--search-base", platform.base(), "男装", std::string(c.option) + "=", "--csv", csv.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> asked = platform.targets();
+        results::RowStore expected;
+        collectInProcess(expected, platform.base(), text::gbk("男装"), {}, {{c.box, ""}});
+
+        // The requests of the core with that box empty, for the one keyword.
+        const std::vector<std::string> all = platform.targets();
+        ASSERT_FALSE(asked.empty());
+        ASSERT_EQ(all.size(), 2 * asked.size());
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(asked.size()), all.end()), asked);
+        for (const std::string& target : asked) {
+            EXPECT_NE(target.find("?q=%E7%94%B7%E8%A3%85&"), std::string::npos) << target;
+            if (c.queryKey != nullptr) {
+                EXPECT_NE((target + "&").find("&" + std::string(c.queryKey) + "=&"), std::string::npos) << target;
+            }
+        }
+        ASSERT_GT(expected.rowCount(), 0);
+        EXPECT_EQ(fileText(csv), listtools::tableCsv(expected, listtools::TableEncoding::Utf8WithBom));
     }
 }
 
@@ -615,8 +675,9 @@ TEST(CollectCommand, InterruptAbortsTheRequestInFlightAndStillWritesTheRows) {
     const fs::path links = program.directory / "links.txt";
     clitest::RunningProgram running(program.executable, {"--search-base", platform.base(), "男装", "--json",
                                                          json.string(), "--links", links.string()});
-    while (platform.server().requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(clitest::waitUntil([&] { return !platform.server().requests().empty(); }))
+        << "no request came; the program said:\n"
+        << running.errorSoFar();
     running.signal(SIGINT);
     const ProgramResult result = running.wait();
 
@@ -637,8 +698,9 @@ TEST(CollectCommand, InterruptAfterSomePagesKeepsThosePagesRows) {
     clitest::RunningProgram running(program.executable,
                                     {"--search-base", platform.base(), "男装", "女装", "--json", json.string()});
     // Wait until two pages are in, as the progress lines tell.
-    while (running.errorSoFar().find("page 2/") == std::string::npos)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(clitest::waitUntil([&] { return running.errorSoFar().find("page 2/") != std::string::npos; }))
+        << "page 2 did not come; the program said:\n"
+        << running.errorSoFar();
     running.signal(SIGINT);
     const ProgramResult result = running.wait();
 

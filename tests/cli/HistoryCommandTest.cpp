@@ -311,7 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadHistoryCase{"unknown", {"show", "7"}, "there is no run 7 in the history"},
                       BadHistoryCase{"unknownSecond", {"diff", "1", "2"}, "there is no run 2"},
                       BadHistoryCase{"noRun", {"show"}, "RUN is required"},
-                      BadHistoryCase{"badOutput", {"show", "1", "--csv", "/nonexistent/x.csv"}, "does not exist"}),
+                      BadHistoryCase{"badOutput", {"show", "1", "--csv", "/nonexistent/x.csv"}, "does not exist"},
+                      BadHistoryCase{"emptyOutputName",
+                                     {"show", "1", "--csv=", "--json", "/nonexistent/rows.json"},
+                                     "--csv: expected a file name"},
+                      BadHistoryCase{
+                          "emptyDiffOutputName", {"diff", "1", "1", "--csv="}, "--csv: expected a file name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone) {

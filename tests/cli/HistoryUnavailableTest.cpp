@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/CollectCommand.h"
+#include "cli/Commands.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST_P(HistoryUnavailable, RefusesWithExitTwoAndSaysWhy) {
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
     testing::internal::CaptureStderr();
-    const int status = cli::runCollect(static_cast<int>(argv.size()), argv.data());
+    const int status = cli::runCommand(static_cast<int>(argv.size()), argv.data());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_NE(said.find("kestrava-collect: " + GetParam().said +
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryUnavailable,
 TEST(WorkbooksUnavailable, XlsxIsRefusedWithExitTwoBeforeAnyRequest) {
     const std::vector<const char*> argv = {"kestrava-collect", "--xlsx", "rows.xlsx", "男装"};
     testing::internal::CaptureStderr();
-    const int status = cli::runCollect(static_cast<int>(argv.size()), argv.data());
+    const int status = cli::runCommand(static_cast<int>(argv.size()), argv.data());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_NE(said.find("kestrava-collect: --xlsx: this build of kestrava-collect writes no workbooks"),

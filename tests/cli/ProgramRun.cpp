@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "os/WholeFile.h"
 
@@ -117,6 +118,16 @@ ProgramResult RunningProgram::wait() {
     result.out = os::readWholeFile(m_files / "out").value_or("");
     result.err = os::readWholeFile(m_files / "err").value_or("");
     return result;
+}
+
+bool waitUntil(const std::function<bool()>& reached, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 ProgramResult runProgram(const fs::path& executable, const std::vector<std::string>& arguments,

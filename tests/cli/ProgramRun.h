@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,6 +65,10 @@ private:
     pid_t m_pid = -1;
     bool m_waited = false;
 };
+
+/// Waits until `reached` answers true, for at most `limit` (a program that died early never gets
+/// there); answers whether it came.
+bool waitUntil(const std::function<bool()>& reached, std::chrono::seconds limit = std::chrono::seconds(60));
 
 /// Runs kestrava-collect to its end.
 ProgramResult runProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
