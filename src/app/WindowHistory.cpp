@@ -117,9 +117,7 @@ void WindowHistory::runStarting() {
     if (reader.open(history::historyFile(m_programDirectory), false).opened())
         if (auto links = reader.linksRecorded(std::numeric_limits<std::int64_t>::max(), 0))
             known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
-    QFont bold = m_window.resultsFont();
-    bold.setBold(true);
-    m_window.resultsModel().setRecordedLinks(known, bold);
+    m_window.resultsModel().setRecordedLinks(known);
     m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays);
 }
 
@@ -140,9 +138,7 @@ void WindowHistory::openDialog() {
             if (reader.open(history::historyFile(m_programDirectory), false).opened())
                 if (auto links = reader.linksRecorded(run, 0))
                     known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
-            QFont bold = m_window.resultsFont();
-            bold.setBold(true);
-            m_window.resultsModel().setRecordedLinks(known, bold);
+            m_window.resultsModel().setRecordedLinks(known);
             m_window.port().setStatusText(
                 1, text::gbk("共采集到：") + text::decimal(static_cast<long long>(rows.size())) + text::gbk("件宝贝"));
             return true;

@@ -30,7 +30,7 @@ class HistoryDialog;
 class MainWindow;
 
 /// The window's side of the run history: records every run (when the settings keep them),
-/// tells the results list which links earlier runs recorded so new rows show in bold, and
+/// tells the results list which links earlier runs recorded so new rows show tinted, and
 /// offers the 历史 menu with 采集记录…, the dialog that lists, loads, compares and exports runs.
 /// When the history file cannot be used (a newer or damaged file) the window runs without
 /// recording, and the dialog says why.
