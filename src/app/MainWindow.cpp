@@ -23,6 +23,7 @@
 #include "app/MainWindowPort.h"
 #include "app/ResultsModel.h"
 #include "app/ResultsTableMenu.h"
+#include "app/RunFailureNotice.h"
 #include "app/RunProgressBar.h"
 #include "app/SaveDialog.h"
 #include "app/SettingsDialog.h"
@@ -150,6 +151,9 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
     m_menuBar->setCornerWidget(m_runProgress, Qt::TopRightCorner);
     m_run->addObserver(m_runProgress->observer());
+    const auto closing = [this] { return m_port->stopRequested(); };
+    m_runFailures = new RunFailureNotice(*this, closing, this);
+    m_run->addObserver(m_runFailures->observer());
 
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
     connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
@@ -396,8 +400,8 @@ RunProgressBar& MainWindow::runProgress() {
     return *m_runProgress;
 }
 
-QFont MainWindow::resultsFont() const {
-    return m_resultsView->font();
+RunFailureNotice& MainWindow::runFailures() {
+    return *m_runFailures;
 }
 
 bool MainWindow::collectionRunning() const {
@@ -461,6 +465,7 @@ void MainWindow::startCollection() {
     m_resultsView->horizontalHeader()->setSortIndicatorShown(false);
     // Before the worker exists, so the bar hears its first keyword.
     m_runProgress->runStarting();
+    m_runFailures->runStarting();
     m_run->start();
     if (!m_run->running())
         m_runProgress->runOver();

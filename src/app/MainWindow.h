@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +37,7 @@ struct AppState;
 class MainWindowPort;
 class ResultsModel;
 class ResultsTableMenu;
+class RunFailureNotice;
 class RunProgressBar;
 class SaveDialog;
 class SettingsDialog;
@@ -94,12 +94,12 @@ public:
     ResultsModel& resultsModel();
     /// The results list's right-click menu, copy and double-click behaviour.
     ResultsTableMenu& resultsTableMenu();
-    /// The run history: recording, new rows in bold, the 历史 menu.
+    /// The run history: recording, new rows tinted, the 历史 menu.
     WindowHistory& history();
     /// The run's progress in the menu bar's right corner, shown while a run is active.
     RunProgressBar& runProgress();
-    /// The font of the results list.
-    QFont resultsFont() const;
+    /// What a run that ended with failed pages says about them, beside the window.
+    RunFailureNotice& runFailures();
     /// True while a collection run is active.
     bool collectionRunning() const;
 
@@ -169,6 +169,7 @@ private:
     ResultsTableMenu* m_resultsTableMenu = nullptr;
     WindowHistory* m_history = nullptr;
     RunProgressBar* m_runProgress = nullptr;
+    RunFailureNotice* m_runFailures = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
     SaveDialogDriver m_saveDialogDriver;

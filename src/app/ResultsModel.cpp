@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QBrush>
+
 #include "app/CoreText.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
@@ -136,7 +138,8 @@ void ResultsModel::announce(Appends appends) {
         const int first = m_firstChanged;
         const int last = m_lastChanged;
         m_firstChanged = m_lastChanged = -1;
-        emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1), {Qt::DisplayRole, Qt::FontRole});
+        emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1),
+                         {Qt::DisplayRole, Qt::BackgroundRole});
         // A changed link may change what is new; such changes are rare, a recount is cheap enough.
         m_newRows = 0;
         countNewRows(0, m_shownRows - 1);
@@ -173,20 +176,24 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return QString::fromUtf8(text::gbkToUtf8(m_rows.cellRef(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return kLeftAligned;
-    case Qt::FontRole:
-        return isNewRow(index.row()) ? QVariant(m_newRowFont) : QVariant();
+    case Qt::BackgroundRole:
+        return isNewRow(index.row()) ? QVariant(QBrush(newRowBackground())) : QVariant();
     default:
         return {};
     }
 }
 
-void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links, const QFont& newRowFont) {
+QColor ResultsModel::newRowBackground() {
+    // A pale yellow, as of a highlighter pen: black text keeps its contrast on it.
+    return QColor(255, 246, 210);
+}
+
+void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
     m_recordedLinks = std::move(links);
-    m_newRowFont = newRowFont;
     m_newRows = 0;
     countNewRows(0, m_shownRows - 1);
     if (m_shownRows > 0)
-        emit dataChanged(index(0, 0), index(m_shownRows - 1, results::kColumnCount - 1), {Qt::FontRole});
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, results::kColumnCount - 1), {Qt::BackgroundRole});
     emit newRowCountChanged(m_newRows);
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QTimer>
 
 #include "results/ResultsList.h"
@@ -61,10 +61,13 @@ public:
     void endStep(Appends appends = Appends::AnnounceNow);
 
     /// Links the history recorded before the rows in the list came: rows whose link is not
-    /// among them are shown in `newRowFont` (bold). Only the view changes; null shows every
-    /// row alike.
+    /// among them are new and shown on a tinted background (newRowBackground()), in the
+    /// list's own font, so their figures take no more room than any other row's. Only the view
+    /// changes; null shows every row alike.
     using LinkSet = std::unordered_set<std::string>;
-    void setRecordedLinks(std::shared_ptr<const LinkSet> links, const QFont& newRowFont);
+    void setRecordedLinks(std::shared_ptr<const LinkSet> links);
+    /// The background of a new row (Qt::BackgroundRole).
+    static QColor newRowBackground();
     /// True when the row's link is not among the recorded links (false without them).
     bool isNewRow(int row) const;
     /// How many of the shown rows are new.
@@ -89,7 +92,6 @@ private:
 
     results::RowStore m_rows;
     std::shared_ptr<const LinkSet> m_recordedLinks;
-    QFont m_newRowFont;
     int m_newRows = 0; // among the rows views know of
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of

@@ -143,9 +143,7 @@ void WindowHistory::askKnownLinks() {
 }
 
 void WindowHistory::markKnownLinks(std::shared_ptr<const std::unordered_set<std::string>> links) {
-    QFont bold = m_window.resultsFont();
-    bold.setBold(true);
-    m_window.resultsModel().setRecordedLinks(std::move(links), bold);
+    m_window.resultsModel().setRecordedLinks(std::move(links));
 }
 
 void WindowHistory::sayFailures() {

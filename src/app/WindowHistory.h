@@ -33,7 +33,7 @@ class HistoryDialog;
 class MainWindow;
 
 /// The window's side of the run history: records every run (when the settings keep them),
-/// tells the results list which links earlier runs recorded so new rows show in bold, and
+/// tells the results list which links earlier runs recorded so new rows show tinted, and
 /// offers the 历史 menu with 采集记录…, the dialog that lists, loads, compares and exports runs.
 /// The window's thread never touches the history file for a run: the recorder's thread opens
 /// it (making it as the first recorded run begins), writes, and reads the known links, which

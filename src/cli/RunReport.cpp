@@ -2,8 +2,6 @@
 
 namespace cli {
 
-using collector::PageFailure;
-
 RunReport::RunReport(ProgressDisplay& progress, TerminalEncoding encoding)
     : m_progress(progress), m_encoding(encoding) {}
 
@@ -26,37 +24,7 @@ void RunReport::pageFinished(int page, int lastPage, const collector::PageOutcom
     ProgressState state;
     {
         std::lock_guard lock(m_mutex);
-        ++m_counts.pagesAsked;
-        switch (outcome.failure) {
-        case PageFailure::None:
-            break;
-        case PageFailure::NoConnection:
-            ++m_counts.noConnection;
-            break;
-        case PageFailure::TimedOut:
-            ++m_counts.timedOut;
-            break;
-        case PageFailure::HttpStatus:
-            ++m_counts.httpStatus;
-            ++m_counts.statuses[outcome.httpStatus];
-            break;
-        case PageFailure::NotAResultPage:
-            ++m_counts.notAResultPage;
-            break;
-        case PageFailure::OtherError:
-            ++m_counts.otherError;
-            break;
-        case PageFailure::Aborted:
-            ++m_counts.interrupted;
-            break;
-        }
-        m_counts.retries += outcome.retries;
-        if (outcome.retries > 0 && outcome.failure == PageFailure::None)
-            ++m_counts.recoveredByRetry;
-        m_counts.items.kept += outcome.items.kept;
-        m_counts.items.duplicates += outcome.items.duplicates;
-        m_counts.items.filterKeyword += outcome.items.filterKeyword;
-        m_counts.items.daysLeft += outcome.items.daysLeft;
+        m_counts.add(outcome);
         m_state.page = page;
         m_state.lastPage = lastPage;
         m_state.rows = m_counts.items.kept;
@@ -94,21 +62,7 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
     if (c.interrupted > 0)
         out += " (" + n(c.interrupted) + " interrupted)";
     out += "\n";
-    out += "  pages failed:     " + n(c.failed()) + " (no connection " + n(c.noConnection) + ", time-out " +
-           n(c.timedOut) + ", HTTP status " + n(c.httpStatus);
-    if (!c.statuses.empty()) {
-        out += " [";
-        bool first = true;
-        for (const auto& [status, times] : c.statuses) {
-            out += (first ? "" : ", ") + n(status) + " x" + n(times);
-            first = false;
-        }
-        out += "]";
-    }
-    out += ", not a result page " + n(c.notAResultPage);
-    if (c.otherError > 0)
-        out += ", other " + n(c.otherError);
-    out += ")\n";
+    out += "  pages failed:     " + collector::failedPagesText(c) + "\n";
     if (c.retriesAllowed || c.retries > 0)
         out += "  retries made:     " + n(c.retries) + " (pages recovered by a retry " + n(c.recoveredByRetry) + ")\n";
     out += "  rows kept:        " + n(c.items.kept) + "\n";
@@ -117,9 +71,8 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
            n(c.items.filterKeyword) + ", days left " + n(c.items.daysLeft) + ")\n";
     if (rowsAfterFilters >= 0)
         out += "  rows after the commission/expenditure filters: " + n(rowsAfterFilters) + "\n";
-    if (c.notAResultPage > 0)
-        out += "warning: " + n(c.notAResultPage) +
-               " answer(s) were not result pages; the platform may be asking for a login or a captcha\n";
+    if (const std::string warning = collector::notAResultPageWarning(c); !warning.empty())
+        out += "warning: " + warning + "\n";
     if (interrupted)
         out += "interrupted: the run was stopped; the outputs hold the rows collected so far\n";
     return out;

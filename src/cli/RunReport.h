@@ -1,37 +1,17 @@
 #pragma once
 
-#include <map>
 #include <mutex>
 #include <string>
 
 #include "cli/ProgressDisplay.h"
 #include "cli/TerminalText.h"
+#include "collector/RunCounts.h"
 #include "collector/RunObserver.h"
 
 namespace cli {
 
-/// Counts of a whole run, by cause.
-struct RunCounts {
-    int pagesAsked = 0;
-    int noConnection = 0;
-    int timedOut = 0;
-    int httpStatus = 0;
-    int notAResultPage = 0;
-    int otherError = 0;
-    int interrupted = 0;
-    /// Further tries of failed pages, and the pages that a retry brought in the end; the
-    /// summary shows them when the pace allowed retries.
-    bool retriesAllowed = false;
-    int retries = 0;
-    int recoveredByRetry = 0;
-    /// How often each failing HTTP status came.
-    std::map<long, int> statuses;
-    collector::ItemCounts items;
-
-    int failed() const { return noConnection + timedOut + httpStatus + notAResultPage + otherError; }
-    /// True when requests were made and every one that ended failed.
-    bool everyRequestFailed() const { return pagesAsked > interrupted && failed() == pagesAsked - interrupted; }
-};
+/// Counts of a whole run, by cause: the core's, shared with the window.
+using RunCounts = collector::RunCounts;
 
 /// Hears a collection run for the terminal: counts pages and items by outcome and feeds the
 /// progress display. Thread-safe (the run calls it from its worker).

@@ -1,4 +1,4 @@
-// The window and the run history: runs recorded, rows of links no earlier run recorded in bold
+// The window and the run history: runs recorded, rows of links no earlier run recorded tinted
 // (the cells unchanged), and 采集记录… listing, loading, comparing and exporting runs.
 #include <filesystem>
 #include <memory>
@@ -65,7 +65,11 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->window.collectionRunning() && start->isEnabled(), 30000);
     }
     app::ResultsModel& model() { return m_window->window.resultsModel(); }
-    bool bold(int row) { return model().data(model().index(row, 1), Qt::FontRole).value<QFont>().bold(); }
+    // A new row shows on the new rows' background; any other on the list's own.
+    bool markedNew(int row) {
+        const QVariant background = model().data(model().index(row, 1), Qt::BackgroundRole);
+        return background.isValid() && background.value<QBrush>().color() == app::ResultsModel::newRowBackground();
+    }
     std::string cell(int row, int column) { return model().cellText(row, column); }
     fs::path historyFile() const { return history::historyFile(m_dir->path()); }
 
@@ -95,14 +99,14 @@ private slots:
         m_dir.reset();
     }
 
-    void runsAreRecordedAndNewRowsShownBold() {
+    void runsAreRecordedAndNewRowsMarked() {
         collect("男装");
         const int first = model().rowCount();
         QVERIFY(first > 20);
         // No earlier run: every row is new, once the recorder's answer is in.
         QTRY_COMPARE_WITH_TIMEOUT(model().newRowCount(), first, 10000);
         for (int row = 0; row < first; ++row)
-            QVERIFY2(bold(row), qPrintable(QString::number(row)));
+            QVERIFY2(markedNew(row), qPrintable(QString::number(row)));
         QCOMPARE(m_window->window.history().menu()->title(), qs("历史（新 %1）").arg(first));
         std::set<std::string> firstLinks;
         for (int row = 0; row < first; ++row)
@@ -119,7 +123,7 @@ private slots:
         for (int row = 0; row < rows; ++row) {
             // The items of the first run are known; the 女装 items it did not have are new.
             const bool known = firstLinks.contains(cell(row, 9));
-            QCOMPARE(bold(row), !known);
+            QCOMPARE(markedNew(row), !known);
             fresh += known ? 0 : 1;
             if (text::gbkToUtf8(cell(row, 1)).find("女装") == std::string::npos)
                 QVERIFY(known);
@@ -219,7 +223,7 @@ private slots:
         const auto runOne = store.rows(1);
         QCOMPARE(model().rowCount(), static_cast<int>(runOne->size()));
         QCOMPARE(cell(0, 9), (*runOne)[0].cells[9]);
-        QVERIFY(bold(0)); // nothing came before run 1
+        QVERIFY(markedNew(0)); // nothing came before run 1
         QCOMPARE(m_window->window.statusText(1), qs("共采集到：%1件宝贝").arg(runOne->size()));
         m_window->window.port().setBoxText(results::Box::CommissionLow, "-1");
         m_window->window.port().setBoxText(results::Box::CommissionHigh, "100000");
@@ -389,7 +393,7 @@ private slots:
         m_window->window.startUp();
         collect("男装");
         QVERIFY(model().rowCount() > 0);
-        QVERIFY(!bold(0));
+        QVERIFY(!markedNew(0));
         // Said as the run's failure to record, where the run's own texts are.
         QTRY_VERIFY_WITH_TIMEOUT(m_window->window.statusText(0).startsWith(qs("采集记录写入失败：")) &&
                                      m_window->window.statusText(0).contains(said),
