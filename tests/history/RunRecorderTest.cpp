@@ -323,8 +323,10 @@ TEST(RunRecorder, AFileThatCannotBeUsedIsSaidOnceAndLeftAsItWas) {
     {
         history::Database newer;
         ASSERT_TRUE(newer.open(file, true));
-        ASSERT_TRUE(newer.execute("CREATE TABLE runs(id INTEGER); PRAGMA user_version = " +
-                                  std::to_string(history::kSchemaVersion + 1)));
+        // A later Kestrava's file: our mark, a version this build does not know.
+        ASSERT_TRUE(newer.execute(
+            "CREATE TABLE runs(id INTEGER); PRAGMA user_version = " + std::to_string(history::kSchemaVersion + 1) +
+            "; PRAGMA application_id = " + std::to_string(history::kApplicationId)));
     }
     const auto before = os::readWholeFile(file);
     ASSERT_TRUE(before);
