@@ -86,7 +86,8 @@ TEST(Address, AnAcceptedAddressComesInItsParts) {
         EXPECT_EQ(a.port, c.port);
         EXPECT_EQ(a.portGiven, c.portGiven);
         EXPECT_EQ(a.target, c.target);
-        EXPECT_EQ(a.hostAsWritten(), c.ipv6 ? "[" + std::string(c.host) + "]" : std::string(c.host));
+        const std::string host(c.host);
+        EXPECT_EQ(a.hostAsWritten(), c.ipv6 ? std::string("[").append(host).append("]") : host);
     }
 }
 
