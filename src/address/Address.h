@@ -36,7 +36,14 @@ struct Address {
     std::string target; // everything after the host and port ("/path?query"); may be empty
 
     /// The host as an address names it: an IPv6 literal in brackets.
-    std::string hostAsWritten() const { return ipv6 ? "[" + host + "]" : host; }
+    std::string hostAsWritten() const {
+        if (!ipv6)
+            return host;
+        std::string written = "[";
+        written += host;
+        written += ']';
+        return written;
+    }
 };
 
 /// What parse() found: the fault, and the parts when there is none.

@@ -64,16 +64,18 @@ TEST(Address, AnAcceptedAddressComesInItsParts) {
         int port;
         bool portGiven;
         const char* target;
+        const char* hostAsWritten;
     };
     const Case cases[] = {
-        {"http://a.test", address::Purpose::Platform, "http", "a.test", false, 80, false, ""},
+        {"http://a.test", address::Purpose::Platform, "http", "a.test", false, 80, false, "", "a.test"},
         {"HTTPS://A.test:8443/base/?q=1", address::Purpose::Platform, "https", "A.test", false, 8443, true,
-         "/base/?q=1"},
-        {"https://a.test?q", address::Purpose::Platform, "https", "a.test", false, 443, false, "?q"},
-        {"http://[::1]", address::Purpose::Platform, "http", "::1", true, 80, false, ""},
-        {"http://[fe80::1]:65535/x", address::Purpose::Platform, "http", "fe80::1", true, 65535, true, "/x"},
-        {"socks5://127.0.0.1:1", address::Purpose::Proxy, "socks5", "127.0.0.1", false, 1, true, ""},
-        {"socks5://p.test", address::Purpose::Proxy, "socks5", "p.test", false, 1080, false, ""},
+         "/base/?q=1", "A.test"},
+        {"https://a.test?q", address::Purpose::Platform, "https", "a.test", false, 443, false, "?q", "a.test"},
+        {"http://[::1]", address::Purpose::Platform, "http", "::1", true, 80, false, "", "[::1]"},
+        {"http://[fe80::1]:65535/x", address::Purpose::Platform, "http", "fe80::1", true, 65535, true, "/x",
+         "[fe80::1]"},
+        {"socks5://127.0.0.1:1", address::Purpose::Proxy, "socks5", "127.0.0.1", false, 1, true, "", "127.0.0.1"},
+        {"socks5://p.test", address::Purpose::Proxy, "socks5", "p.test", false, 1080, false, "", "p.test"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,8 +88,7 @@ TEST(Address, AnAcceptedAddressComesInItsParts) {
         EXPECT_EQ(a.port, c.port);
         EXPECT_EQ(a.portGiven, c.portGiven);
         EXPECT_EQ(a.target, c.target);
-        const std::string host(c.host);
-        EXPECT_EQ(a.hostAsWritten(), c.ipv6 ? std::string("[").append(host).append("]") : host);
+        EXPECT_EQ(a.hostAsWritten(), c.hostAsWritten);
     }
 }
 
