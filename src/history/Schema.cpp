@@ -220,6 +220,12 @@ bool migrate(Database& database, int target) {
         database.setError("no schema version " + std::to_string(target) + " in this build");
         return false;
     }
+    // A file of ours already at the target needs nothing written: answered from a read
+    // transaction, which another program's write transaction does not hold up (the window's
+    // 历史 dialog opens the file this way).
+    const SchemaFinding current = examineSchema(database);
+    if (current.kind == SchemaFinding::Kind::Ours && current.marked && current.version == target)
+        return true;
     for (;;) {
         // IMMEDIATE: the file is examined under the write lock, so a second program that
         // waited for it sees the step done, and nothing is written to a file that another

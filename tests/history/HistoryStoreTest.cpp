@@ -130,6 +130,33 @@ TEST(HistoryStore, PruningDropsOlderRunsWithTheirRows) {
     EXPECT_EQ(store.linksRecorded(100, 0)->size(), 1u);
 }
 
+TEST(HistoryStore, AReaderOpensAndReadsWhileAnotherProgramHoldsTheWriteLock) {
+    // The window's 历史 dialog opens the file on the window's thread: a file that needs no
+    // migration must not wait for another program's write transaction (it would wait the whole
+    // busy time-out, then fail).
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "h.sqlite";
+    {
+        HistoryStore writer;
+        ASSERT_TRUE(writer.open(file, true).opened());
+        const auto run = writer.beginRun(criteria("k"), 100);
+        ASSERT_TRUE(run);
+        std::vector<RecordedRow> rows = {row("http://p/1", "t")};
+        ASSERT_TRUE(writer.appendRows(*run, rows, 1));
+    }
+    history::Database holder;
+    ASSERT_TRUE(holder.open(file, false));
+    ASSERT_TRUE(holder.execute("BEGIN IMMEDIATE"));
+
+    HistoryStore reader;
+    const auto opened = reader.open(file, false);
+    ASSERT_TRUE(opened.opened()) << opened.message;
+    const auto runs = reader.runs();
+    ASSERT_TRUE(runs);
+    EXPECT_EQ(runs->size(), 1u);
+    EXPECT_TRUE(holder.execute("ROLLBACK"));
+}
+
 TEST(HistoryStore, RunOfAProcessThatIsGoneReadsInterrupted) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "h.sqlite";
