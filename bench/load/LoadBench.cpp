@@ -20,10 +20,10 @@
 #include <QPushButton>
 
 #include "SamplePlatform.h"
-#include "app/AppState.h"
-#include "app/CoreText.h"
-#include "app/MainWindow.h"
-#include "app/ResultsModel.h"
+#include "window-qt/AppState.h"
+#include "window-qt/CoreText.h"
+#include "window-qt/MainWindow.h"
+#include "window-qt/ResultsModel.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "web/Transfer.h"

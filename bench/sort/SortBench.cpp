@@ -13,10 +13,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "app/ResultsModel.h"
-#include "app/TitleOrder.h"
+#include "window-qt/AppState.h"
+#include "window-qt/MainWindow.h"
+#include "window-qt/ResultsModel.h"
+#include "window-qt/TitleOrder.h"
 #include "listtools/RowSort.h"
 #include "results/ColumnSnapshot.h"
 #include "results/RowStore.h"

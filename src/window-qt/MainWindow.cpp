@@ -1,0 +1,570 @@
+#include "window-qt/MainWindow.h"
+
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+#include "window-qt/AppState.h"
+#include "window-qt/CoreText.h"
+#include "window-qt/MainWindowPort.h"
+#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTableMenu.h"
+#include "window-qt/RunFailureNotice.h"
+#include "window-qt/RunProgressBar.h"
+#include "window-qt/SaveDialog.h"
+#include "window-qt/SettingsDialog.h"
+#include "window-qt/StatusBar.h"
+#include "window-qt/TitleOrder.h"
+#include "window-qt/WindowHistory.h"
+#include "collector/CollectionRun.h"
+#include "listtools/FilterKeywords.h"
+#include "listtools/Filters.h"
+#include "listtools/KeywordFilter.h"
+#include "listtools/LinkExport.h"
+#include "os/Version.h"
+#include "results/WindowTexts.h"
+#include "settings/SettingsFile.h"
+#include "text/Codepage.h"
+#include "text/GbkText.h"
+#include "web/Transfer.h"
+
+namespace app {
+
+using results::Box;
+
+namespace {
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Status part 0 after a start-up without the per-user folder.
+std::string userFolderUnavailableStatus() {
+    return text::gbk("无法创建用户数据文件夹，文件将无法保存！");
+}
+
+QGroupBox* addGroupBox(QWidget* parent, const char* name, QRect place, const char* caption) {
+    auto* box = new QGroupBox(utf8(caption), parent);
+    box->setObjectName(utf8(name));
+    box->setGeometry(place);
+    return box;
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, QRect place, const char* caption, Qt::Alignment horizontal) {
+    auto* label = new QLabel(utf8(caption), parent);
+    label->setObjectName(utf8(name));
+    label->setGeometry(place);
+    label->setAlignment(horizontal | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(utf8(name));
+    edit->setGeometry(place);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return edit;
+}
+
+QPlainTextEdit* addTextBox(QWidget* parent, const char* name, QRect place, Qt::ScrollBarPolicy verticalScrollBar) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(utf8(name));
+    edit->setGeometry(place);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setVerticalScrollBarPolicy(verticalScrollBar);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+QPushButton* addButton(QWidget* parent, const char* name, QRect place, const char* caption) {
+    auto* button = new QPushButton(utf8(caption), parent);
+    button->setObjectName(utf8(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+// Status part 0 when the settings file cannot be used.
+std::string settingsProblemStatus(const settings::FileProblem& problem) {
+    std::string status = text::gbk("设置文件有误：");
+    if (problem.line > 0)
+        status += text::gbk("第") + text::decimal(problem.line) + text::gbk("行");
+    if (!problem.key.empty())
+        status += " " + problem.key;
+    if (problem.line > 0 || !problem.key.empty())
+        status += text::gbk("：");
+    return status + problem.reason + text::gbk("；本次使用默认设置");
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
+                       std::string searchBaseUrl, QWidget* parent)
+    : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)) {
+    m_defaultSettings = settings::defaults();
+    m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
+    m_settings = m_defaultSettings;
+    setWindowTitle(QStringLiteral("欢迎使用Kestrava"));
+    // Fixed border: title, system menu, minimise and close, but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setStyleSheet(QStringLiteral("QGroupBox::title { color: #0000FF; }"));
+    buildMenuBar();
+    // The client area keeps its size; the window grows by the menu bar above it.
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("clientArea"));
+    m_clientArea->setGeometry(0, m_menuBar->height(), kWidth, kHeight);
+    setFixedSize(kWidth, m_menuBar->height() + kHeight);
+    buildLayout();
+
+    m_port = std::make_unique<MainWindowPort>(*this);
+    watchBoxes();
+    m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
+                                                       m_settings.platform.searchBase);
+    m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
+    m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, this);
+    m_run->addObserver(m_history->observer());
+    m_menuBar->addMenu(m_history->menu());
+    QAction* aboutAction = m_menuBar->addAction(QStringLiteral("关于"));
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    // The corner holds nothing else, and no control of the client area moves for it.
+    m_runProgress = new RunProgressBar([this] { return m_run->running(); }, m_menuBar);
+    m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
+    m_menuBar->setCornerWidget(m_runProgress, Qt::TopRightCorner);
+    m_run->addObserver(m_runProgress->observer());
+    const auto closing = [this] { return m_port->stopRequested(); };
+    m_runFailures = new RunFailureNotice(*this, closing, this);
+    m_run->addObserver(m_runFailures->observer());
+
+    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
+    connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
+    connect(m_commissionFilterButton, &QPushButton::clicked, this, &MainWindow::runCommissionFilter);
+    connect(m_expenditureFilterButton, &QPushButton::clicked, this, &MainWindow::runExpenditureFilter);
+    connect(m_fetchButton, &QPushButton::clicked, this, &MainWindow::fetchFilterKeywords);
+    connect(m_keywordFilterButton, &QPushButton::clicked, this, &MainWindow::runKeywordFilter);
+    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
+}
+
+MainWindow::~MainWindow() {
+    shutDown();
+}
+
+void MainWindow::buildMenuBar() {
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setNativeMenuBar(false);
+    QAction* settingsAction = m_menuBar->addAction(QStringLiteral("设置…"));
+    settingsAction->setObjectName(QStringLiteral("settingsAction"));
+    connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
+    // Further menus go after 设置… here; the bar's right corner holds the run's progress.
+    m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
+}
+
+void MainWindow::buildLayout() {
+    QWidget* client = m_clientArea;
+    // 过滤设置: the two list filters.
+    QGroupBox* filters = addGroupBox(client, "分组框_过滤1", {8, 8, 272, 80}, "过滤设置");
+    m_boxes[size_t(Box::CommissionLow)] = addLineEdit(filters, "编辑框_高佣金过滤1", {8, 16, 72, 24});
+    addLabel(filters, "标签7", {88, 16, 16, 24}, "--", Qt::AlignLeft);
+    m_boxes[size_t(Box::CommissionHigh)] = addLineEdit(filters, "编辑框_高佣金过滤2", {112, 16, 72, 24});
+    m_commissionFilterButton = addButton(filters, "按钮_高佣金过滤", {192, 16, 72, 24}, "佣金过滤");
+    m_boxes[size_t(Box::ExpenditureLow)] = addLineEdit(filters, "编辑框_高佣金过滤3", {8, 48, 72, 24});
+    addLabel(filters, "标签1", {88, 48, 16, 24}, "--", Qt::AlignLeft);
+    m_boxes[size_t(Box::ExpenditureHigh)] = addLineEdit(filters, "编辑框_高佣金过滤4", {112, 48, 72, 24});
+    m_expenditureFilterButton = addButton(filters, "按钮_高佣支出过滤", {192, 48, 72, 24}, "支出过滤");
+
+    // 采集设置: the collection criteria.
+    QGroupBox* settings = addGroupBox(client, "分组框5", {8, 96, 272, 176}, "采集设置");
+    addLabel(settings, "标签21", {8, 16, 48, 24}, "佣金比例", Qt::AlignRight);
+    m_boxes[size_t(Box::RateLow)] = addLineEdit(settings, "编辑框_佣金比例低", {64, 16, 64, 24});
+    addLabel(settings, "标签20", {136, 16, 24, 24}, "% --", Qt::AlignHCenter);
+    m_boxes[size_t(Box::RateHigh)] = addLineEdit(settings, "编辑框_佣金比例高", {176, 16, 64, 24});
+    addLabel(settings, "标签19", {248, 16, 8, 24}, "%", Qt::AlignHCenter);
+    addLabel(settings, "标签18", {8, 48, 48, 24}, "月销量", Qt::AlignRight);
+    m_boxes[size_t(Box::MonthlySales)] = addLineEdit(settings, "编辑框_月销量", {64, 48, 64, 24});
+    addLabel(settings, "标签14", {144, 48, 24, 24}, "页数", Qt::AlignLeft);
+    m_boxes[size_t(Box::PagesPerKeyword)] = addLineEdit(settings, "编辑框_高佣页数", {176, 48, 80, 24});
+    addLabel(settings, "标签10", {8, 80, 120, 24}, "采集活动剩余天数大于", Qt::AlignRight);
+    m_boxes[size_t(Box::DaysLeft)] = addLineEdit(settings, "编辑框_高佣金过滤5", {136, 80, 64, 24});
+    addLabel(settings, "标签13", {208, 80, 48, 24}, "天的宝贝", Qt::AlignRight);
+    addLabel(settings, "标签17", {8, 112, 48, 24}, "价格范围", Qt::AlignRight);
+    m_boxes[size_t(Box::PriceLow)] = addLineEdit(settings, "编辑框_高佣价格小", {64, 112, 72, 24});
+    addLabel(settings, "标签16", {144, 112, 16, 24}, "--", Qt::AlignLeft);
+    m_boxes[size_t(Box::PriceHigh)] = addLineEdit(settings, "编辑框_高佣价格大", {168, 112, 88, 24});
+    addLabel(settings, "标签12", {8, 144, 48, 24}, "采集范围", Qt::AlignRight);
+    m_shopTypeCombo = new QComboBox(settings);
+    m_shopTypeCombo->setObjectName(utf8("组合框1"));
+    m_shopTypeCombo->setGeometry(64, 144, 192, 20);
+    m_shopTypeCombo->setEditable(false);
+    m_shopTypeCombo->addItems({utf8("所有宝贝"), utf8("淘宝"), utf8("天猫")});
+    m_shopTypeCombo->setCurrentIndex(0);
+
+    // 过滤关键词: the filter keyword list.
+    QGroupBox* keywords = addGroupBox(client, "分组框7", {8, 280, 272, 144}, "过滤关键词");
+    m_boxes[size_t(Box::FilterKeywords)] =
+        addTextBox(keywords, "编辑框_高佣过滤关键词", {8, 16, 248, 88}, Qt::ScrollBarAlwaysOn);
+    m_keywordFilterButton = addButton(keywords, "按钮_高佣关键词过滤", {40, 112, 72, 24}, "关键词过滤");
+    m_fetchButton = addButton(keywords, "按钮_高佣在线获取", {144, 112, 72, 24}, "在线获取");
+
+    // 采集关键词: the search keywords, one per line.
+    QGroupBox* search = addGroupBox(client, "分组框6", {8, 432, 272, 144}, "采集关键词");
+    m_boxes[size_t(Box::SearchKeywords)] =
+        addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, Qt::ScrollBarAlwaysOff);
+
+    // The results list: ten left-aligned columns in a fixed order. A header click sorts the list
+    // itself (sortByColumn), not a view of it, so exports and copies write the rows as shown.
+    m_resultsModel = new ResultsModel(this);
+    m_resultsView = new QTableView(client);
+    m_resultsView->setObjectName(utf8("超级列表框_高佣采集宝贝"));
+    m_resultsView->setGeometry(288, 16, 952, 600);
+    QFont listFont = m_resultsView->font();
+    listFont.setPixelSize(14);
+    listFont.setWeight(QFont::Normal);
+    m_resultsView->setFont(listFont);
+    QPalette listPalette = m_resultsView->palette();
+    listPalette.setColor(QPalette::Base, Qt::white);
+    listPalette.setColor(QPalette::Text, Qt::black);
+    // The selection shows only while the list has the focus.
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    m_resultsView->setPalette(listPalette);
+    m_resultsView->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_resultsView->setModel(m_resultsModel);
+    m_resultsView->setSortingEnabled(false);
+    m_resultsView->setShowGrid(true);
+    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultsView->setWordWrap(false);
+    m_resultsView->setCornerButtonEnabled(false);
+    m_resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_resultsView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false); // until the first sort
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (int column = 0; column < results::kColumnCount; ++column)
+        header->resizeSection(column, ResultsModel::columnWidth(column));
+    // Uniform rows: the view never measures a row, which keeps 100,000 rows cheap.
+    QHeaderView* rows = m_resultsView->verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(QFontMetrics(listFont).height() + 4);
+
+    m_startButton = addButton(client, "按钮_高佣开始采集", {40, 592, 72, 24}, "开始采集");
+    m_exportButton = addButton(client, "按钮_高佣导出网址", {152, 592, 72, 24}, "导出网址");
+
+    m_saveDialog = new SaveDialog(this);
+
+    m_statusBar = new StatusBar(client);
+    m_statusBar->setObjectName(utf8("状态条1"));
+    m_statusBar->setGeometry(0, kHeight - StatusBar::kHeight, kWidth, StatusBar::kHeight);
+
+    for (int box = 0; box < results::kBoxCount; ++box)
+        setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
+}
+
+void MainWindow::watchBoxes() {
+    for (std::size_t index = 0; index < m_boxes.size(); ++index) {
+        const auto box = static_cast<Box>(index);
+        auto remember = [this, box] { m_port->rememberBox(box, boxText(box)); };
+        if (auto* line = qobject_cast<QLineEdit*>(m_boxes[index]))
+            connect(line, &QLineEdit::textChanged, this, remember);
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(m_boxes[index]))
+            connect(lines, &QPlainTextEdit::textChanged, this, remember);
+        remember();
+    }
+    auto rememberSelection = [this] { m_port->rememberShopTypeSelection(m_shopTypeCombo->currentIndex()); };
+    connect(m_shopTypeCombo, &QComboBox::currentIndexChanged, this, rememberSelection);
+    rememberSelection();
+}
+
+void MainWindow::startUp() {
+    show();
+    if (QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    results::WindowPort& window = port();
+    window.setStatusText(0, text::gbk("初始化......"));
+    window.setStatusText(1, text::gbk("正在初始化界面"));
+    const listtools::LoadOutcome loaded = listtools::loadFilterKeywords(window, m_programDirectory);
+    window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
+    window.setStatusText(0, text::gbk("程序初始化完成"));
+    window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
+    // What went wrong stays in sight in place of the all-clear.
+    std::vector<std::string> problems;
+    if (std::string settingsProblem = readSettings(); !settingsProblem.empty())
+        problems.push_back(std::move(settingsProblem));
+    if (m_userFolderUnavailable)
+        problems.push_back(userFolderUnavailableStatus());
+    if (loaded == listtools::LoadOutcome::Unreadable)
+        problems.push_back(listtools::unreadableFileStatus());
+    if (!problems.empty()) {
+        std::string joined = problems.front();
+        for (std::size_t i = 1; i < problems.size(); ++i)
+            joined += text::gbk("；") + problems[i];
+        window.setStatusText(0, joined);
+    }
+}
+
+void MainWindow::setUserFolderUnavailable(bool unavailable) {
+    m_userFolderUnavailable = unavailable;
+}
+
+std::string MainWindow::readSettings() {
+    const settings::FileReading reading =
+        settings::readSettingsFile(settings::settingsFile(m_programDirectory), m_defaultSettings);
+    settings::Settings values = reading.values;
+    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
+        values.proxy.password = text::utf8ToGbk(password);
+    applySettings(values);
+    return reading.problem ? settingsProblemStatus(*reading.problem) : std::string();
+}
+
+void MainWindow::applySettings(const settings::Settings& values) {
+    m_settings = values;
+    // A run in progress keeps what it started with; the next one takes these.
+    m_run->setConnection(m_settings.platform.searchBase, m_settings.pace, m_settings.proxy);
+    m_history->applySettings(m_settings.history);
+}
+
+void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
+    m_settingsDialogDriver = std::move(driver);
+}
+
+void MainWindow::showAbout() {
+    // Not modal: a run goes on filling the list while the box is open.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 Kestrava"),
+                                QStringLiteral("Kestrava %1").arg(QString::fromLatin1(os::kVersion)),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void MainWindow::editSettings() {
+    SettingsDialog dialog(m_settings, this);
+    const int result = m_settingsDialogDriver ? m_settingsDialogDriver(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || !dialog.valid())
+        return;
+    const settings::Settings values = dialog.values();
+    if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), values))
+        port().setStatusText(0, text::gbk("设置文件保存失败！新设置只用于本次运行"));
+    applySettings(values);
+}
+
+results::WindowPort& MainWindow::port() {
+    return *m_port;
+}
+
+ResultsModel& MainWindow::resultsModel() {
+    return *m_resultsModel;
+}
+
+ResultsTableMenu& MainWindow::resultsTableMenu() {
+    return *m_resultsTableMenu;
+}
+
+WindowHistory& MainWindow::history() {
+    return *m_history;
+}
+
+RunProgressBar& MainWindow::runProgress() {
+    return *m_runProgress;
+}
+
+RunFailureNotice& MainWindow::runFailures() {
+    return *m_runFailures;
+}
+
+bool MainWindow::collectionRunning() const {
+    return m_run->running();
+}
+
+QWidget* MainWindow::boxWidget(Box box) const {
+    const auto index = static_cast<std::size_t>(box);
+    return index < m_boxes.size() ? m_boxes[index] : nullptr;
+}
+
+std::string MainWindow::boxText(Box box) const {
+    QWidget* widget = boxWidget(box);
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return toCoreText(line->text());
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+        return toCoreText(lines->toPlainText());
+    return {};
+}
+
+void MainWindow::setBoxText(Box box, const std::string& text) {
+    QWidget* widget = boxWidget(box);
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        line->setText(fromCoreText(text));
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+        lines->setPlainText(fromCoreText(text));
+}
+
+int MainWindow::shopTypeSelection() const {
+    return m_shopTypeCombo->currentIndex();
+}
+
+void MainWindow::setStartButtonEnabled(bool enabled) {
+    m_startButton->setEnabled(enabled);
+}
+
+void MainWindow::setStatusText(int part, const std::string& text, StatusBar::Paint paint) {
+    m_statusBar->setPartText(part, fromCoreText(text), paint);
+}
+
+QString MainWindow::statusText(int part) const {
+    return m_statusBar->partText(part);
+}
+
+void MainWindow::setSaveDialogDriver(SaveDialogDriver driver) {
+    m_saveDialogDriver = std::move(driver);
+}
+
+bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
+    return m_saveDialog->choose(startFolder, chosen, m_saveDialogDriver);
+}
+
+void MainWindow::startCollection() {
+    if (m_run->running()) {
+        m_run->start();
+        return;
+    }
+    m_history->runStarting();
+    // The run empties the list and appends its rows in the order they come: no sort holds.
+    m_sortColumn = -1;
+    m_resultsView->horizontalHeader()->setSortIndicatorShown(false);
+    // Before the worker exists, so the bar hears its first keyword.
+    m_runProgress->runStarting();
+    m_runFailures->runStarting();
+    m_run->start();
+    if (!m_run->running())
+        m_runProgress->runOver();
+}
+
+void MainWindow::exportLinks() {
+    listtools::exportLinks(port(), m_programDirectory);
+}
+
+void MainWindow::runCommissionFilter() {
+    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Commission);
+}
+
+void MainWindow::runExpenditureFilter() {
+    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
+}
+
+void MainWindow::runKeywordFilter() {
+    listtools::runKeywordFilter(port(), m_state.snapshot);
+}
+
+// The sort reorders the list itself, once per click. Rows a run appends afterwards land at the
+// end, in the order they come (the page reading only ever appends, and 序号 is the position a
+// row was appended at); the next click sorts them in. A new run empties the list and forgets
+// the sort (startCollection).
+void MainWindow::sortByColumn(int column) {
+    using listtools::SortOrder;
+    const SortOrder order =
+        column == m_sortColumn && m_sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    const listtools::TextRanking ranking =
+        column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
+    if (!port().withList(
+            [&](results::ResultsList& list) { listtools::sortRows(list, m_state.snapshot, column, order, ranking); }))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    // Set after the header's own handling of the click, which would otherwise pick the order.
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void MainWindow::fetchFilterKeywords() {
+    if (m_fetching || m_port->stopRequested())
+        return;
+    m_fetching = true;
+    m_fetchButton->setEnabled(false);
+    listtools::beginFilterKeywordFetch(port());
+
+    // The download runs on a helper thread and its end comes back as a queued call, so this
+    // handler returns at once and nothing waits inside it; the disabled button keeps a second
+    // fetch from starting meanwhile.
+    m_fetchAbort = false;
+    m_fetchAnswer = {};
+    try {
+        m_fetchHelper = std::thread([this, keywordBase = m_settings.platform.keywordBase, proxy = m_settings.proxy] {
+            web::ScopedAbortFlag abortFlag(&m_fetchAbort);
+            m_fetchAnswer = listtools::downloadFilterKeywords(keywordBase, proxy);
+            QMetaObject::invokeMethod(
+                this, [this] { finishFilterKeywordFetch(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No helper: the fetch ends as a failed request.
+        finishFilterKeywordFetch();
+    }
+}
+
+void MainWindow::finishFilterKeywordFetch() {
+    if (!m_fetching)
+        return;
+    // The helper has handed its answer over; joining is immediate.
+    if (m_fetchHelper.joinable())
+        m_fetchHelper.join();
+    m_fetching = false;
+    m_fetchButton->setEnabled(true);
+    // After a close the download was aborted, and the window no longer shows anything.
+    if (m_port->stopRequested())
+        return;
+    listtools::finishFilterKeywordFetch(port(), m_programDirectory, m_fetchAnswer);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutDown();
+    event->accept();
+}
+
+void MainWindow::shutDown() {
+    // Release calls the worker is blocked in, then abort its request and wait for it; after
+    // this nothing touches the widgets from another thread.
+    m_port->beginShutdown();
+    m_fetchAbort = true;
+    // The helper's queued end, if already posted, finds the window closing and does nothing
+    // (or is dropped with the window).
+    if (m_fetchHelper.joinable())
+        m_fetchHelper.join();
+    m_run->stop();
+    m_runProgress->runOver();
+    // After the run's end is handed to the recorder: it is written if the file is free now.
+    m_history->shutDown();
+}
+
+} // namespace app

@@ -1,0 +1,234 @@
+#include "window-qt/ResultsModel.h"
+
+#include <algorithm>
+
+#include <QBrush>
+
+#include "window-qt/CoreText.h"
+#include "results/WindowTexts.h"
+#include "text/Codepage.h"
+
+namespace app {
+
+namespace {
+
+// Column widths in pixels, in list order.
+constexpr int kColumnWidths[results::kColumnCount] = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
+
+// Item views read the alignment role as an int.
+const QVariant kLeftAligned(static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter));
+
+bool validColumn(int column) {
+    return column >= 0 && column < results::kColumnCount;
+}
+
+} // namespace
+
+ResultsModel::ResultsModel(QObject* parent)
+    : QAbstractTableModel(parent), m_pendingInsertion(new QTimer(this)), m_freeDeletedRows(new QTimer(this)) {
+    m_pendingInsertion->setSingleShot(true);
+    connect(m_pendingInsertion, &QTimer::timeout, this, [this] { announce(); });
+    m_freeDeletedRows->setInterval(0);
+    connect(m_freeDeletedRows, &QTimer::timeout, this, [this] { freeSomeDeletedRows(); });
+}
+
+void ResultsModel::freeSomeDeletedRows() {
+    for (std::size_t freed = 0; freed < kRowsFreedAtOnce && !m_deletedRows.empty(); ++freed)
+        m_deletedRows.pop_back();
+    if (m_deletedRows.empty()) {
+        m_deletedRows.shrink_to_fit();
+        m_freeDeletedRows->stop();
+    }
+}
+
+int ResultsModel::columnWidth(int column) {
+    return validColumn(column) ? kColumnWidths[column] : 0;
+}
+
+int ResultsModel::appendRow() {
+    const int index = m_rows.appendRow();
+    announce();
+    return index;
+}
+
+int ResultsModel::rowCount() const {
+    return m_rows.rowCount();
+}
+
+void ResultsModel::setCellText(int row, int column, const std::string& text) {
+    if (row < 0 || row >= m_rows.rowCount() || !validColumn(column))
+        return;
+    m_rows.setCellText(row, column, text);
+    // Rows the views do not know yet are shown whole when they are announced.
+    if (row < m_shownRows) {
+        m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
+        m_lastChanged = std::max(m_lastChanged, row);
+    }
+    announce();
+}
+
+std::string ResultsModel::cellText(int row, int column) const {
+    return m_rows.cellText(row, column);
+}
+
+void ResultsModel::deleteAllRows() {
+    if (m_rows.rowCount() == 0 && m_shownRows == 0)
+        return;
+    std::vector<std::shared_ptr<results::Row>> rows = m_rows.releaseAllRows();
+    if (m_deletedRows.empty())
+        m_deletedRows = std::move(rows);
+    else
+        m_deletedRows.insert(m_deletedRows.end(), std::make_move_iterator(rows.begin()),
+                             std::make_move_iterator(rows.end()));
+    if (!m_deletedRows.empty() && !m_freeDeletedRows->isActive())
+        m_freeDeletedRows->start();
+    m_deleted = true;
+    announce();
+}
+
+int ResultsModel::appendFilledRow(results::Row row) {
+    const int index = m_rows.appendFilledRow(std::move(row));
+    announce();
+    return index;
+}
+
+results::SharedRow ResultsModel::sharedRow(int row) const {
+    return m_rows.sharedRow(row);
+}
+
+void ResultsModel::reorderRows(const std::vector<int>& order) {
+    const std::uint64_t before = m_rows.revision();
+    m_rows.reorderRows(order);
+    if (m_rows.revision() == before)
+        return;
+    m_deleted = true;
+    announce();
+}
+
+std::uint64_t ResultsModel::revision() const {
+    return m_rows.revision();
+}
+
+void ResultsModel::beginStep() {
+    ++m_stepDepth;
+}
+
+void ResultsModel::endStep(Appends appends) {
+    if (m_stepDepth > 0)
+        --m_stepDepth;
+    announce(appends);
+}
+
+void ResultsModel::announce(Appends appends) {
+    if (m_stepDepth > 0)
+        return;
+    const int count = m_rows.rowCount();
+    if (m_deleted) {
+        // The rows the views knew are gone; whatever was appended since is new to them.
+        beginResetModel();
+        m_shownRows = count;
+        m_deleted = false;
+        m_firstChanged = m_lastChanged = -1;
+        m_newRows = 0;
+        countNewRows(0, count - 1);
+        endResetModel();
+        return;
+    }
+    if (m_firstChanged >= 0) {
+        const int first = m_firstChanged;
+        const int last = m_lastChanged;
+        m_firstChanged = m_lastChanged = -1;
+        emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1),
+                         {Qt::DisplayRole, Qt::BackgroundRole});
+        // A changed link may change what is new; such changes are rare, a recount is cheap enough.
+        m_newRows = 0;
+        countNewRows(0, m_shownRows - 1);
+    }
+    if (count > m_shownRows) {
+        if (appends == Appends::MayWait && m_sinceInsertion.isValid() && m_sinceInsertion.elapsed() < kAppendPauseMs) {
+            if (!m_pendingInsertion->isActive())
+                m_pendingInsertion->start(static_cast<int>(kAppendPauseMs - m_sinceInsertion.elapsed()));
+            return;
+        }
+        m_pendingInsertion->stop();
+        beginInsertRows(QModelIndex(), m_shownRows, count - 1);
+        const int first = m_shownRows;
+        m_shownRows = count;
+        countNewRows(first, count - 1);
+        endInsertRows();
+        m_sinceInsertion.start();
+    }
+}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_shownRows;
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : results::kColumnCount;
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_shownRows)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellRef(index.row(), index.column())));
+    case Qt::TextAlignmentRole:
+        return kLeftAligned;
+    case Qt::BackgroundRole:
+        return isNewRow(index.row()) ? QVariant(QBrush(newRowBackground())) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QColor ResultsModel::newRowBackground() {
+    // A pale yellow, as of a highlighter pen: black text keeps its contrast on it.
+    return QColor(255, 246, 210);
+}
+
+void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
+    m_recordedLinks = std::move(links);
+    m_newRows = 0;
+    countNewRows(0, m_shownRows - 1);
+    if (m_shownRows > 0)
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, results::kColumnCount - 1), {Qt::BackgroundRole});
+    emit newRowCountChanged(m_newRows);
+}
+
+bool ResultsModel::isNewRow(int row) const {
+    return m_recordedLinks != nullptr && row >= 0 && row < m_rows.rowCount() &&
+           !m_recordedLinks->contains(m_rows.cellRef(row, results::kLinkColumn));
+}
+
+void ResultsModel::countNewRows(int first, int last) {
+    if (m_recordedLinks == nullptr)
+        return;
+    const int before = m_newRows;
+    for (int row = first; row <= last; ++row)
+        m_newRows += isNewRow(row) ? 1 : 0;
+    if (m_newRows != before || first == 0)
+        emit newRowCountChanged(m_newRows);
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || !validColumn(section))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return fromCoreText(results::columnCaption(section));
+    case Qt::TextAlignmentRole:
+        return kLeftAligned;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace app

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include "window-qt/SaveDialog.h"
+#include "results/ResultsList.h"
+#include "results/WindowPort.h"
+
+class QMenu;
+class QTableView;
+class QWidget;
+
+namespace app {
+
+/// What the results list offers beyond showing rows: a right-click menu (copy the link, copy
+/// the title, copy the selected rows tab-separated, open the link in the browser, export the
+/// whole table as CSV), Ctrl+C to copy the selected rows and a double-click to open a row's
+/// link. It only reads the list, through the window's port; the list's rows, order and
+/// numbering stay as they are. Used on the window's thread.
+///
+/// Failures are told in status bar part 0: "打开链接失败！" when a link is not a web address or
+/// the browser cannot be started, "导出表格失败！" when the table file cannot be written.
+class ResultsTableMenu : public QObject {
+    Q_OBJECT
+
+public:
+    /// Hands a web address to the browser; answers false when that failed.
+    using LinkOpener = std::function<bool(const QUrl& link)>;
+    /// Shows the menu at a global position and returns once it has closed.
+    using MenuDriver = std::function<void(QMenu& menu, const QPoint& globalPosition)>;
+
+    /// Works on `view` (the list 超级列表框_高佣采集宝贝) and reads its rows through `window`.
+    /// The table export's save dialog opens in `programDirectory` as a child of `dialogParent`.
+    ResultsTableMenu(QTableView& view, results::WindowPort& window, std::filesystem::path programDirectory,
+                     QWidget* dialogParent);
+
+    /// Defaults: QDesktopServices::openUrl, QMenu::exec, SaveDialog::exec.
+    void setLinkOpener(LinkOpener opener);
+    void setMenuDriver(MenuDriver driver);
+    void setSaveDialogDriver(SaveDialog::Driver driver);
+
+    /// The rows selected in the view, top to bottom.
+    std::vector<int> selectedRows() const;
+
+    void copyLink(int row);
+    void copyTitle(int row);
+    /// Puts the selected rows on the clipboard; nothing selected leaves the clipboard alone.
+    void copySelectedRows();
+    /// Opens the row's link in the browser; false (and the status text) when it was not opened.
+    bool openLink(int row);
+    /// The whole table through a save dialog offering CSV (UTF-8 with a byte-order mark) and
+    /// Excel workbook (.xlsx) by file type; a name ending in ".xlsx" gets a workbook, any other a
+    /// CSV file. Written whole or not at all. Cancelling does nothing; success says nothing.
+    void exportTable();
+
+    /// Rows as a spreadsheet pastes them: the ten cells of each row separated by tabs, each row
+    /// ended by a line feed. A cell that a spreadsheet could run as a formula gets a leading "'"
+    /// (listtools::formulaSafeCell); a cell holding a tab, a line break or a double quote is then
+    /// put in double quotes with its quotes doubled.
+    static QString tabSeparatedRows(const results::ResultsList& list, const std::vector<int>& rows);
+
+    /// The web address a link cell stands for: an http or https address with a host, or one
+    /// that starts with "//" (taken as https). Nothing for anything else.
+    static std::optional<QUrl> webLink(const QString& cell);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showMenu(const QPoint& position);
+    /// One cell as the window shows it; empty for a row out of range or a closing window.
+    QString cell(int row, int column);
+    void toClipboard(const QString& text);
+
+    QTableView& m_view;
+    results::WindowPort& m_window;
+    std::filesystem::path m_programDirectory;
+    SaveDialog* m_tableDialog = nullptr;
+    LinkOpener m_linkOpener;
+    MenuDriver m_menuDriver;
+    SaveDialog::Driver m_saveDialogDriver;
+};
+
+} // namespace app

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "window-qt/SaveDialog.h"
+#include "settings/Settings.h"
+
+class QMenu;
+class QAction;
+
+namespace collector {
+class RunObserver;
+}
+namespace history {
+class HistoryStore;
+class RunRecorder;
+} // namespace history
+namespace results {
+class ColumnSnapshot;
+}
+
+namespace app {
+
+class HistoryDialog;
+class MainWindow;
+
+/// The window's side of the run history: records every run (when the settings keep them),
+/// tells the results list which links earlier runs recorded so new rows show tinted, and
+/// offers the 历史 menu with 采集记录…, the dialog that lists, loads, compares and exports runs.
+/// The window's thread never touches the history file for a run: the recorder's thread opens
+/// it (making it as the first recorded run begins), writes, and reads the known links, which
+/// come back queued. A failure of the history is said in status part 0 (采集记录写入失败：…)
+/// while the run goes on; when the file cannot be used (a newer or damaged file) the window
+/// runs without recording, and the dialog says why.
+class WindowHistory : public QObject {
+    Q_OBJECT
+
+public:
+    /// Records with the default settings until applySettings() says otherwise; nothing opens
+    /// the history file before a run starts.
+    WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot, std::filesystem::path programDirectory,
+                  QObject* parent = nullptr);
+    ~WindowHistory() override;
+
+    /// The 历史 menu; its caption carries the count of new rows in the list.
+    QMenu* menu() const { return m_menu; }
+    /// The run observer that records runs; each run goes to the recorder chosen as it starts.
+    collector::RunObserver* observer() const;
+
+    /// Takes the [history] settings. Turned off, the next run is not recorded (one under way
+    /// still is); turned on, the next run is (the file itself is first opened then).
+    void applySettings(const settings::History& settings);
+    /// True when the next run will be recorded.
+    bool recording() const;
+
+    /// Before a run starts: hands the new run's record to the recorder and asks it for the links
+    /// recorded so far; returns at once. Until they arrive no row of the list is marked new;
+    /// then the rows already in the list are marked, and later rows as they come.
+    void runStarting();
+    /// The window is closing: the recorder stops waiting for a history file another program
+    /// holds (what it cannot write at once is not recorded), so the close is not held up.
+    void shutDown();
+
+    /// Opens 采集记录… (not waiting for it to close).
+    void openDialog();
+    HistoryDialog* dialog() const { return m_dialog; }
+    /// Why there is no history, for the dialog; empty when there is one.
+    const QString& problem() const { return m_problem; }
+
+    /// Opens the export's save dialog through `driver` (tests), as SaveDialog::choose does.
+    void setSaveDialogDriver(SaveDialog::Driver driver);
+
+private:
+    class Relay;
+
+    void makeRecorder();
+    // The known-link handover: asks the recorder's thread, and marks the list when the answer
+    // comes back on the window's thread. An answer overtaken by a later question (the next run,
+    // a run loaded from the dialog) is dropped.
+    void askKnownLinks();
+    void markKnownLinks(std::shared_ptr<const std::unordered_set<std::string>> links);
+    // Reads the recorder's failures and says them in status part 0.
+    void sayFailures();
+    void sayFailureAgainAfterRun();
+    void showNewRowCount(int count);
+
+    MainWindow& m_window;
+    results::ColumnSnapshot& m_snapshot;
+    std::filesystem::path m_programDirectory;
+    settings::History m_settings;
+    std::unique_ptr<history::RunRecorder> m_recorder;
+    std::unique_ptr<Relay> m_relay;
+    QString m_problem;
+    std::uint64_t m_linksQuestion = 0; // the known-link question asked last
+    // A failure said during a run, said again once the run's own end texts are shown.
+    std::string m_failureSaid;
+    QTimer m_afterRun;
+    QMenu* m_menu = nullptr;
+    HistoryDialog* m_dialog = nullptr;
+    SaveDialog::Driver m_saveDialogDriver;
+};
+
+} // namespace app

@@ -1,0 +1,319 @@
+// The settings file in the real window: addresses, pace and proxy taken from it, a bad file
+// leaving the window on its defaults, and the settings dialog offscreen.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+#include <httplib.h>
+
+#include "WindowFixture.h"
+#include "window-qt/ResultsModel.h"
+#include "window-qt/SettingsDialog.h"
+#include "os/WholeFile.h"
+#include "settings/SettingsFile.h"
+#include "support/RecordingServer.h"
+#include "support/TestProxy.h"
+
+using apptest::gbk;
+using apptest::qs;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string resultPage(int pages) {
+    return R"({"data":{"pageList":[{"title":"item","totalNum":1,"biz30day":2,"totalFee":"3","dayLeft":30,)"
+           R"("zkPrice":4,"tkCommFee":5,"eventRate":50,"auctionUrl":"http://item.example/1"}],)"
+           R"("paginator":{"pages":)" +
+           std::to_string(pages) + "}}}";
+}
+
+// A platform serving result pages of `pages` pages and the filter keyword list.
+testsupport::RecordingServer::Handler platformHandler(int pages = 1) {
+    return [pages](const httplib::Request& request, httplib::Response& response) {
+        if (request.target.find("/keywords/guolv.txt") != std::string::npos)
+            response.set_content("a|b|c", "text/plain");
+        else
+            response.set_content(resultPage(pages), "application/json");
+    };
+}
+
+int searches(const testsupport::RecordingServer& server) {
+    int count = 0;
+    for (const auto& request : server.requests())
+        count += request.target.find("/items/channel/qqhd.json?") != std::string::npos;
+    return count;
+}
+
+fs::path writeSettings(apptest::TestWindow& t, const std::string& content) {
+    const fs::path file = settings::settingsFile(t.dir.path());
+    fs::create_directories(file.parent_path());
+    if (!os::writeWholeFile(file, content))
+        return {};
+    return file;
+}
+
+QPushButton* button(apptest::TestWindow& t, const char* name) {
+    return t.window.findChild<QPushButton*>(qs(name));
+}
+
+QAction* settingsAction(apptest::TestWindow& t) {
+    for (QAction* action : t.window.menuBar()->actions())
+        if (action->text() == qs("设置…"))
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addressesFromTheFileReachTheirServers();
+    void badFileLeavesTheWindowOnItsDefaults_data();
+    void badFileLeavesTheWindowOnItsDefaults();
+    void closingDuringALongPauseEndsPromptly();
+    void proxyCarriesTheRequestsWithThePasswordFromTheEnvironment();
+    void dialogRefusesInvalidValuesWithTheirReason();
+    void dialogSavesValuesThatReadBackTheSame();
+};
+
+void SettingsWindowTest::addressesFromTheFileReachTheirServers() {
+    testsupport::RecordingServer builtIn(platformHandler());
+    testsupport::RecordingServer search(platformHandler());
+    testsupport::RecordingServer keywords(platformHandler());
+    apptest::TestWindow t(builtIn.baseUrl(), builtIn.baseUrl());
+    QVERIFY(!writeSettings(t, "[platform]\nsearch_base = \"" + search.baseUrl() + "\"\nkeyword_base = \"" +
+                                  keywords.baseUrl() + "\"\n")
+                 .empty());
+    t.window.startUp();
+    QCOMPARE(t.window.statusText(0), qs("程序初始化完成"));
+
+    QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.port().boxText(results::Box::FilterKeywords), std::string("a|b|c"), 10000);
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+
+    QCOMPARE(searches(search), 1);
+    QCOMPARE(int(keywords.requests().size()), 1);
+    QCOMPARE(keywords.requests()[0].target, std::string("/keywords/guolv.txt"));
+    QCOMPARE(int(builtIn.requests().size()), 0);
+}
+
+void SettingsWindowTest::badFileLeavesTheWindowOnItsDefaults_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("does not parse") << qs("[platform]\nsearch_base = \"@1\"\n[pace\n") << qs("设置文件有误：第3行：");
+    QTest::newRow("unknown key") << qs("[platform]\nsearch_base = \"@1\"\nspeed = 3\n")
+                                 << qs("设置文件有误：第3行 platform.speed：未知的设置项；本次使用默认设置");
+    QTest::newRow("wrong type") << qs("[platform]\nsearch_base = \"@1\"\n[pace]\nretries = \"2\"\n")
+                                << qs("设置文件有误：第4行 pace.retries：须为整数；本次使用默认设置");
+    QTest::newRow("out of range") << qs("[platform]\nsearch_base = \"@1\"\n[pace]\ninterval_ms = 600001\n")
+                                  << qs("设置文件有误：第4行 pace.interval_ms：须为0到600000之间的整数");
+    QTest::newRow("negative") << qs("[platform]\nsearch_base = \"@1\"\n[pace]\nretries = -1\n")
+                              << qs("设置文件有误：第4行 pace.retries：");
+    QTest::newRow("bad address") << qs("[platform]\nsearch_base = \"@1\"\nkeyword_base = \"k.test\"\n")
+                                 << qs("设置文件有误：第3行 platform.keyword_base：须为以http://或https://开头");
+    QTest::newRow("password") << qs("[platform]\nsearch_base = \"@1\"\n[proxy]\npassword = \"x\"\n")
+                              << qs("设置文件有误：第4行 proxy.password：");
+}
+
+void SettingsWindowTest::badFileLeavesTheWindowOnItsDefaults() {
+    QFETCH(QString, content);
+    QFETCH(QString, status);
+    testsupport::RecordingServer builtIn(platformHandler());
+    testsupport::RecordingServer named(platformHandler());
+    apptest::TestWindow t(builtIn.baseUrl(), builtIn.baseUrl());
+    // "@1" stands for the address of a platform the file names, which the window must not ask.
+    const std::string bytes = content.replace(qs("@1"), QString::fromStdString(named.baseUrl())).toStdString();
+    const fs::path file = writeSettings(t, bytes);
+    QVERIFY(!file.empty());
+    t.window.startUp();
+    QVERIFY2(t.window.statusText(0).startsWith(status), qPrintable(t.window.statusText(0)));
+    QVERIFY(t.window.statusText(0).endsWith(qs("；本次使用默认设置")));
+    QCOMPARE(t.window.currentSettings().platform.searchBase, builtIn.baseUrl());
+    QCOMPARE(t.window.currentSettings().pace.retries, 0);
+
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+    QCOMPARE(searches(builtIn), 1);
+    QCOMPARE(int(named.requests().size()), 0);
+    QCOMPARE(os::readWholeFile(file), bytes);
+    QVERIFY(!fs::exists(file.string() + ".bak"));
+}
+
+void SettingsWindowTest::closingDuringALongPauseEndsPromptly() {
+    testsupport::RecordingServer platform(platformHandler(5));
+    auto* t = new apptest::TestWindow("http://127.0.0.1:9", platform.baseUrl());
+    QVERIFY(!writeSettings(*t, "[pace]\ninterval_ms = 600000\n").empty());
+    t->window.startUp();
+    QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.requests().empty(), 10000);
+    QTest::qWait(300); // into the ten-minute pause
+    QVERIFY(!button(*t, "按钮_高佣开始采集")->isEnabled());
+
+    QElapsedTimer timer;
+    timer.start();
+    t->window.close();
+    delete t;
+    // The pause had ten minutes to go: a close that waited for it (or for the next request)
+    // would take that long, far past a bound with room for a loaded machine.
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(int(platform.requests().size()), 1);
+}
+
+void SettingsWindowTest::proxyCarriesTheRequestsWithThePasswordFromTheEnvironment() {
+    testsupport::TestProxy proxy("agent", "s3cret", platformHandler());
+    apptest::TestWindow t("http://keywords.invalid", "http://search.invalid:8080");
+    QVERIFY(!writeSettings(t, "[proxy]\nurl = \"" + proxy.url() + "\"\nuser = \"agent\"\n").empty());
+    QCOMPARE(setenv("KESTRAVA_PROXY_PASSWORD", "s3cret", 1), 0);
+    t.window.startUp();
+    unsetenv("KESTRAVA_PROXY_PASSWORD");
+
+    QTest::mouseClick(button(t, "按钮_高佣在线获取"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.port().boxText(results::Box::FilterKeywords), std::string("a|b|c"), 10000);
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsModel().rowCount(), 1, 10000);
+
+    const std::vector<std::string> targets = proxy.admittedTargets();
+    QCOMPARE(int(targets.size()), 2);
+    QCOMPARE(targets[0], std::string("http://keywords.invalid/keywords/guolv.txt"));
+    QVERIFY2(targets[1].rfind("http://search.invalid:8080/items/channel/qqhd.json?", 0) == 0, targets[1].c_str());
+    // Nothing the window shows holds the password.
+    for (int part = 0; part < 3; ++part)
+        QVERIFY(!t.window.statusText(part).contains(qs("s3cret")));
+}
+
+void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
+    apptest::TestWindow t;
+    t.window.startUp();
+    QAction* action = settingsAction(t);
+    QVERIFY(action);
+    bool driven = false;
+    auto drive = [&](app::SettingsDialog& dialog) {
+        driven = true;
+        // Opens valid: the defaults.
+        QVERIFY(dialog.okButton()->isEnabled());
+        const struct {
+            settings::Key key;
+            const char* typed;
+            const char* reason;
+        } cases[] = {
+            {settings::Key::IntervalMs, "abc", "须为0到600000之间的整数"},
+            {settings::Key::JitterMs, "600001", "须为0到600000之间的整数"},
+            {settings::Key::Retries, "11", "须为0到10之间的整数"},
+            {settings::Key::RetryWaitMs, "-1", "须为0到60000之间的整数"},
+            {settings::Key::SearchBase, "search.test", "须为以http://或https://开头、带主机名的地址"},
+            {settings::Key::KeywordBase, "http://", "须为以http://或https://开头、带主机名的地址"},
+            {settings::Key::ProxyUrl, "ftp://p.test", "socks5://"},
+            {settings::Key::ProxyUrl, "http://bob:pw@p.test:3128", "KESTRAVA_PROXY_PASSWORD"},
+        };
+        for (const auto& c : cases) {
+            QLineEdit* box = dialog.box(c.key);
+            const QString before = box->text();
+            box->selectAll();
+            QTest::keyClicks(box, qs(c.typed));
+            QCOMPARE(box->text(), qs(c.typed));
+            QVERIFY2(!dialog.okButton()->isEnabled(), c.typed);
+            QVERIFY2(dialog.reasonLabel(c.key)->text().contains(qs(c.reason)), c.typed);
+            box->setText(before);
+            QVERIFY(dialog.okButton()->isEnabled());
+            QVERIFY(dialog.reasonLabel(c.key)->text().isEmpty());
+        }
+        // OK is refused with an invalid value even when pressed through the dialog.
+        dialog.box(settings::Key::Retries)->setText(qs("99"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    };
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+        drive(dialog);
+        dialog.reject();
+        return dialog.result();
+    });
+    action->trigger();
+    QVERIFY(driven);
+    QVERIFY(!fs::exists(settings::settingsFile(t.dir.path())));
+    QCOMPARE(t.window.currentSettings().pace.retries, 0);
+}
+
+void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
+    apptest::TestWindow t;
+    const fs::path file = writeSettings(t, "# kept comment\n[pace]\nretries = 1 # how many\n");
+    t.window.startUp();
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+        [&] { QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("1")); }();
+        dialog.box(settings::Key::SearchBase)->setText(qs("https://search.test:8443"));
+        dialog.box(settings::Key::KeywordBase)->setText(qs("http://keywords.test"));
+        dialog.box(settings::Key::IntervalMs)->setText(qs("1200"));
+        dialog.box(settings::Key::JitterMs)->setText(qs("300"));
+        dialog.box(settings::Key::Retries)->setText(qs("4"));
+        dialog.box(settings::Key::RetryWaitMs)->setText(qs("2500"));
+        dialog.box(settings::Key::ProxyUrl)->setText(qs("socks5://127.0.0.1:1080"));
+        dialog.box(settings::Key::ProxyUser)->setText(qs("代理人"));
+        dialog.box(settings::Key::HistoryKeepDays)->setText(qs("abc"));
+        [&] {
+            QVERIFY(!dialog.okButton()->isEnabled());
+            QVERIFY(!dialog.reasonLabel(settings::Key::HistoryKeepDays)->text().isEmpty());
+        }();
+        dialog.box(settings::Key::HistoryKeepDays)->setText(qs("7"));
+        dialog.switchBox(settings::Key::HistoryKeep)->setChecked(false);
+        dialog.passwordBox()->setText(qs("typed-secret"));
+        [&] {
+            QCOMPARE(dialog.passwordBox()->echoMode(), QLineEdit::Password);
+            QVERIFY(dialog.okButton()->isEnabled());
+        }();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    settingsAction(t)->trigger();
+
+    const std::string saved = os::readWholeFile(file).value_or("");
+    QVERIFY(saved.starts_with("# kept comment\n[pace]\n"));
+    QVERIFY(saved.find("retries = 4 # how many\n") != std::string::npos);
+    QVERIFY(saved.find("typed-secret") == std::string::npos);
+    const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
+    QVERIFY(!reading.problem);
+    const settings::Settings& v = reading.values;
+    QCOMPARE(v.platform.searchBase, std::string("https://search.test:8443"));
+    QCOMPARE(v.platform.keywordBase, std::string("http://keywords.test"));
+    QCOMPARE(v.pace.intervalMs, 1200);
+    QCOMPARE(v.pace.jitterMs, 300);
+    QCOMPARE(v.pace.retries, 4);
+    QCOMPARE(v.pace.retryWaitMs, 2500);
+    QCOMPARE(v.proxy.url, std::string("socks5://127.0.0.1:1080"));
+    QCOMPARE(v.proxy.user, gbk("代理人"));
+    QCOMPARE(v.history.keep, false);
+    QCOMPARE(v.history.keepDays, 7);
+    // In force at once, the typed password with them for this program run only.
+    QCOMPARE(t.window.currentSettings().pace.retries, 4);
+    QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));
+
+    // The dialog opens again with what is in force, password included.
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+        [&] {
+            QCOMPARE(dialog.box(settings::Key::IntervalMs)->text(), qs("1200"));
+            QCOMPARE(dialog.passwordBox()->text(), qs("typed-secret"));
+        }();
+        dialog.reject();
+        return dialog.result();
+    });
+    settingsAction(t)->trigger();
+    QCOMPARE(os::readWholeFile(file).value_or(""), saved);
+}
+
+QTEST_MAIN(SettingsWindowTest)
+#include "SettingsWindowTest.moc"
