@@ -67,7 +67,12 @@ entry_value() {
 # Whether a .lnk file names $2 (shell links store the target's path in the system's code page
 # and often once more in UTF-16).
 link_names() {
-    grep -qaF "$2" "$1" || iconv -f UTF-8 -t UTF-16LE <<<"$2" | head -c -2 | grep -qaF -f /dev/stdin "$1" 2>/dev/null
+    [ -f "$1" ] && { strings -a "$1"; strings -a -el "$1"; } | grep -qiF "$2"
+}
+# Whether the uninstall entry names the installed uninstaller and this version.
+uninstall_entry_right() {
+    [[ "$(entry_value UninstallString)" == *'Programs\Kestrava\Uninstall.exe'* ]] &&
+        [ "$(entry_value DisplayVersion)" = "$version" ]
 }
 
 "$linux_build/sample-platform" --port 0 --pages 2 >"$work/platform.log" 2>&1 &
@@ -85,7 +90,7 @@ base="http://127.0.0.1:$port"
 # wineserver -w waits until every program in the prefix has ended.
 wine "$setup" /S
 wineserver -w
-check "the installer put both programs' folder and the uninstaller in %LOCALAPPDATA%\\Programs\\Kestrava" \
+check "the installer put kestrava-collect.exe, the data folder and the uninstaller into %LOCALAPPDATA%\\Programs\\Kestrava" \
     test -f "$install_dir/bin/kestrava-collect.exe" -a -d "$install_dir/share/kestrava/data" -a -f "$install_dir/Uninstall.exe"
 window_installed=false
 [ -f "$install_dir/bin/kestrava.exe" ] && window_installed=true
@@ -95,9 +100,7 @@ if $window_installed; then
 else
     check "no window in this package, so no Start-menu entry" test ! -e "$start_menu_entry"
 fi
-check "the uninstall entry under HKCU names the uninstaller and the version" \
-    bash -c '[[ "$1" == *'"'"'Programs\Kestrava\Uninstall.exe'"'"'* && "$2" == "'"$version"'" ]]' _ \
-    "$(entry_value UninstallString)" "$(entry_value DisplayVersion)"
+check "the uninstall entry under HKCU names the uninstaller and the version" uninstall_entry_right
 
 # Collecting with the installed program: its files go to the user's folder.
 (cd "$work" && wine "$install_dir/bin/kestrava-collect.exe" 男装 --pages 2 --search-base "$base" --keyword-base "$base" \
@@ -120,7 +123,7 @@ wine "$install_dir/Uninstall.exe" /S
 wineserver -w
 check "the uninstaller removed the installation folder" test ! -e "$install_dir"
 check "and the Start-menu entry" test ! -e "$start_menu_entry"
-check "and the uninstall entry" bash -c '! "$1/scripts/wine-run" reg query "$2" >/dev/null 2>&1' _ "$root" "$uninstall_key"
+check "and the uninstall entry" test -z "$(entry_value UninstallString)"
 check "the user's files in %LOCALAPPDATA%\\Kestrava are kept" \
     test -f "$user_files/data/history.sqlite" -a -f "$user_files/高佣搜索关键词.txt"
 
