@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "listtools/TableExport.h"
 #include "results/WindowTexts.h"
@@ -10,11 +11,19 @@
 namespace history {
 namespace {
 
-std::unordered_map<std::string_view, const RecordedRow*> byLink(const std::vector<RecordedRow>& rows) {
-    std::unordered_map<std::string_view, const RecordedRow*> index;
-    for (const RecordedRow& row : rows)
-        index.emplace(row.cells[results::kLinkColumn], &row);
-    return index;
+// What the diff keeps of an item of run A: its first row's title and compared columns.
+struct EarlierItem {
+    std::string title;
+    std::array<std::string, kComparedColumns.size()> compared;
+    bool inLater = false;
+};
+
+RowSource rowsOf(const std::vector<RecordedRow>& rows) {
+    return [&rows](const std::function<void(const RecordedRow&)>& take) {
+        for (const RecordedRow& row : rows)
+            take(row);
+        return true;
+    };
 }
 
 std::string change(const ColumnChange& column) {
@@ -35,35 +44,59 @@ const char* changeName(Change change) {
     return "changed";
 }
 
-std::vector<DiffLine> diffRuns(const std::vector<RecordedRow>& before, const std::vector<RecordedRow>& after) {
-    const auto earlier = byLink(before);
-    const auto later = byLink(after);
-    std::vector<DiffLine> lines;
-    for (const RecordedRow& row : after) {
+bool diffRunsStreamed(const RowSource& before, const RowSource& after, const std::function<void(DiffLine)>& line) {
+    // Run A by link (its first row of a link speaks for it), its links in the order met.
+    std::unordered_map<std::string, EarlierItem> earlier;
+    std::vector<const std::string*> earlierOrder;
+    const bool readBefore = before([&](const RecordedRow& row) {
+        const auto [at, inserted] = earlier.try_emplace(row.cells[results::kLinkColumn]);
+        if (!inserted)
+            return;
+        at->second.title = row.cells[results::kTitleColumn];
+        for (std::size_t i = 0; i < kComparedColumns.size(); ++i)
+            at->second.compared[i] = row.cells[static_cast<std::size_t>(kComparedColumns[i])];
+        earlierOrder.push_back(&at->first);
+    });
+    if (!readBefore)
+        return false;
+    // Run B in its order: new and changed items as met; links of B that A lacks are kept to
+    // pass over their later rows.
+    std::unordered_set<std::string> laterOnly;
+    const bool readAfter = after([&](const RecordedRow& row) {
         const std::string& link = row.cells[results::kLinkColumn];
-        // Only the first row of a link speaks for it.
-        if (later.at(link) != &row)
-            continue;
         const auto found = earlier.find(link);
         if (found == earlier.end()) {
-            lines.push_back({Change::New, link, row.cells[results::kTitleColumn], {}});
-            continue;
+            if (laterOnly.insert(link).second)
+                line({Change::New, link, row.cells[results::kTitleColumn], {}});
+            return;
         }
-        DiffLine line{Change::Changed, link, row.cells[results::kTitleColumn], {}};
-        for (const int column : kComparedColumns) {
-            const std::string& old = found->second->cells[static_cast<std::size_t>(column)];
+        EarlierItem& item = found->second;
+        if (item.inLater)
+            return;
+        item.inLater = true;
+        DiffLine changed{Change::Changed, link, row.cells[results::kTitleColumn], {}};
+        for (std::size_t i = 0; i < kComparedColumns.size(); ++i) {
+            const int column = kComparedColumns[i];
             const std::string& now = row.cells[static_cast<std::size_t>(column)];
-            if (old != now)
-                line.columns.push_back({column, old, now});
+            if (item.compared[i] != now)
+                changed.columns.push_back({column, item.compared[i], now});
         }
-        if (!line.columns.empty())
-            lines.push_back(std::move(line));
+        if (!changed.columns.empty())
+            line(std::move(changed));
+    });
+    if (!readAfter)
+        return false;
+    for (const std::string* link : earlierOrder) {
+        const EarlierItem& item = earlier.at(*link);
+        if (!item.inLater)
+            line({Change::Gone, *link, item.title, {}});
     }
-    for (const RecordedRow& row : before) {
-        const std::string& link = row.cells[results::kLinkColumn];
-        if (earlier.at(link) == &row && !later.contains(link))
-            lines.push_back({Change::Gone, link, row.cells[results::kTitleColumn], {}});
-    }
+    return true;
+}
+
+std::vector<DiffLine> diffRuns(const std::vector<RecordedRow>& before, const std::vector<RecordedRow>& after) {
+    std::vector<DiffLine> lines;
+    diffRunsStreamed(rowsOf(before), rowsOf(after), [&lines](DiffLine line) { lines.push_back(std::move(line)); });
     return lines;
 }
 
