@@ -195,6 +195,8 @@ int runHistory(int argc, const char* const* argv) {
     const history::OpenOutcome opened = store.open(history::historyFile(os::programDirectory().path), false);
     if (!opened.opened())
         return failure(opened.message);
+    // Every command reads its rows once, in order: a page cache would only hold what is done.
+    store.database().execute("PRAGMA cache_size = -2048");
 
     std::string message;
     if (*show) {

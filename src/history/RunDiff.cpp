@@ -1,5 +1,7 @@
 #include "history/RunDiff.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,12 +13,33 @@
 namespace history {
 namespace {
 
-// What the diff keeps of an item of run A: its first row's title and compared columns.
+// What the diff keeps of an item of run A: its first row's title and compared columns, in one
+// string, each text after its length (four bytes), so that an item costs little more than its
+// bytes.
 struct EarlierItem {
-    std::string title;
-    std::array<std::string, kComparedColumns.size()> compared;
+    std::string texts;
     bool inLater = false;
 };
+
+void appendText(std::string& texts, const std::string& text) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    texts.append(reinterpret_cast<const char*>(&length), sizeof length);
+    texts += text;
+}
+
+// The texts of an item as appendText() put them, in order.
+std::array<std::string_view, 1 + kComparedColumns.size()> textsOf(const std::string& texts) {
+    std::array<std::string_view, 1 + kComparedColumns.size()> views;
+    std::size_t at = 0;
+    for (std::string_view& view : views) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, texts.data() + at, sizeof length);
+        at += sizeof length;
+        view = std::string_view(texts).substr(at, length);
+        at += length;
+    }
+    return views;
+}
 
 RowSource rowsOf(const std::vector<RecordedRow>& rows) {
     return [&rows](const std::function<void(const RecordedRow&)>& take) {
@@ -52,9 +75,9 @@ bool diffRunsStreamed(const RowSource& before, const RowSource& after, const std
         const auto [at, inserted] = earlier.try_emplace(row.cells[results::kLinkColumn]);
         if (!inserted)
             return;
-        at->second.title = row.cells[results::kTitleColumn];
-        for (std::size_t i = 0; i < kComparedColumns.size(); ++i)
-            at->second.compared[i] = row.cells[static_cast<std::size_t>(kComparedColumns[i])];
+        appendText(at->second.texts, row.cells[results::kTitleColumn]);
+        for (const int column : kComparedColumns)
+            appendText(at->second.texts, row.cells[static_cast<std::size_t>(column)]);
         earlierOrder.push_back(&at->first);
     });
     if (!readBefore)
@@ -75,11 +98,12 @@ bool diffRunsStreamed(const RowSource& before, const RowSource& after, const std
             return;
         item.inLater = true;
         DiffLine changed{Change::Changed, link, row.cells[results::kTitleColumn], {}};
+        const auto texts = textsOf(item.texts);
         for (std::size_t i = 0; i < kComparedColumns.size(); ++i) {
             const int column = kComparedColumns[i];
             const std::string& now = row.cells[static_cast<std::size_t>(column)];
-            if (item.compared[i] != now)
-                changed.columns.push_back({column, item.compared[i], now});
+            if (texts[i + 1] != now)
+                changed.columns.push_back({column, std::string(texts[i + 1]), now});
         }
         if (!changed.columns.empty())
             line(std::move(changed));
@@ -89,7 +113,7 @@ bool diffRunsStreamed(const RowSource& before, const RowSource& after, const std
     for (const std::string* link : earlierOrder) {
         const EarlierItem& item = earlier.at(*link);
         if (!item.inLater)
-            line({Change::Gone, *link, item.title, {}});
+            line({Change::Gone, *link, std::string(textsOf(item.texts)[0]), {}});
     }
     return true;
 }
