@@ -1,7 +1,6 @@
 // The recorder writing runs heard as an observer, alone and with another writer at once.
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <condition_variable>
 #include <latch>
 #include <map>
