@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <mutex>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "cli/WriteAccess.h"
 #include "history/HistoryStore.h"
@@ -15,12 +18,29 @@ namespace cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::uint64_t linkHash(std::string_view link) {
+    return std::hash<std::string_view>{}(link);
+}
+
+} // namespace
+
 struct CollectHistory::Parts {
     std::unique_ptr<history::RunRecorder> recorder;
     int keepDays = 0;
+    int newSinceDays = -1;
     history::HistoryStore earlierRuns;
     std::int64_t runStartMs = 0;
     bool writeFailed = false;
+    // --new-since: the recorder's answers as the run goes, by the link's 64-bit hash: known or
+    // not. Links it did not answer for are looked up after the run.
+    std::mutex answersMutex;
+    std::unordered_map<std::uint64_t, bool> answers;
+
+    std::int64_t sinceMs() const {
+        return newSinceDays == 0 ? 0 : runStartMs - std::int64_t{newSinceDays} * 86'400'000;
+    }
 };
 
 CollectHistory::CollectHistory() : m_parts(std::make_unique<Parts>()) {}
@@ -47,6 +67,7 @@ std::optional<std::string> CollectHistory::open(const CollectOptions& options, c
         m_parts->recorder = std::make_unique<history::RunRecorder>(std::move(store));
         m_parts->keepDays = settings.keepDays;
     }
+    m_parts->newSinceDays = options.newSinceDays;
     if (options.newSinceDays >= 0) {
         const history::OpenOutcome opened = m_parts->earlierRuns.open(historyPath, m_parts->recorder != nullptr);
         if (!opened.opened())
@@ -62,7 +83,16 @@ void CollectHistory::noteRunStart() {
 void CollectHistory::recordRun(results::HeadlessWindow& window, collector::CollectionRun& run) {
     if (!m_parts->recorder)
         return;
-    m_parts->recorder->beginRun(history::criteriaOf(window), m_parts->keepDays);
+    history::KnownLinksQuestion question;
+    if (m_parts->newSinceDays >= 0) {
+        question.sinceMs = m_parts->sinceMs();
+        question.answer = [parts = m_parts.get()](history::KnownLinks answer) {
+            std::lock_guard lock(parts->answersMutex);
+            for (std::size_t i = 0; i < answer.links.size(); ++i)
+                parts->answers[linkHash(answer.links[i])] = answer.known[i];
+        };
+    }
+    m_parts->recorder->beginRun(history::criteriaOf(window), m_parts->keepDays, std::move(question));
     m_parts->recorder->flush();
     run.addObserver(m_parts->recorder.get());
 }
@@ -89,21 +119,51 @@ std::optional<int> CollectHistory::keepNewRows(results::HeadlessWindow& window, 
     const history::RunRecorder* recorder = m_parts->recorder.get();
     const std::int64_t thisRun =
         recorder && recorder->runNumber() > 0 ? recorder->runNumber() : std::numeric_limits<std::int64_t>::max();
-    const std::int64_t since = days == 0 ? 0 : m_parts->runStartMs - std::int64_t{days} * 86'400'000;
-    const auto links = m_parts->earlierRuns.linksRecorded(thisRun, since);
-    if (!links) {
-        std::cerr << "kestrava-collect: --new-since: cannot read the history: " << m_parts->earlierRuns.lastError()
-                  << "\n";
-        return std::nullopt;
-    }
+    std::optional<int> kept;
     int before = 0;
-    int kept = 0;
+    std::string failure;
     window.withList([&](results::ResultsList& list) {
         before = list.rowCount();
-        kept = history::keepNewRows(list, *links);
+        // What the recorder answered during the run; the rest (no recorder, an answer that could
+        // not be read) is looked up now.
+        std::vector<bool> known(static_cast<std::size_t>(before), false);
+        std::vector<std::size_t> unanswered;
+        std::vector<results::SharedRow> unansweredRows; // keeps the links below alive
+        std::vector<std::string_view> unansweredLinks;
+        {
+            std::lock_guard lock(m_parts->answersMutex);
+            for (int row = 0; row < before; ++row) {
+                results::SharedRow shared = list.sharedRow(row);
+                if (!shared)
+                    continue;
+                const std::string& link = (*shared)[results::kLinkColumn];
+                const auto found = m_parts->answers.find(linkHash(link));
+                if (found != m_parts->answers.end()) {
+                    known[static_cast<std::size_t>(row)] = found->second;
+                } else {
+                    unanswered.push_back(static_cast<std::size_t>(row));
+                    unansweredLinks.emplace_back(link);
+                    unansweredRows.push_back(std::move(shared));
+                }
+            }
+        }
+        if (!unanswered.empty()) {
+            const auto looked = m_parts->earlierRuns.knownLinks(unansweredLinks, thisRun, m_parts->sinceMs());
+            if (!looked) {
+                failure = m_parts->earlierRuns.lastError();
+                return;
+            }
+            for (std::size_t i = 0; i < unanswered.size(); ++i)
+                known[unanswered[i]] = (*looked)[i];
+        }
+        kept = history::keepNewRows(list, known);
         snapshot.refresh(list);
     });
-    std::cerr << "kestrava-collect: --new-since " << days << ": " << kept << " of " << before << " rows are new\n";
+    if (!kept) {
+        std::cerr << "kestrava-collect: --new-since: cannot read the history: " << failure << "\n";
+        return std::nullopt;
+    }
+    std::cerr << "kestrava-collect: --new-since " << days << ": " << *kept << " of " << before << " rows are new\n";
     return kept;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -47,9 +48,8 @@ std::optional<std::int64_t> runNumber(const std::string& typed) {
     return number;
 }
 
-// The rows of run `typed`, or a message saying why there are none.
-std::optional<std::vector<history::RecordedRow>> runRows(history::HistoryStore& store, const std::string& typed,
-                                                         std::string& message) {
+// The number of recorded run `typed`, or a message saying why there is no such run.
+std::optional<std::int64_t> recordedRun(history::HistoryStore& store, const std::string& typed, std::string& message) {
     const std::optional<std::int64_t> number = runNumber(typed);
     if (!number) {
         message = "\"" + typed + "\" is not a run number (see kestrava-collect history for the runs)";
@@ -61,11 +61,46 @@ std::optional<std::vector<history::RecordedRow>> runRows(history::HistoryStore& 
                       : "cannot read the history: " + store.lastError();
         return std::nullopt;
     }
+    return number;
+}
+
+// The rows of run `typed`, or a message saying why there are none.
+std::optional<std::vector<history::RecordedRow>> runRows(history::HistoryStore& store, const std::string& typed,
+                                                         std::string& message) {
+    const std::optional<std::int64_t> number = recordedRun(store, typed, message);
+    if (!number)
+        return std::nullopt;
     auto rows = store.rows(*number);
     if (!rows)
         message = "cannot read the history: " + store.lastError();
     return rows;
 }
+
+void printBytes(const std::string& bytes);
+
+// Prints diff lines to the terminal as they come, in pieces of whole lines. A piece ends only
+// after a line whose last byte is ASCII: there the GBK reading of the whole text starts afresh,
+// so the pieces convert to the same bytes as the whole would.
+class DiffPrinter {
+public:
+    explicit DiffPrinter(TerminalEncoding encoding) : m_encoding(encoding) {}
+    void add(const history::DiffLine& line) {
+        m_pending += history::diffText({line});
+        if (m_pending.size() >= kPieceBytes && m_pending.size() >= 2 &&
+            static_cast<unsigned char>(m_pending[m_pending.size() - 2]) < 0x80)
+            flush();
+    }
+    void flush() {
+        if (!m_pending.empty())
+            printBytes(toTerminalLines(m_pending, m_encoding));
+        m_pending.clear();
+    }
+
+private:
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+    TerminalEncoding m_encoding;
+    std::string m_pending;
+};
 
 std::string padded(const std::string& utf8, int width) {
     return utf8 + std::string(static_cast<std::size_t>(std::max(0, width - displayWidth(utf8))), ' ');
@@ -160,6 +195,8 @@ int runHistory(int argc, const char* const* argv) {
     const history::OpenOutcome opened = store.open(history::historyFile(os::programDirectory().path), false);
     if (!opened.opened())
         return failure(opened.message);
+    // Every command reads its rows once, in order: a page cache would only hold what is done.
+    store.database().execute("PRAGMA cache_size = -2048");
 
     std::string message;
     if (*show) {
@@ -182,20 +219,35 @@ int runHistory(int argc, const char* const* argv) {
         return written ? kExitDone : kExitUsage;
     }
     if (*diff) {
-        const auto rowsBefore = runRows(store, before, message);
-        if (!rowsBefore)
+        const auto runBefore = recordedRun(store, before, message);
+        if (!runBefore)
             return failure(message);
-        const auto rowsAfter = runRows(store, after, message);
-        if (!rowsAfter)
+        const auto runAfter = recordedRun(store, after, message);
+        if (!runAfter)
             return failure(message);
-        const std::vector<history::DiffLine> lines = history::diffRuns(*rowsBefore, *rowsAfter);
-        if (!diffCsvFile.empty())
+        // The runs are read row by row, never held whole.
+        const auto rowsOf = [&store](std::int64_t run) -> history::RowSource {
+            return [&store, run](const std::function<void(const history::RecordedRow&)>& take) {
+                return store.forEachRow(run, take);
+            };
+        };
+        if (!diffCsvFile.empty()) {
+            std::vector<history::DiffLine> lines;
+            if (!history::diffRunsStreamed(rowsOf(*runBefore), rowsOf(*runAfter),
+                                           [&lines](history::DiffLine line) { lines.push_back(std::move(line)); }))
+                return failure("cannot read the history: " + store.lastError());
             return writeFile(diffCsvFile,
                              history::diffCsv(lines, diffEncoding.encoding() == listtools::TableEncoding::Gbk),
                              lines.size(), "lines")
                        ? kExitDone
                        : kExitUsage;
-        printBytes(toTerminalLines(history::diffText(lines), encoding));
+        }
+        DiffPrinter printer(encoding);
+        const bool read = history::diffRunsStreamed(rowsOf(*runBefore), rowsOf(*runAfter),
+                                                    [&printer](history::DiffLine line) { printer.add(line); });
+        printer.flush();
+        if (!read)
+            return failure("cannot read the history: " + store.lastError());
         return kExitDone;
     }
     const auto runs = store.runs();

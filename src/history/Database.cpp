@@ -124,6 +124,8 @@ int Database::waitForLock(void* database, int attempt) {
     const auto left = milliseconds(self.m_busyTimeoutMs) - duration_cast<milliseconds>(now - self.m_waitStarted);
     if (left <= milliseconds::zero())
         return 0;
+    if (self.m_waitStep)
+        self.m_waitStep();
     // Short steps, so a cancelled wait ends within a few milliseconds.
     std::this_thread::sleep_for(std::min(left, milliseconds(10)));
     return 1;

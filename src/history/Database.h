@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ public:
     /// busy) instead of waiting out the time-out; null for none. The flag must outlive the
     /// connection.
     void setWaitCancel(const std::atomic<bool>* flag) { m_waitCancel = flag; }
+    /// Called, on the waiting thread, at every short step of a wait for another connection's
+    /// lock: work that must not wait as long (answers read through another connection) gets
+    /// done meanwhile. It must not use this connection. Empty for none.
+    void setWaitStep(std::function<void()> step) { m_waitStep = std::move(step); }
     /// Sets the message lastError() answers (empty: no error).
     void setError(std::string message) {
         m_lastError = std::move(message);
@@ -71,6 +76,7 @@ private:
     int m_lastCode = 0;
     int m_busyTimeoutMs = 0;
     const std::atomic<bool>* m_waitCancel = nullptr;
+    std::function<void()> m_waitStep;
     std::chrono::steady_clock::time_point m_waitStarted;
 };
 

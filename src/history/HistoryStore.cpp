@@ -129,6 +129,7 @@ bool HistoryStore::useWriteAheadLog() {
 }
 
 OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
+    m_file = file;
     const std::string name = os::utf8Path(file);
     std::error_code error;
     const bool exists = fs::exists(file, error);
@@ -315,42 +316,51 @@ std::optional<RunSummary> HistoryStore::run(std::int64_t number) {
     return std::nullopt;
 }
 
-std::optional<std::vector<RecordedRow>> HistoryStore::rows(std::int64_t run) {
+bool HistoryStore::forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take) {
     Statement select(m_database, "SELECT keyword, page, is_new, number, title, promotions, monthly_sales, "
                                  "expenditure, days_left, price, commission, rate, link "
                                  "FROM run_rows WHERE run = ?1 ORDER BY seq");
     if (!select.valid())
-        return std::nullopt;
+        return false;
     select.bind(1, run);
-    std::vector<RecordedRow> rows;
+    RecordedRow row;
     while (select.step()) {
-        RecordedRow row;
         row.keyword = select.bytes(0);
         row.page = static_cast<int>(select.integer(1));
         row.isNew = select.integer(2) != 0;
         for (int column = 0; column < results::kColumnCount; ++column)
             row.cells[static_cast<std::size_t>(column)] = select.bytes(3 + column);
-        rows.push_back(std::move(row));
+        take(row);
     }
-    if (select.failed())
+    return !select.failed();
+}
+
+std::optional<std::vector<RecordedRow>> HistoryStore::rows(std::int64_t run) {
+    std::vector<RecordedRow> rows;
+    if (!forEachRow(run, [&rows](const RecordedRow& row) { rows.push_back(row); }))
         return std::nullopt;
     return rows;
 }
 
-std::optional<std::unordered_set<std::string>> HistoryStore::linksRecorded(std::int64_t beforeRun,
-                                                                           std::int64_t sinceMs) {
-    Statement select(m_database, "SELECT DISTINCT link FROM run_rows JOIN runs ON runs.id = run_rows.run "
-                                 "WHERE run_rows.run < ?1 AND runs.started_ms >= ?2");
+std::optional<std::vector<bool>> HistoryStore::knownLinks(const std::vector<std::string_view>& links,
+                                                          std::int64_t beforeRun, std::int64_t sinceMs) {
+    // run_rows_by_link finds a link's rows, the earliest run first.
+    Statement select(m_database, "SELECT EXISTS(SELECT 1 FROM run_rows JOIN runs ON runs.id = run_rows.run "
+                                 "WHERE run_rows.link = ?1 AND run_rows.run < ?2 AND runs.started_ms >= ?3)");
     if (!select.valid())
         return std::nullopt;
-    select.bind(1, beforeRun);
-    select.bind(2, sinceMs);
-    std::unordered_set<std::string> links;
-    while (select.step())
-        links.insert(select.bytes(0));
-    if (select.failed())
-        return std::nullopt;
-    return links;
+    std::vector<bool> known;
+    known.reserve(links.size());
+    for (const std::string_view link : links) {
+        select.bindBytes(1, link);
+        select.bind(2, beforeRun);
+        select.bind(3, sinceMs);
+        if (!select.step())
+            return std::nullopt;
+        known.push_back(select.integer(0) != 0);
+        select.reset();
+    }
+    return known;
 }
 
 } // namespace history

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "history/Database.h"
@@ -47,16 +48,25 @@ public:
     std::optional<RunSummary> run(std::int64_t number);
     /// A run's rows in the order they were kept.
     std::optional<std::vector<RecordedRow>> rows(std::int64_t run);
-    /// Links recorded by runs numbered below `beforeRun` that started at or after `sinceMs`.
-    std::optional<std::unordered_set<std::string>> linksRecorded(std::int64_t beforeRun, std::int64_t sinceMs);
+    /// The same rows one at a time, none of them kept: `take` sees each (the row is reused).
+    /// False on failure.
+    bool forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take);
+    /// For each of `links`, whether a run numbered below `beforeRun` that started at or after
+    /// `sinceMs` recorded it. One indexed look-up per link: the time and memory go with the links
+    /// asked about, not with the size of the history.
+    std::optional<std::vector<bool>> knownLinks(const std::vector<std::string_view>& links, std::int64_t beforeRun,
+                                                std::int64_t sinceMs);
 
     const std::string& lastError() const { return m_database.lastError(); }
     Database& database() { return m_database; }
+    /// The file given to open().
+    const std::filesystem::path& file() const { return m_file; }
 
 private:
     bool useWriteAheadLog();
     bool markInterruptedRuns();
     Database m_database;
+    std::filesystem::path m_file;
 };
 
 /// The history file of a program directory: data/history.sqlite, beside data/filtration.ini.

@@ -1,17 +1,15 @@
 #include "history/NewRows.h"
 
-#include <vector>
-
 #include "text/GbkText.h"
 
 namespace history {
 
-int keepNewRows(results::ResultsList& list, const std::unordered_set<std::string>& recordedLinks) {
+int keepNewRows(results::ResultsList& list, const std::vector<bool>& known) {
     std::vector<results::Row> kept;
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row) {
         const results::SharedRow shared = list.sharedRow(row);
-        if (shared && !recordedLinks.contains((*shared)[results::kLinkColumn]))
+        if (shared && !(static_cast<std::size_t>(row) < known.size() && known[static_cast<std::size_t>(row)]))
             kept.push_back(*shared);
     }
     list.deleteAllRows();

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "results/ResultsList.h"
 
 namespace history {
 
-/// Keeps only the rows whose link is not in `recordedLinks`, in order, numbered 1, 2, ... again
-/// as the list filters number what they keep. Answers how many rows are left.
-int keepNewRows(results::ResultsList& list, const std::unordered_set<std::string>& recordedLinks);
+/// Keeps only the rows not marked in `known` (one flag per row, in the list's order), in
+/// order, numbered 1, 2, ... again as the list filters number what they keep. Answers how many
+/// rows are left.
+int keepNewRows(results::ResultsList& list, const std::vector<bool>& known);
 
 } // namespace history

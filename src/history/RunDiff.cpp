@@ -1,7 +1,10 @@
 #include "history/RunDiff.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "listtools/TableExport.h"
 #include "results/WindowTexts.h"
@@ -10,11 +13,40 @@
 namespace history {
 namespace {
 
-std::unordered_map<std::string_view, const RecordedRow*> byLink(const std::vector<RecordedRow>& rows) {
-    std::unordered_map<std::string_view, const RecordedRow*> index;
-    for (const RecordedRow& row : rows)
-        index.emplace(row.cells[results::kLinkColumn], &row);
-    return index;
+// What the diff keeps of an item of run A: its first row's title and compared columns, in one
+// string, each text after its length (four bytes), so that an item costs little more than its
+// bytes.
+struct EarlierItem {
+    std::string texts;
+    bool inLater = false;
+};
+
+void appendText(std::string& texts, const std::string& text) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    texts.append(reinterpret_cast<const char*>(&length), sizeof length);
+    texts += text;
+}
+
+// The texts of an item as appendText() put them, in order.
+std::array<std::string_view, 1 + kComparedColumns.size()> textsOf(const std::string& texts) {
+    std::array<std::string_view, 1 + kComparedColumns.size()> views;
+    std::size_t at = 0;
+    for (std::string_view& view : views) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, texts.data() + at, sizeof length);
+        at += sizeof length;
+        view = std::string_view(texts).substr(at, length);
+        at += length;
+    }
+    return views;
+}
+
+RowSource rowsOf(const std::vector<RecordedRow>& rows) {
+    return [&rows](const std::function<void(const RecordedRow&)>& take) {
+        for (const RecordedRow& row : rows)
+            take(row);
+        return true;
+    };
 }
 
 std::string change(const ColumnChange& column) {
@@ -35,35 +67,60 @@ const char* changeName(Change change) {
     return "changed";
 }
 
-std::vector<DiffLine> diffRuns(const std::vector<RecordedRow>& before, const std::vector<RecordedRow>& after) {
-    const auto earlier = byLink(before);
-    const auto later = byLink(after);
-    std::vector<DiffLine> lines;
-    for (const RecordedRow& row : after) {
+bool diffRunsStreamed(const RowSource& before, const RowSource& after, const std::function<void(DiffLine)>& line) {
+    // Run A by link (its first row of a link speaks for it), its links in the order met.
+    std::unordered_map<std::string, EarlierItem> earlier;
+    std::vector<const std::string*> earlierOrder;
+    const bool readBefore = before([&](const RecordedRow& row) {
+        const auto [at, inserted] = earlier.try_emplace(row.cells[results::kLinkColumn]);
+        if (!inserted)
+            return;
+        appendText(at->second.texts, row.cells[results::kTitleColumn]);
+        for (const int column : kComparedColumns)
+            appendText(at->second.texts, row.cells[static_cast<std::size_t>(column)]);
+        earlierOrder.push_back(&at->first);
+    });
+    if (!readBefore)
+        return false;
+    // Run B in its order: new and changed items as met; links of B that A lacks are kept to
+    // pass over their later rows.
+    std::unordered_set<std::string> laterOnly;
+    const bool readAfter = after([&](const RecordedRow& row) {
         const std::string& link = row.cells[results::kLinkColumn];
-        // Only the first row of a link speaks for it.
-        if (later.at(link) != &row)
-            continue;
         const auto found = earlier.find(link);
         if (found == earlier.end()) {
-            lines.push_back({Change::New, link, row.cells[results::kTitleColumn], {}});
-            continue;
+            if (laterOnly.insert(link).second)
+                line({Change::New, link, row.cells[results::kTitleColumn], {}});
+            return;
         }
-        DiffLine line{Change::Changed, link, row.cells[results::kTitleColumn], {}};
-        for (const int column : kComparedColumns) {
-            const std::string& old = found->second->cells[static_cast<std::size_t>(column)];
+        EarlierItem& item = found->second;
+        if (item.inLater)
+            return;
+        item.inLater = true;
+        DiffLine changed{Change::Changed, link, row.cells[results::kTitleColumn], {}};
+        const auto texts = textsOf(item.texts);
+        for (std::size_t i = 0; i < kComparedColumns.size(); ++i) {
+            const int column = kComparedColumns[i];
             const std::string& now = row.cells[static_cast<std::size_t>(column)];
-            if (old != now)
-                line.columns.push_back({column, old, now});
+            if (texts[i + 1] != now)
+                changed.columns.push_back({column, std::string(texts[i + 1]), now});
         }
-        if (!line.columns.empty())
-            lines.push_back(std::move(line));
+        if (!changed.columns.empty())
+            line(std::move(changed));
+    });
+    if (!readAfter)
+        return false;
+    for (const std::string* link : earlierOrder) {
+        const EarlierItem& item = earlier.at(*link);
+        if (!item.inLater)
+            line({Change::Gone, *link, std::string(textsOf(item.texts)[0]), {}});
     }
-    for (const RecordedRow& row : before) {
-        const std::string& link = row.cells[results::kLinkColumn];
-        if (earlier.at(link) == &row && !later.contains(link))
-            lines.push_back({Change::Gone, link, row.cells[results::kTitleColumn], {}});
-    }
+    return true;
+}
+
+std::vector<DiffLine> diffRuns(const std::vector<RecordedRow>& before, const std::vector<RecordedRow>& after) {
+    std::vector<DiffLine> lines;
+    diffRunsStreamed(rowsOf(before), rowsOf(after), [&lines](DiffLine line) { lines.push_back(std::move(line)); });
     return lines;
 }
 

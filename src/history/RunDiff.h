@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct DiffLine {
 /// when a run holds it twice): new and changed items in B's order, then gone ones in A's.
 /// Items whose compared columns are all equal give no line.
 std::vector<DiffLine> diffRuns(const std::vector<RecordedRow>& before, const std::vector<RecordedRow>& after);
+
+/// Hands each row of a run to its argument, in order; false when the rows cannot be read.
+using RowSource = std::function<bool(const std::function<void(const RecordedRow&)>& take)>;
+
+/// diffRuns() with the runs read row by row and every line handed to `line` as it is found:
+/// only run A's compared texts and the links of both are kept meanwhile, never a run whole.
+/// False when a run's rows cannot be read (the lines handed over so far stand).
+bool diffRunsStreamed(const RowSource& before, const RowSource& after, const std::function<void(DiffLine)>& line);
 
 /// "new", "gone" or "changed".
 const char* changeName(Change change);

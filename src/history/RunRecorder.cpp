@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 #include "text/GbkText.h"
 
@@ -19,8 +21,10 @@ RunCriteria criteriaOf(results::WindowPort& window) {
 }
 
 RunRecorder::RunRecorder(std::unique_ptr<HistoryStore> store) : m_store(std::move(store)) {
-    if (m_store)
+    if (m_store) {
         m_store->database().setWaitCancel(&m_giveUp);
+        m_store->database().setWaitStep([this] { answerQueuedRows(); });
+    }
     m_thread = std::thread([this] { work(); });
 }
 
@@ -51,15 +55,19 @@ void RunRecorder::enqueue(Task task) {
     m_wake.notify_all();
 }
 
-void RunRecorder::beginRun(const RunCriteria& criteria, int keepDays) {
+void RunRecorder::beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question) {
+    Task begin(Task::Kind::Begin, nowMs());
+    begin.criteria = criteria;
+    begin.keepDays = keepDays;
+    begin.run = std::make_shared<RunContext>();
+    begin.run->question = std::move(question);
+    begin.run->startedMs = begin.atMs;
     {
         std::lock_guard lock(m_mutex);
         m_runOpen = true;
         m_keyword.clear();
+        m_run = begin.run;
     }
-    Task begin(Task::Kind::Begin, nowMs());
-    begin.criteria = criteria;
-    begin.keepDays = keepDays;
     enqueue(std::move(begin));
 }
 
@@ -72,12 +80,6 @@ void RunRecorder::endRun(RunEnd end) {
     }
     Task task(Task::Kind::End, nowMs());
     task.end = end;
-    enqueue(std::move(task));
-}
-
-void RunRecorder::askKnownLinks(KnownLinksAnswer answer) {
-    Task task(Task::Kind::KnownLinks);
-    task.answer = std::move(answer);
     enqueue(std::move(task));
 }
 
@@ -132,6 +134,7 @@ void RunRecorder::rowsKept(int page, const std::vector<results::Row>& rows) {
             return; // no run record to put them in: they would land in the last one
         for (const results::Row& row : rows)
             task.rows.push_back(RecordedRow{row, m_keyword, page, false});
+        task.run = m_run;
         m_queuedRows += rows.size();
         m_tasks.push_back(std::move(task));
     }
@@ -211,6 +214,7 @@ RunRecorder::Store RunRecorder::openStore() {
         return lasting ? Store::Unusable : Store::NotYet;
     }
     m_store = std::move(store);
+    m_store->database().setWaitStep([this] { answerQueuedRows(); });
     return Store::Open;
 }
 
@@ -243,6 +247,8 @@ bool RunRecorder::beginRecord(RunInWriting& run) {
     }
     run.begin.reset();
     run.number = *number;
+    if (run.context)
+        run.context->number = *number;
     m_lastFailure.clear();
     if (&run == &m_runs.back()) {
         std::lock_guard lock(m_mutex);
@@ -287,21 +293,83 @@ bool RunRecorder::writeWaiting() {
     return true;
 }
 
-void RunRecorder::answerKnownLinks(const KnownLinksAnswer& answer) {
-    std::shared_ptr<LinkSet> links;
-    if (openStore() == Store::Open) {
-        if (auto recorded = m_store->linksRecorded(std::numeric_limits<std::int64_t>::max(), 0))
-            links = std::make_shared<LinkSet>(std::move(*recorded));
-        else
-            noteFailure("the links of earlier runs could not be read: " + m_store->lastError());
+void RunRecorder::answer(Task& rows, const std::vector<const Task*>& queuedBefore) {
+    if (rows.answered || !rows.run || !rows.run->question.answer || rows.rows.empty())
+        return;
+    rows.answered = true;
+    // The answers go through a connection of their own, so that they can be read while the
+    // store's connection waits for another program's lock.
+    if (!m_reader) {
+        if (openStore() != Store::Open)
+            return;
+        auto reader = std::make_unique<HistoryStore>();
+        const OpenOutcome opened = reader->open(m_store->file(), false);
+        if (!opened.opened()) {
+            noteFailure("the links of earlier runs could not be read: " + opened.message);
+            return;
+        }
+        // Look-ups touch a page or two of the index each: a small cache keeps its upper levels.
+        reader->database().execute("PRAGMA cache_size = -4096");
+        m_reader = std::move(reader);
     }
-    // Rows handed over earlier count whether they are in the file yet or not.
-    if (links)
-        for (const RunInWriting& run : m_runs)
-            for (const RecordedRow& row : run.rows)
-                links->insert(row.cells[results::kLinkColumn]);
-    if (answer)
-        answer(std::move(links));
+    const RunContext& run = *rows.run;
+    const std::int64_t sinceMs = run.question.sinceMs;
+    std::vector<std::string_view> links;
+    links.reserve(rows.rows.size());
+    for (const RecordedRow& row : rows.rows)
+        links.emplace_back(row.cells[results::kLinkColumn]);
+    // Before its record is written the run has no rows in the file: every run there is earlier.
+    const std::int64_t before = run.number > 0 ? run.number : std::numeric_limits<std::int64_t>::max();
+    std::optional<std::vector<bool>> known = m_reader->knownLinks(links, before, sinceMs);
+    if (!known) {
+        noteFailure("the links of earlier runs could not be read: " + m_reader->lastError());
+        return;
+    }
+    // The rows of earlier runs that are not in the file yet (it was locked) count as recorded.
+    std::unordered_set<std::string_view> unwritten;
+    const auto earlier = [&](const RunContext* other) {
+        return other != nullptr && other != &run && other->startedMs >= sinceMs;
+    };
+    for (const RunInWriting& waiting : m_runs)
+        if (earlier(waiting.context.get()))
+            for (const RecordedRow& row : waiting.rows)
+                unwritten.insert(row.cells[results::kLinkColumn]);
+    for (const Task* task : queuedBefore)
+        if (earlier(task->run.get()))
+            for (const RecordedRow& row : task->rows)
+                unwritten.insert(row.cells[results::kLinkColumn]);
+    KnownLinks answer;
+    answer.known = std::move(*known);
+    if (!unwritten.empty())
+        for (std::size_t i = 0; i < links.size(); ++i)
+            answer.known[i] = answer.known[i] || unwritten.contains(links[i]);
+    answer.links.reserve(links.size());
+    for (const std::string_view link : links)
+        answer.links.emplace_back(link);
+    run.question.answer(std::move(answer));
+}
+
+void RunRecorder::answerQueuedRows() {
+    if (m_answering)
+        return;
+    m_answering = true;
+    // Tasks stay where they are in the queue (only this thread takes them out); rows of other
+    // runs ahead of a task count as recorded for it.
+    std::vector<std::pair<Task*, std::vector<const Task*>>> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<const Task*> ahead;
+        for (Task& task : m_tasks) {
+            if (task.kind != Task::Kind::Rows)
+                continue;
+            if (!task.answered && task.run && task.run->question.answer)
+                waiting.emplace_back(&task, ahead);
+            ahead.push_back(&task);
+        }
+    }
+    for (auto& [task, ahead] : waiting)
+        answer(*task, ahead);
+    m_answering = false;
 }
 
 void RunRecorder::carryOut(std::deque<Task>& tasks) {
@@ -310,6 +378,7 @@ void RunRecorder::carryOut(std::deque<Task>& tasks) {
         case Task::Kind::Begin: {
             // Written with what is waiting of earlier runs, after it.
             RunInWriting run;
+            run.context = task.run;
             run.begin = std::move(task);
             m_runs.push_back(std::move(run));
             m_lastFailure.clear();
@@ -321,6 +390,8 @@ void RunRecorder::carryOut(std::deque<Task>& tasks) {
             if (m_runs.empty() || m_runs.back().dropped)
                 break;
             RunInWriting& run = m_runs.back();
+            // Answered before the write, which may wait for another program's lock.
+            answer(task, {});
             for (RecordedRow& row : task.rows) {
                 // The number the row gets in the list of a run that no filter interrupts.
                 row.cells[results::kNumberColumn] =
@@ -335,11 +406,6 @@ void RunRecorder::carryOut(std::deque<Task>& tasks) {
             m_runs.back().endHeard = true;
             if (!m_runs.back().dropped)
                 m_runs.back().end = std::move(task);
-            break;
-        case Task::Kind::KnownLinks:
-            // Not after a write of what is waiting: that may wait for another program's lock,
-            // which reading does not, and the waiting rows' links count all the same.
-            answerKnownLinks(task.answer);
             break;
         }
     }

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "collector/RunObserver.h"
@@ -22,20 +21,30 @@
 
 namespace history {
 
+/// Which links of a batch of a run's rows earlier runs recorded: `known[i]` for `links[i]`.
+struct KnownLinks {
+    std::vector<std::string> links;
+    std::vector<bool> known;
+};
+
+/// What a run asks of the history about its rows as they come: for each batch, which links a
+/// run begun before it (and started at or after `sinceMs`) recorded. A link is new when none
+/// did; the run's own rows never count.
+struct KnownLinksQuestion {
+    std::int64_t sinceMs = 0;
+    /// Called on the recorder's thread once per batch; empty asks nothing.
+    std::function<void(KnownLinks answer)> answer;
+};
+
 /// Records runs into the history as they go. The front end begins and ends each run; in
 /// between the recorder hears the run's rows as its observer. Everything touching the file
-/// (opening it, writing, pruning, reading the links earlier runs recorded) is done by a thread
+/// (opening it, writing, pruning, asking which links earlier runs recorded) is done by a thread
 /// of the recorder's own, in batches (one transaction for the rows of up to a quarter of a
 /// second), so neither the window's thread nor the run's worker waits for the file. A write
 /// that fails (the file locked by another program past the time-out, a full disk) is tried
 /// again after a moment; every failure is kept until takeFailures() reads it.
 class RunRecorder : public collector::RunObserver {
 public:
-    using LinkSet = std::unordered_set<std::string>;
-    /// Receives the links asked for by askKnownLinks(), on the recorder's thread; null when
-    /// they could not be read.
-    using KnownLinksAnswer = std::function<void(std::shared_ptr<const LinkSet> links)>;
-
     /// Takes over an opened store; from now on only the recorder's thread uses it.
     explicit RunRecorder(std::unique_ptr<HistoryStore> store);
     /// Records into `file`, which the recorder's thread opens (creating it) when it is first
@@ -47,13 +56,14 @@ public:
     RunRecorder& operator=(const RunRecorder&) = delete;
 
     /// Starts a run record now, first pruning runs older than `keepDays` days (none for 0).
-    void beginRun(const RunCriteria& criteria, int keepDays);
+    /// The rows the run hands over are answered to `question` batch by batch, as the recorder's
+    /// thread takes them: each link is looked up in the file's index (the earlier runs' rows
+    /// handed over and not written yet count too), before the batch is written and while a
+    /// write waits for another program's lock, so answers never wait for the file. A batch
+    /// whose links cannot be read gets no answer (the failure is kept).
+    void beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question = {});
     /// Ends the run begun last.
     void endRun(RunEnd end);
-    /// Asks for the links of every row handed over so far, written to the file yet or not: the
-    /// links known before the run begun next. Answered on the recorder's thread once a write
-    /// under way there is over, without writing what waits first; returns at once.
-    void askKnownLinks(KnownLinksAnswer answer);
     /// Waits until everything handed over so far has been tried. Answers false while a failure
     /// is waiting to be read by takeFailures().
     bool flush();
@@ -77,8 +87,14 @@ public:
     void runEnded(bool stopped) override;
 
 private:
+    // What every task of one run shares. `number` is the recorder thread's own.
+    struct RunContext {
+        KnownLinksQuestion question;
+        std::int64_t startedMs = 0;
+        std::int64_t number = 0; // once its record is written
+    };
     struct Task {
-        enum class Kind { Begin, Rows, End, KnownLinks };
+        enum class Kind { Begin, Rows, End };
         explicit Task(Kind kind, std::int64_t atMs = 0) : kind(kind), atMs(atMs) {}
         Kind kind;
         RunCriteria criteria;
@@ -86,10 +102,12 @@ private:
         std::int64_t atMs = 0;
         std::vector<RecordedRow> rows;
         RunEnd end = RunEnd::Normal;
-        KnownLinksAnswer answer;
+        std::shared_ptr<RunContext> run;
+        bool answered = false; // Rows: the question of its run is answered for them
     };
     // A run as the recorder's thread writes it: what of it still waits for the file.
     struct RunInWriting {
+        std::shared_ptr<RunContext> context;
         std::optional<Task> begin;     // its record, until written
         std::int64_t number = 0;       // its number, once its record is written
         std::int64_t nextSeq = 1;      // the number its next written row gets
@@ -114,7 +132,11 @@ private:
     bool writeRun(RunInWriting& run);
     bool beginRecord(RunInWriting& run);
     Store openStore();
-    void answerKnownLinks(const KnownLinksAnswer& answer);
+    // Answers the question of the rows' run, once. `queuedBefore`: the rows of earlier runs
+    // still in the queue ahead of them, which count as recorded.
+    void answer(Task& rows, const std::vector<const Task*>& queuedBefore);
+    // While a write waits for another program's lock: answers the rows queued meanwhile.
+    void answerQueuedRows();
     bool somethingWaiting() const;
     // Keeps a failure for takeFailures() and says so through the notice.
     void noteFailure(std::string failure);
@@ -126,6 +148,8 @@ private:
 
     std::filesystem::path m_file;
     std::unique_ptr<HistoryStore> m_store;
+    std::unique_ptr<HistoryStore> m_reader; // for the answers, which must not wait for a write
+    bool m_answering = false;
     std::atomic<bool> m_giveUp{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -139,7 +163,8 @@ private:
     std::vector<std::string> m_failures; // not read yet
     std::function<void()> m_failureNotice;
     std::int64_t m_runNumber = 0;
-    std::string m_keyword; // the keyword of the rows heard next
+    std::string m_keyword;             // the keyword of the rows heard next
+    std::shared_ptr<RunContext> m_run; // the run the rows heard next belong to
 
     // The recorder thread's own: the runs with something still waiting for the file, oldest
     // first (the last is the run heard now), and the failure kept last (so a failure the tries

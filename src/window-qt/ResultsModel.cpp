@@ -188,8 +188,28 @@ QColor ResultsModel::newRowBackground() {
     return QColor(255, 246, 210);
 }
 
-void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
-    m_recordedLinks = std::move(links);
+namespace {
+
+std::uint64_t linkHash(std::string_view link) {
+    return std::hash<std::string_view>{}(link);
+}
+
+} // namespace
+
+void ResultsModel::clearNewLinks() {
+    m_newLinks.clear();
+    newLinksChanged();
+}
+
+void ResultsModel::addNewLinks(const std::vector<std::string>& links) {
+    if (links.empty())
+        return;
+    for (const std::string& link : links)
+        m_newLinks.insert(linkHash(link));
+    newLinksChanged();
+}
+
+void ResultsModel::newLinksChanged() {
     m_newRows = 0;
     countNewRows(0, m_shownRows - 1);
     if (m_shownRows > 0)
@@ -198,16 +218,15 @@ void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
 }
 
 bool ResultsModel::isNewRow(int row) const {
-    return m_recordedLinks != nullptr && row >= 0 && row < m_rows.rowCount() &&
-           !m_recordedLinks->contains(m_rows.cellRef(row, results::kLinkColumn));
+    return !m_newLinks.empty() && row >= 0 && row < m_rows.rowCount() &&
+           m_newLinks.contains(linkHash(m_rows.cellRef(row, results::kLinkColumn)));
 }
 
 void ResultsModel::countNewRows(int first, int last) {
-    if (m_recordedLinks == nullptr)
-        return;
     const int before = m_newRows;
-    for (int row = first; row <= last; ++row)
-        m_newRows += isNewRow(row) ? 1 : 0;
+    if (!m_newLinks.empty())
+        for (int row = first; row <= last; ++row)
+            m_newRows += isNewRow(row) ? 1 : 0;
     if (m_newRows != before || first == 0)
         emit newRowCountChanged(m_newRows);
 }

@@ -60,15 +60,15 @@ public:
     void beginStep();
     void endStep(Appends appends = Appends::AnnounceNow);
 
-    /// Links the history recorded before the rows in the list came: rows whose link is not
-    /// among them are new and shown on a tinted background (newRowBackground()), in the
-    /// list's own font, so their figures take no more room than any other row's. Only the view
-    /// changes; null shows every row alike.
-    using LinkSet = std::unordered_set<std::string>;
-    void setRecordedLinks(std::shared_ptr<const LinkSet> links);
+    /// Links no earlier run recorded, as the history's answers tell them: rows with one of them
+    /// are new and shown on a tinted background (newRowBackground()), in the list's own font,
+    /// so their figures take no more room than any other row's. Only the view changes. Kept as
+    /// 64-bit hashes, 8 bytes a link. clearNewLinks() shows every row alike again.
+    void clearNewLinks();
+    void addNewLinks(const std::vector<std::string>& links);
     /// The background of a new row (Qt::BackgroundRole).
     static QColor newRowBackground();
-    /// True when the row's link is not among the recorded links (false without them).
+    /// True when the row's link is among the new links.
     bool isNewRow(int row) const;
     /// How many of the shown rows are new.
     int newRowCount() const { return m_newRows; }
@@ -91,7 +91,9 @@ private:
     void countNewRows(int first, int last);
 
     results::RowStore m_rows;
-    std::shared_ptr<const LinkSet> m_recordedLinks;
+    void newLinksChanged();
+
+    std::unordered_set<std::uint64_t> m_newLinks;
     int m_newRows = 0; // among the rows views know of
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of

@@ -114,36 +114,33 @@ void WindowHistory::runStarting() {
         makeRecorder(); // a data folder that was missing before may be there now
     m_relay->setTarget(recording() ? m_recorder.get() : nullptr);
     m_afterRun.stop();
-    // No row counts as new until this run's known links arrive.
-    ++m_linksQuestion;
-    markKnownLinks(nullptr);
+    // No row counts as new until the recorder answers for it.
+    const std::uint64_t question = ++m_linksQuestion;
+    m_window.resultsModel().clearNewLinks();
     if (!recording())
         return;
-    askKnownLinks();
-    m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays);
+    history::KnownLinksQuestion ask;
+    ask.answer = [this, question](history::KnownLinks answer) {
+        std::vector<std::string> fresh;
+        for (std::size_t i = 0; i < answer.links.size(); ++i)
+            if (!answer.known[i])
+                fresh.push_back(std::move(answer.links[i]));
+        QMetaObject::invokeMethod(
+            this,
+            [this, question, fresh = std::move(fresh)] {
+                // An answer overtaken by a later run or a loaded one is dropped.
+                if (question == m_linksQuestion)
+                    m_window.resultsModel().addNewLinks(fresh);
+            },
+            Qt::QueuedConnection);
+    };
+    m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays, std::move(ask));
 }
 
 void WindowHistory::shutDown() {
     m_afterRun.stop();
     if (m_recorder)
         m_recorder->giveUpWaiting();
-}
-
-void WindowHistory::askKnownLinks() {
-    const std::uint64_t question = ++m_linksQuestion;
-    m_recorder->askKnownLinks([this, question](std::shared_ptr<const history::RunRecorder::LinkSet> links) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, question, links = std::move(links)] {
-                if (question == m_linksQuestion)
-                    markKnownLinks(links);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void WindowHistory::markKnownLinks(std::shared_ptr<const std::unordered_set<std::string>> links) {
-    m_window.resultsModel().setRecordedLinks(std::move(links));
 }
 
 void WindowHistory::sayFailures() {
@@ -174,6 +171,19 @@ void WindowHistory::openDialog() {
         const auto load = [this](std::int64_t run, std::vector<history::RecordedRow> rows) {
             if (m_window.collectionRunning())
                 return false;
+            // The loaded run's new rows are those whose link no run before it recorded.
+            std::vector<std::string> fresh;
+            history::HistoryStore reader;
+            if (reader.open(history::historyFile(m_programDirectory), false).opened()) {
+                std::vector<std::string_view> links;
+                links.reserve(rows.size());
+                for (const history::RecordedRow& row : rows)
+                    links.emplace_back(row.cells[results::kLinkColumn]);
+                if (const auto known = reader.knownLinks(links, run, 0))
+                    for (std::size_t i = 0; i < links.size(); ++i)
+                        if (!(*known)[i])
+                            fresh.emplace_back(links[i]);
+            }
             // As a run fills the list: emptied, then the rows, the snapshot kept in step.
             m_window.port().withList([&](results::ResultsList& list) {
                 list.deleteAllRows();
@@ -181,13 +191,9 @@ void WindowHistory::openDialog() {
                     list.appendFilledRow(std::move(row.cells));
                 m_snapshot.refresh(list);
             });
-            history::HistoryStore reader;
-            std::shared_ptr<const ResultsModel::LinkSet> known;
-            if (reader.open(history::historyFile(m_programDirectory), false).opened())
-                if (auto links = reader.linksRecorded(run, 0))
-                    known = std::make_shared<const ResultsModel::LinkSet>(std::move(*links));
             ++m_linksQuestion; // a run's answer still on its way is older than this
-            markKnownLinks(std::move(known));
+            m_window.resultsModel().clearNewLinks();
+            m_window.resultsModel().addNewLinks(fresh);
             m_window.port().setStatusText(
                 1, text::gbk("共采集到：") + text::decimal(static_cast<long long>(rows.size())) + text::gbk("件宝贝"));
             return true;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
 #include <QObject>
 #include <QString>
@@ -61,9 +60,9 @@ public:
     /// True when the next run will be recorded.
     bool recording() const;
 
-    /// Before a run starts: hands the new run's record to the recorder and asks it for the links
-    /// recorded so far; returns at once. Until they arrive no row of the list is marked new;
-    /// then the rows already in the list are marked, and later rows as they come.
+    /// Before a run starts: hands the new run's record to the recorder, which answers batch by
+    /// batch which of the run's links earlier runs recorded; returns at once. A row is marked
+    /// new when the answer for its link arrives (queued to the window's thread).
     void runStarting();
     /// The window is closing: the recorder stops waiting for a history file another program
     /// holds (what it cannot write at once is not recorded), so the close is not held up.
@@ -82,11 +81,6 @@ private:
     class Relay;
 
     void makeRecorder();
-    // The known-link handover: asks the recorder's thread, and marks the list when the answer
-    // comes back on the window's thread. An answer overtaken by a later question (the next run,
-    // a run loaded from the dialog) is dropped.
-    void askKnownLinks();
-    void markKnownLinks(std::shared_ptr<const std::unordered_set<std::string>> links);
     // Reads the recorder's failures and says them in status part 0.
     void sayFailures();
     void sayFailureAgainAfterRun();
@@ -99,7 +93,7 @@ private:
     std::unique_ptr<history::RunRecorder> m_recorder;
     std::unique_ptr<Relay> m_relay;
     QString m_problem;
-    std::uint64_t m_linksQuestion = 0; // the known-link question asked last
+    std::uint64_t m_linksQuestion = 0; // the known-link question asked last; older answers are dropped
     // A failure said during a run, said again once the run's own end texts are shown.
     std::string m_failureSaid;
     QTimer m_afterRun;

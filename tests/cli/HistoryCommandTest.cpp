@@ -16,6 +16,8 @@
 
 #include "ProgramRun.h"
 #include "history/Database.h"
+#include "history/HistoryStore.h"
+#include "history/RunDiff.h"
 #include "history/Schema.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
@@ -377,6 +379,56 @@ TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone
     EXPECT_EQ(fileText(database()), foreign);
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(fs::exists(database().string() + suffix)) << suffix;
+}
+
+TEST_F(HistoryCommand, ALongDiffIsPrintedAsTheWholeDiffTextReads) {
+    // Runs of thousands of items, printed in pieces as the lines come: the output must be the
+    // whole text's, whichever lines end a piece (titles end in Chinese or in ASCII).
+    std::vector<history::RecordedRow> before;
+    std::vector<history::RecordedRow> after;
+    for (int i = 0; i < 6000; ++i) {
+        history::RecordedRow recorded;
+        const std::string id = std::to_string(100000 + i);
+        const std::string title = i % 3 == 0 ? "款 " + id : text::utf8ToGbk("连衣裙 " + id + " 夏季新款");
+        recorded.cells = {std::to_string(i + 1),
+                          title,
+                          "12",
+                          std::to_string(300 + i % 7),
+                          "56.78",
+                          "30",
+                          "29.9",
+                          "8.97",
+                          "60",
+                          "http://item.example/item.htm?id=" + id};
+        recorded.keyword = text::utf8ToGbk("裙子");
+        recorded.page = 1 + i / 40;
+        if (i % 5 != 0)
+            before.push_back(recorded);
+        if (i % 4 != 1) {
+            recorded.cells[3] = std::to_string(300 + i % 11);
+            recorded.cells[1] = i % 9 == 0 ? text::utf8ToGbk("改 ") + title : title;
+            after.push_back(recorded);
+        }
+    }
+    {
+        fs::create_directories(database().parent_path());
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(database(), true).opened());
+        for (std::vector<history::RecordedRow>* rows : {&before, &after}) {
+            const auto run = store.beginRun(history::RunCriteria{}, 1000);
+            ASSERT_TRUE(run);
+            ASSERT_TRUE(store.appendRows(*run, *rows, 1));
+            ASSERT_TRUE(store.endRun(*run, history::RunEnd::Normal, 2000));
+        }
+    }
+    const std::vector<history::DiffLine> lines = history::diffRuns(before, after);
+    const std::string whole = history::diffText(lines);
+    ASSERT_GT(whole.size(), 200u * 1024); // several pieces
+    const ProgramResult diff = history({"diff", "1", "2"});
+    ASSERT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_TRUE(diff.out == text::gbkToUtf8(whole)) << "the printed diff differs from the whole text";
+    ASSERT_EQ(history({"diff", "1", "2", "--csv", file("long.csv").string()}).exitCode, 0);
+    EXPECT_TRUE(fileText(file("long.csv")) == history::diffCsv(lines, false)) << "the CSV differs";
 }
 
 TEST_F(HistoryCommand, TwoProgramsRecordingAtOnceBothKeepTheirRuns) {

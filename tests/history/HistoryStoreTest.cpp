@@ -107,12 +107,15 @@ TEST(HistoryStore, RowsComeBackByteForByteWithWhatIsNewAndTheCounts) {
     EXPECT_EQ((*runs)[1].rowsKept, 2);
     EXPECT_EQ((*runs)[1].rowsNew, 1);
 
-    // Links of runs before run 2 that started at 1000 or later; none from 2000 on.
-    const auto links = store.linksRecorded(*run2, 1000);
-    ASSERT_TRUE(links);
-    EXPECT_EQ(*links, (std::unordered_set<std::string>{"http://a/1", "http://a/2", "http://a/3"}));
-    EXPECT_TRUE(store.linksRecorded(*run2, 2000)->empty());
-    EXPECT_EQ(store.linksRecorded(*run2 + 1, 0)->size(), 4u);
+    // Links of runs before run 2 that started at 1000 or later; none from 2000 on; run 2
+    // (started at 9000) counts for the runs after it.
+    const std::vector<std::string_view> asked = {"http://a/1", "http://a/2", "http://a/3", "http://a/4", "http://a/"};
+    using Known = std::optional<std::vector<bool>>;
+    EXPECT_EQ(store.knownLinks(asked, *run2, 1000), Known({true, true, true, false, false}));
+    EXPECT_EQ(store.knownLinks(asked, *run2, 1001), Known({false, false, false, false, false}));
+    EXPECT_EQ(store.knownLinks(asked, *run2 + 1, 0), Known({true, true, true, true, false}));
+    EXPECT_EQ(store.knownLinks(asked, *run2 + 1, 2000), Known({false, true, false, true, false}));
+    EXPECT_EQ(store.knownLinks({}, *run2, 0), Known(std::vector<bool>{}));
 
     EXPECT_FALSE(store.run(3));
     EXPECT_EQ(store.lastError(), "");
@@ -132,7 +135,8 @@ TEST(HistoryStore, PruningDropsOlderRunsWithTheirRows) {
     EXPECT_EQ(store.pruneStartedBefore(250), 2);
     ASSERT_EQ(store.runs()->size(), 1u);
     EXPECT_EQ(store.runs()->front().startedMs, 300);
-    EXPECT_EQ(store.linksRecorded(100, 0)->size(), 1u);
+    EXPECT_EQ(store.knownLinks({"http://p/100", "http://p/200", "http://p/300"}, 100, 0),
+              std::optional<std::vector<bool>>({false, false, true}));
 }
 
 TEST(HistoryStore, AReaderOpensAndReadsWhileAnotherProgramHoldsTheWriteLock) {

@@ -1,8 +1,10 @@
 // The recorder writing runs heard as an observer, alone and with another writer at once.
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <condition_variable>
 #include <latch>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -281,48 +283,136 @@ TEST(RunRecorder, MakesNoFileBeforeARunBegins) {
     EXPECT_EQ(store.runs()->size(), 1u);
 }
 
-TEST(RunRecorder, KnownLinksComeFromItsThreadWithEveryRowHandedOverBefore) {
+// The answers a run's question gets, gathered as the recorder's thread gives them.
+struct Answers {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<history::KnownLinks> batches;
+    std::set<std::thread::id> threads;
+    std::size_t links = 0;
+
+    history::KnownLinksQuestion question(std::int64_t sinceMs = 0) {
+        history::KnownLinksQuestion asked;
+        asked.sinceMs = sinceMs;
+        asked.answer = [this](history::KnownLinks answer) {
+            EXPECT_EQ(answer.links.size(), answer.known.size());
+            std::lock_guard lock(mutex);
+            links += answer.links.size();
+            batches.push_back(std::move(answer));
+            threads.insert(std::this_thread::get_id());
+            arrived.notify_all();
+        };
+        return asked;
+    }
+    // Waits (generously) until answers for `count` links are in.
+    bool waitFor(std::size_t count) {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(30), [&] { return links >= count; });
+    }
+    // Every link answered, with whether it was known; a link answered twice must agree.
+    std::map<std::string, bool> byLink() {
+        std::lock_guard lock(mutex);
+        std::map<std::string, bool> all;
+        for (const history::KnownLinks& batch : batches)
+            for (std::size_t i = 0; i < batch.links.size(); ++i) {
+                const auto [at, inserted] = all.emplace(batch.links[i], batch.known[i]);
+                EXPECT_TRUE(inserted || at->second == batch.known[i]) << batch.links[i];
+            }
+        return all;
+    }
+};
+
+std::map<std::string, bool> expected(const std::vector<results::Row>& rows, bool known) {
+    std::map<std::string, bool> links;
+    for (const results::Row& row : rows)
+        links[row[results::kLinkColumn]] = known;
+    return links;
+}
+
+TEST(RunRecorder, AnswersSayPerBatchWhichLinksRunsBeforeThisOneRecorded) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "history.sqlite";
-    using Answer = std::pair<std::shared_ptr<const history::RunRecorder::LinkSet>, std::thread::id>;
-    std::promise<Answer> first;
-    std::promise<Answer> second;
-    const auto answerTo = [](std::promise<Answer>& promise) {
-        return [&promise](std::shared_ptr<const history::RunRecorder::LinkSet> links) {
-            promise.set_value({std::move(links), std::this_thread::get_id()});
-        };
-    };
-    const auto linksOf = [](const std::vector<results::Row>& rows) {
-        std::set<std::string> links;
-        for (const results::Row& row : rows)
-            links.insert(row[results::kLinkColumn]);
-        return links;
-    };
-    const auto links = [](const Answer& answer) {
-        return answer.first ? std::set<std::string>(answer.first->begin(), answer.first->end())
-                            : std::set<std::string>{"<none>"};
-    };
     history::RunRecorder recorder(file);
     recorder.beginRun(criteria("a"), 0);
     recorder.rowsKept(1, pageRows("a", 1, 3));
     recorder.endRun(RunEnd::Normal);
-    recorder.askKnownLinks(answerTo(first));
-    recorder.beginRun(criteria("b"), 0);
-    recorder.rowsKept(1, pageRows("b", 1, 2));
-    // Asked in the middle of run 2: its rows handed over so far count.
-    recorder.askKnownLinks(answerTo(second));
+    ASSERT_TRUE(recorder.flush());
 
-    auto firstAnswer = first.get_future();
-    auto secondAnswer = second.get_future();
-    ASSERT_EQ(firstAnswer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_EQ(secondAnswer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const Answer afterRunOne = firstAnswer.get();
-    const Answer inRunTwo = secondAnswer.get();
-    EXPECT_NE(afterRunOne.second, std::this_thread::get_id());
-    EXPECT_EQ(links(afterRunOne), linksOf(pageRows("a", 1, 3)));
-    std::set<std::string> both = linksOf(pageRows("a", 1, 3));
-    both.merge(linksOf(pageRows("b", 1, 2)));
-    EXPECT_EQ(links(inRunTwo), both);
+    // Run 2 meets two of run 1's items, items of its own, and one of its own twice: its own
+    // rows never make a link known, not even once they are written.
+    Answers answers;
+    recorder.beginRun(criteria("b"), 0, answers.question());
+    std::vector<results::Row> first = pageRows("b", 1, 2);
+    const std::vector<results::Row> known = {pageRows("a", 1, 3)[0], pageRows("a", 1, 3)[2]};
+    first.insert(first.end(), known.begin(), known.end());
+    recorder.rowsKept(1, first);
+    ASSERT_TRUE(recorder.flush());
+    std::vector<results::Row> second = pageRows("b", 2, 2);
+    second.push_back(pageRows("b", 1, 2)[1]);
+    recorder.rowsKept(2, second);
+    recorder.endRun(RunEnd::Normal);
+    ASSERT_TRUE(recorder.flush());
+    ASSERT_TRUE(answers.waitFor(first.size() + second.size()));
+
+    std::map<std::string, bool> want = expected(pageRows("b", 1, 2), false);
+    want.merge(expected(pageRows("b", 2, 2), false));
+    want.merge(expected(known, true));
+    EXPECT_EQ(answers.byLink(), want);
+    // Batch by batch, only the links of the rows handed over, on the recorder's own thread.
+    std::lock_guard lock(answers.mutex);
+    EXPECT_EQ(answers.batches.size(), 2u);
+    EXPECT_EQ(answers.links, first.size() + second.size());
+    EXPECT_FALSE(answers.threads.contains(std::this_thread::get_id()));
+}
+
+TEST(RunRecorder, AnswersComeWhileItsWriteWaitsForAnotherProgramsLock) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    history::RunRecorder recorder(openStore(file));
+    std::atomic<bool> failureSaid{false};
+    recorder.setFailureNotice([&] { failureSaid = true; });
+    recorder.beginRun(criteria("a"), 0);
+    ASSERT_TRUE(recorder.flush());
+    ASSERT_EQ(recorder.runNumber(), 1);
+
+    // Another program's write transaction: run 1's rows cannot reach the file, and the
+    // recorder's thread waits in its write.
+    history::Database holder;
+    ASSERT_TRUE(holder.open(file, false));
+    ASSERT_TRUE(holder.execute("BEGIN IMMEDIATE"));
+    recorder.rowsKept(1, pageRows("a", 1, 3));
+    recorder.endRun(RunEnd::Normal);
+    // Long enough for the thread to be in its write when run 2's rows come (it gathers rows for
+    // a quarter of a second); the answers below do not depend on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Answers answers;
+    std::atomic<bool> saidBeforeAnswer{true};
+    history::KnownLinksQuestion question = answers.question();
+    question.answer = [&, inner = question.answer](history::KnownLinks answer) {
+        saidBeforeAnswer = failureSaid.load();
+        inner(std::move(answer));
+    };
+    recorder.beginRun(criteria("b"), 0, std::move(question));
+    std::vector<results::Row> rows = pageRows("b", 1, 2);
+    rows.push_back(pageRows("a", 1, 3)[1]);
+    recorder.rowsKept(1, rows);
+
+    // Answered while the lock is still held, before the write gave up on it: run 1's rows
+    // count as recorded though they are not in the file yet.
+    ASSERT_TRUE(answers.waitFor(rows.size()));
+    EXPECT_FALSE(saidBeforeAnswer.load());
+    std::map<std::string, bool> want = expected(pageRows("b", 1, 2), false);
+    want.merge(expected({pageRows("a", 1, 3)[1]}, true));
+    EXPECT_EQ(answers.byLink(), want);
+    ASSERT_TRUE(holder.execute("ROLLBACK"));
+
+    recorder.endRun(RunEnd::Normal);
+    recorder.flush();
+    recorder.takeFailures(); // a write may have given up on the lock meanwhile and been tried again
+    history::HistoryStore store;
+    ASSERT_TRUE(store.open(file, false).opened());
+    EXPECT_EQ(store.rows(1).value_or(std::vector<history::RecordedRow>{}).size(), 3u);
+    EXPECT_EQ(store.run(2).value_or(history::RunSummary{}).rowsNew, 2);
 }
 
 TEST(RunRecorder, AFileThatCannotBeUsedIsSaidOnceAndLeftAsItWas) {
@@ -338,12 +428,12 @@ TEST(RunRecorder, AFileThatCannotBeUsedIsSaidOnceAndLeftAsItWas) {
     }
     const auto before = os::readWholeFile(file);
     ASSERT_TRUE(before);
-    std::promise<bool> answered;
+    std::atomic<int> answered{0};
     {
         history::RunRecorder recorder(file);
-        recorder.askKnownLinks(
-            [&](std::shared_ptr<const history::RunRecorder::LinkSet> links) { answered.set_value(links != nullptr); });
-        recorder.beginRun(criteria("x"), 3);
+        history::KnownLinksQuestion question;
+        question.answer = [&](history::KnownLinks) { ++answered; };
+        recorder.beginRun(criteria("x"), 3, std::move(question));
         recorder.rowsKept(1, pageRows("a", 1, 3));
         recorder.endRun(RunEnd::Normal);
         EXPECT_FALSE(recorder.flush());
@@ -352,9 +442,8 @@ TEST(RunRecorder, AFileThatCannotBeUsedIsSaidOnceAndLeftAsItWas) {
         EXPECT_NE(failures[0].find("newer version"), std::string::npos) << failures[0];
         EXPECT_EQ(recorder.runNumber(), 0);
     }
-    auto answer = answered.get_future();
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    EXPECT_FALSE(answer.get());
+    // Nothing could be read: no batch is answered, so no row passes for new or known.
+    EXPECT_EQ(answered.load(), 0);
     EXPECT_EQ(os::readWholeFile(file), before);
 }
 
