@@ -74,7 +74,7 @@ std::string ResultsModel::cellText(int row, int column) const {
 void ResultsModel::deleteAllRows() {
     if (m_rows.rowCount() == 0 && m_shownRows == 0)
         return;
-    std::vector<std::shared_ptr<results::Row>> rows = m_rows.releaseAllRows();
+    std::vector<results::PackedRow> rows = m_rows.releaseAllRows();
     if (m_deletedRows.empty())
         m_deletedRows = std::move(rows);
     else
@@ -94,6 +94,10 @@ int ResultsModel::appendFilledRow(results::Row row) {
 
 results::SharedRow ResultsModel::sharedRow(int row) const {
     return m_rows.sharedRow(row);
+}
+
+results::PackedRow ResultsModel::packedRow(int row) const {
+    return m_rows.packedRow(row);
 }
 
 void ResultsModel::reorderRows(const std::vector<int>& order) {
@@ -173,7 +177,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellRef(index.row(), index.column())));
+        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellView(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return kLeftAligned;
     case Qt::BackgroundRole:
@@ -199,7 +203,7 @@ void ResultsModel::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
 
 bool ResultsModel::isNewRow(int row) const {
     return m_recordedLinks != nullptr && row >= 0 && row < m_rows.rowCount() &&
-           !m_recordedLinks->contains(m_rows.cellRef(row, results::kLinkColumn));
+           !m_recordedLinks->contains(std::string(m_rows.cellView(row, results::kLinkColumn)));
 }
 
 void ResultsModel::countNewRows(int first, int last) {
