@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "cli/TerminalText.h"
 #include "results/ResultsList.h"
@@ -13,5 +15,10 @@ namespace cli {
 /// as spaces, every other control character (ESC included) as "?". In the terminal's
 /// encoding; every line ends in a line feed.
 std::string alignedTable(const results::ResultsList& list, TerminalEncoding encoding);
+
+/// The same table handed to `write` a line at a time (each with its line feed), so a long
+/// list is never held twice: one pass finds the column widths, a second one writes.
+void writeAlignedTable(const results::ResultsList& list, TerminalEncoding encoding,
+                       const std::function<void(std::string_view line)>& write);
 
 } // namespace cli

@@ -369,8 +369,8 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
             }
         }
         if (outputs.empty()) {
-            const std::string table = alignedTable(list, shown);
-            std::fwrite(table.data(), 1, table.size(), stdout);
+            writeAlignedTable(list, shown,
+                              [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stdout); });
             std::fflush(stdout);
         }
     });

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "cli/WriteAccess.h"
+#include "history/LinkHash.h"
 #include "history/HistoryStore.h"
 #include "history/NewRows.h"
 #include "history/RunRecorder.h"
@@ -17,14 +18,6 @@
 namespace cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::uint64_t linkHash(std::string_view link) {
-    return std::hash<std::string_view>{}(link);
-}
-
-} // namespace
 
 struct CollectHistory::Parts {
     std::unique_ptr<history::RunRecorder> recorder;
@@ -89,7 +82,7 @@ void CollectHistory::recordRun(results::HeadlessWindow& window, collector::Colle
         question.answer = [parts = m_parts.get()](history::KnownLinks answer) {
             std::lock_guard lock(parts->answersMutex);
             for (std::size_t i = 0; i < answer.links.size(); ++i)
-                parts->answers[linkHash(answer.links[i])] = answer.known[i];
+                parts->answers[history::linkHash(answer.links[i])] = answer.known[i];
         };
     }
     m_parts->recorder->beginRun(history::criteriaOf(window), m_parts->keepDays, std::move(question));
@@ -137,7 +130,7 @@ std::optional<int> CollectHistory::keepNewRows(results::HeadlessWindow& window, 
                 if (!shared)
                     continue;
                 const std::string& link = (*shared)[results::kLinkColumn];
-                const auto found = m_parts->answers.find(linkHash(link));
+                const auto found = m_parts->answers.find(history::linkHash(link));
                 if (found != m_parts->answers.end()) {
                     known[static_cast<std::size_t>(row)] = found->second;
                 } else {

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 
+#include "collector/TitleSet.h"
 #include "web/HttpRequest.h"
 
 namespace collector {
@@ -12,7 +12,7 @@ namespace collector {
 /// window, and released after the message loop; never saved.
 struct CollectorState {
     /// Cleaned titles of every item met since the last start click (byte-exact).
-    std::unordered_set<std::string> seenTitles;
+    TitleSet seenTitles;
     /// The "pages" value the last result page reported, as text; empty when it had none.
     std::string reportedPageCount;
     /// The one request object every search goes through.

@@ -1,5 +1,8 @@
 #include "collector/PageReading.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "json/JsonDocument.h"
 #include "listtools/KeywordMatch.h"
 #include "text/GbkText.h"
@@ -58,15 +61,20 @@ ParsedPage parsePage(std::string_view answer) {
     return page;
 }
 
-std::vector<results::Row> keptRows(const ParsedPage& page, CollectorState& state, const std::string& filterKeywords,
-                                   double leastDaysLeft, ItemCounts* counts) {
+namespace {
+
+// The kept items' texts are copied out of a page that stays, and moved out of one that goes.
+template <typename Page>
+std::vector<results::Row> keptRowsOf(Page&& page, CollectorState& state, const std::string& filterKeywords,
+                                     double leastDaysLeft, ItemCounts* counts) {
+    constexpr bool kMoved = !std::is_lvalue_reference_v<Page>;
     ItemCounts ownCounts;
     ItemCounts& tally = counts != nullptr ? *counts : ownCounts;
     std::vector<results::Row> rows;
     rows.reserve(page.items.size());
-    for (const PageItem& item : page.items) {
+    for (auto& item : page.items) {
         // A title counts as seen even when a later test drops the item.
-        if (!state.seenTitles.insert(item.title).second) {
+        if (!state.seenTitles.insert(item.title)) {
             ++tally.duplicates;
             continue;
         }
@@ -79,10 +87,28 @@ std::vector<results::Row> keptRows(const ParsedPage& page, CollectorState& state
             continue;
         }
         ++tally.kept;
-        rows.push_back(results::Row{std::string(), item.title, item.totalNum, item.biz30day, item.totalFee,
-                                    item.dayLeft, item.zkPrice, item.tkCommFee, item.eventRate, item.auctionUrl});
+        if constexpr (kMoved)
+            rows.push_back(results::Row{std::string(), std::move(item.title), std::move(item.totalNum),
+                                        std::move(item.biz30day), std::move(item.totalFee), std::move(item.dayLeft),
+                                        std::move(item.zkPrice), std::move(item.tkCommFee), std::move(item.eventRate),
+                                        std::move(item.auctionUrl)});
+        else
+            rows.push_back(results::Row{std::string(), item.title, item.totalNum, item.biz30day, item.totalFee,
+                                        item.dayLeft, item.zkPrice, item.tkCommFee, item.eventRate, item.auctionUrl});
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<results::Row> keptRows(const ParsedPage& page, CollectorState& state, const std::string& filterKeywords,
+                                   double leastDaysLeft, ItemCounts* counts) {
+    return keptRowsOf(page, state, filterKeywords, leastDaysLeft, counts);
+}
+
+std::vector<results::Row> keptRows(ParsedPage&& page, CollectorState& state, const std::string& filterKeywords,
+                                   double leastDaysLeft, ItemCounts* counts) {
+    return keptRowsOf(std::move(page), state, filterKeywords, leastDaysLeft, counts);
 }
 
 void appendRows(std::vector<results::Row> rows, results::ResultsList& list, results::ColumnSnapshot& snapshot) {
@@ -103,7 +129,7 @@ PageReport readPage(std::string_view answer, results::WindowPort& window, Collec
     report.resultPage = page.resultPage;
     // Both boxes once for the page, as the user sees them now; the tests run here on the
     // worker, so the window's thread only appends.
-    std::vector<results::Row> rows = keptRows(page, state, window.boxText(results::Box::FilterKeywords),
+    std::vector<results::Row> rows = keptRows(std::move(page), state, window.boxText(results::Box::FilterKeywords),
                                               text::toNumber(window.boxText(results::Box::DaysLeft)), &report.items);
     if (heard && !rows.empty())
         heard(rows);

@@ -62,6 +62,9 @@ ParsedPage parsePage(std::string_view answer);
 /// each test.
 std::vector<results::Row> keptRows(const ParsedPage& page, CollectorState& state, const std::string& filterKeywords,
                                    double leastDaysLeft, ItemCounts* counts = nullptr);
+/// The same, taking the kept items' texts out of `page` rather than copying them.
+std::vector<results::Row> keptRows(ParsedPage&& page, CollectorState& state, const std::string& filterKeywords,
+                                   double leastDaysLeft, ItemCounts* counts = nullptr);
 
 /// Appends `rows` to the list, column 0 set to each row's position right after its append,
 /// then refreshes the snapshot. Runs inside one exclusive step on the list.

@@ -1,6 +1,7 @@
 #include "listtools/LinkExport.h"
 
 #include "os/WholeFile.h"
+#include "results/PackedRow.h"
 #include "text/Codepage.h"
 
 namespace listtools {
@@ -9,15 +10,12 @@ std::string linkExportText(const results::ResultsList& list) {
     const int count = list.rowCount();
     std::size_t size = 0;
     for (int row = 0; row < count; ++row) {
-        const results::SharedRow shared = list.sharedRow(row);
-        size += (shared ? (*shared)[results::kLinkColumn].size() : 0) + 2;
+        size += list.packedRow(row).cell(results::kLinkColumn).size() + 2;
     }
     std::string content;
     content.reserve(size);
     for (int row = 0; row < count; ++row) {
-        const results::SharedRow shared = list.sharedRow(row);
-        if (shared)
-            content += (*shared)[results::kLinkColumn];
+        content += list.packedRow(row).cell(results::kLinkColumn);
         content += "\r\n";
     }
     return content;

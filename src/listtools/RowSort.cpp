@@ -1,4 +1,5 @@
 #include "listtools/RowSort.h"
+#include "results/PackedRow.h"
 
 #include <algorithm>
 #include <numeric>
@@ -41,14 +42,11 @@ std::vector<std::uint32_t> byteOrderRanks(const std::vector<std::string_view>& t
 std::vector<int> sortedRowOrder(const results::ResultsList& list, int column, SortOrder order,
                                 const TextRanking& ranking) {
     const int count = list.rowCount();
-    std::vector<results::SharedRow> rows;
+    std::vector<results::PackedRow> rows;
     rows.reserve(static_cast<std::size_t>(count));
     for (int row = 0; row < count; ++row)
-        rows.push_back(list.sharedRow(row));
-    const auto cell = [&](int row) -> std::string_view {
-        const results::SharedRow& shared = rows[static_cast<std::size_t>(row)];
-        return shared ? std::string_view((*shared)[static_cast<std::size_t>(column)]) : std::string_view();
-    };
+        rows.push_back(list.packedRow(row));
+    const auto cell = [&](int row) -> std::string_view { return rows[static_cast<std::size_t>(row)].cell(column); };
 
     if (column < 0 || column >= results::kColumnCount) {
         std::vector<int> unchanged(static_cast<std::size_t>(count));

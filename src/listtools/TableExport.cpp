@@ -1,4 +1,5 @@
 #include "listtools/TableExport.h"
+#include "results/PackedRow.h"
 
 #include <array>
 #include <string_view>
@@ -66,11 +67,10 @@ std::string tableCsv(const results::ResultsList& list, TableEncoding encoding) {
 
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row) {
-        const results::SharedRow shared = list.sharedRow(row);
+        const results::PackedRow packed = list.packedRow(row);
         std::array<std::string_view, results::kColumnCount> fields{};
-        if (shared)
-            for (int column = 0; column < results::kColumnCount; ++column)
-                fields[column] = (*shared)[column];
+        for (int column = 0; column < results::kColumnCount; ++column)
+            fields[column] = packed.cell(column);
         appendCsvRecord(out, fields, cell);
     }
     return out;
@@ -84,10 +84,10 @@ std::string tableJson(const results::ResultsList& list) {
         keys[column] = text::gbkToUtf8(results::columnCaption(column));
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row) {
-        const results::SharedRow shared = list.sharedRow(row);
+        const results::PackedRow packed = list.packedRow(row);
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
         for (int column = 0; column < results::kColumnCount; ++column)
-            object[keys[column]] = shared ? text::gbkToUtf8((*shared)[column]) : std::string();
+            object[keys[column]] = text::gbkToUtf8(packed.cell(column));
         rows.push_back(std::move(object));
     }
     return rows.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

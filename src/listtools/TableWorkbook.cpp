@@ -1,4 +1,5 @@
 #include "listtools/TableWorkbook.h"
+#include "results/PackedRow.h"
 
 #include <algorithm>
 #include <array>
@@ -161,9 +162,9 @@ std::array<double, results::kColumnCount> fittingWidths(const results::ResultsLi
         widest[column] = results::columnCaption(column).size() + kFilterButtonRoom;
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row)
-        if (const results::SharedRow cells = list.sharedRow(row))
+        if (const results::PackedRow cells = list.packedRow(row))
             for (int column = 0; column < results::kColumnCount; ++column)
-                widest[column] = std::max(widest[column], (*cells)[column].size());
+                widest[column] = std::max(widest[column], cells.cell(column).size());
     std::array<double, results::kColumnCount> widths{};
     for (int column = 0; column < results::kColumnCount; ++column)
         widths[column] = std::min(kWidestColumn, static_cast<double>(widest[column]) + 1);
@@ -182,9 +183,9 @@ bool buildWorkbook(const results::ResultsList& list, const fs::path& path) {
     }
     workbook.freezeHeader(count);
     for (int row = 0; row < count; ++row)
-        if (const results::SharedRow cells = list.sharedRow(row))
+        if (const results::PackedRow cells = list.packedRow(row))
             for (int column = 0; column < results::kColumnCount; ++column)
-                workbook.writeCell(row + 1, column, (*cells)[column]);
+                workbook.writeCell(row + 1, column, cells.cell(column));
     return workbook.close();
 }
 

@@ -2,10 +2,6 @@
 
 namespace results {
 
-namespace {
-const std::string kEmptyText;
-}
-
 void ColumnSnapshot::refresh(const ResultsList& list) {
     const int count = list.rowCount();
     const std::uint64_t revision = list.revision();
@@ -18,7 +14,7 @@ void ColumnSnapshot::refresh(const ResultsList& list) {
         m_rows.reserve(static_cast<std::size_t>(count));
     }
     for (int row = size(); row < count; ++row)
-        m_rows.push_back(list.sharedRow(row));
+        m_rows.push_back(list.packedRow(row));
     m_revision = revision;
 }
 
@@ -26,11 +22,10 @@ int ColumnSnapshot::size() const {
     return static_cast<int>(m_rows.size());
 }
 
-const std::string& ColumnSnapshot::entry(int column, int index) const {
+std::string_view ColumnSnapshot::entry(int column, int index) const {
     if (column < 1 || column >= kColumnCount || index < 1 || index > size())
-        return kEmptyText;
-    const SharedRow& row = m_rows[static_cast<std::size_t>(index - 1)];
-    return row ? (*row)[static_cast<std::size_t>(column)] : kEmptyText;
+        return {};
+    return m_rows[static_cast<std::size_t>(index - 1)].cell(column);
 }
 
 void ColumnSnapshot::clear() {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "results/PackedRow.h"
 #include "results/ResultsList.h"
 
 namespace results {
@@ -20,12 +21,13 @@ public:
     int size() const;
 
     /// Entry `index` (1-based) of the array for `column` (1 to 9); the empty text outside.
-    const std::string& entry(int column, int index) const;
+    /// Valid while the snapshot holds the row (until the next refresh that drops it).
+    std::string_view entry(int column, int index) const;
 
     void clear();
 
 private:
-    std::vector<SharedRow> m_rows;
+    std::vector<PackedRow> m_rows;
     std::uint64_t m_revision = 0; // the list's revision at the last refresh
 };
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "results/PackedRow.h"
+
 namespace results {
 
 std::uint64_t ResultsList::newRevision() {
@@ -20,6 +22,11 @@ bool ResultsList::isRowPermutation(const std::vector<int>& order, int count) {
         seen[static_cast<std::size_t>(row)] = true;
     }
     return true;
+}
+
+PackedRow ResultsList::packedRow(int row) const {
+    const SharedRow shared = sharedRow(row);
+    return shared ? PackedRow(*shared) : PackedRow();
 }
 
 void ResultsList::reorderRows(const std::vector<int>& order) {

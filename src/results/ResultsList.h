@@ -8,6 +8,8 @@
 
 namespace results {
 
+class PackedRow;
+
 /// Number of columns of the results list: 序号, 商品标题, 月推广量, 月销量, 月支出佣金,
 /// 剩余天数, 单价, 佣金, 佣金比率, 链接.
 inline constexpr int kColumnCount = 10;
@@ -47,6 +49,11 @@ public:
 
     /// The row's texts, shared rather than copied; null for a row out of range.
     virtual SharedRow sharedRow(int row) const = 0;
+
+    /// The row's texts in one shared block (see PackedRow); an empty PackedRow for a row out
+    /// of range. Lists that keep their rows packed hand out their own block; the default
+    /// packs sharedRow().
+    virtual PackedRow packedRow(int row) const;
 
     /// Puts the rows in a new order, each row whole: row i becomes the row that was at
     /// order[i]. Changes nothing unless `order` holds every row index exactly once. The

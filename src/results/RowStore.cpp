@@ -2,10 +2,6 @@
 
 namespace results {
 
-namespace {
-const std::string kEmptyText;
-}
-
 bool RowStore::contains(int row, int column) const {
     return row >= 0 && row < rowCount() && column >= 0 && column < kColumnCount;
 }
@@ -15,7 +11,7 @@ int RowStore::appendRow() {
 }
 
 int RowStore::appendFilledRow(Row row) {
-    m_rows.push_back(std::make_shared<Row>(std::move(row)));
+    m_rows.emplace_back(row);
     return static_cast<int>(m_rows.size()) - 1;
 }
 
@@ -26,30 +22,30 @@ int RowStore::rowCount() const {
 void RowStore::setCellText(int row, int column, const std::string& text) {
     if (!contains(row, column))
         return;
-    std::shared_ptr<Row>& stored = m_rows[static_cast<std::size_t>(row)];
-    // A snapshot may hold this row: give the list its own copy before changing it.
-    if (stored.use_count() > 1)
-        stored = std::make_shared<Row>(*stored);
-    (*stored)[static_cast<std::size_t>(column)] = text;
+    PackedRow& stored = m_rows[static_cast<std::size_t>(row)];
+    // The block may be shared with a snapshot and never changes: the row gets a new one.
+    Row texts = stored.unpacked();
+    texts[static_cast<std::size_t>(column)] = text;
+    stored = PackedRow(texts);
     m_revision = newRevision();
 }
 
 std::string RowStore::cellText(int row, int column) const {
-    return cellRef(row, column);
+    return std::string(cellView(row, column));
 }
 
-const std::string& RowStore::cellRef(int row, int column) const {
+std::string_view RowStore::cellView(int row, int column) const {
     if (!contains(row, column))
-        return kEmptyText;
-    return (*m_rows[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)];
+        return {};
+    return m_rows[static_cast<std::size_t>(row)].cell(column);
 }
 
 void RowStore::deleteAllRows() {
     releaseAllRows();
 }
 
-std::vector<std::shared_ptr<Row>> RowStore::releaseAllRows() {
-    std::vector<std::shared_ptr<Row>> rows;
+std::vector<PackedRow> RowStore::releaseAllRows() {
+    std::vector<PackedRow> rows;
     rows.swap(m_rows);
     m_revision = newRevision();
     return rows;
@@ -58,7 +54,7 @@ std::vector<std::shared_ptr<Row>> RowStore::releaseAllRows() {
 void RowStore::reorderRows(const std::vector<int>& order) {
     if (!isRowPermutation(order, rowCount()))
         return;
-    std::vector<std::shared_ptr<Row>> reordered;
+    std::vector<PackedRow> reordered;
     reordered.reserve(order.size());
     for (const int row : order)
         reordered.push_back(std::move(m_rows[static_cast<std::size_t>(row)]));
@@ -73,6 +69,12 @@ std::uint64_t RowStore::revision() const {
 SharedRow RowStore::sharedRow(int row) const {
     if (row < 0 || row >= rowCount())
         return nullptr;
+    return std::make_shared<const Row>(m_rows[static_cast<std::size_t>(row)].unpacked());
+}
+
+PackedRow RowStore::packedRow(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
     return m_rows[static_cast<std::size_t>(row)];
 }
 

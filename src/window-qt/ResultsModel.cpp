@@ -5,6 +5,7 @@
 #include <QBrush>
 
 #include "window-qt/CoreText.h"
+#include "history/LinkHash.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
@@ -74,7 +75,7 @@ std::string ResultsModel::cellText(int row, int column) const {
 void ResultsModel::deleteAllRows() {
     if (m_rows.rowCount() == 0 && m_shownRows == 0)
         return;
-    std::vector<std::shared_ptr<results::Row>> rows = m_rows.releaseAllRows();
+    std::vector<results::PackedRow> rows = m_rows.releaseAllRows();
     if (m_deletedRows.empty())
         m_deletedRows = std::move(rows);
     else
@@ -94,6 +95,10 @@ int ResultsModel::appendFilledRow(results::Row row) {
 
 results::SharedRow ResultsModel::sharedRow(int row) const {
     return m_rows.sharedRow(row);
+}
+
+results::PackedRow ResultsModel::packedRow(int row) const {
+    return m_rows.packedRow(row);
 }
 
 void ResultsModel::reorderRows(const std::vector<int>& order) {
@@ -173,7 +178,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellRef(index.row(), index.column())));
+        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellView(index.row(), index.column())));
     case Qt::TextAlignmentRole:
         return kLeftAligned;
     case Qt::BackgroundRole:
@@ -188,14 +193,6 @@ QColor ResultsModel::newRowBackground() {
     return QColor(255, 246, 210);
 }
 
-namespace {
-
-std::uint64_t linkHash(std::string_view link) {
-    return std::hash<std::string_view>{}(link);
-}
-
-} // namespace
-
 void ResultsModel::clearNewLinks() {
     m_newLinks.clear();
     newLinksChanged();
@@ -205,7 +202,7 @@ void ResultsModel::addNewLinks(const std::vector<std::string>& links) {
     if (links.empty())
         return;
     for (const std::string& link : links)
-        m_newLinks.insert(linkHash(link));
+        m_newLinks.insert(history::linkHash(link));
     newLinksChanged();
 }
 
@@ -219,7 +216,7 @@ void ResultsModel::newLinksChanged() {
 
 bool ResultsModel::isNewRow(int row) const {
     return !m_newLinks.empty() && row >= 0 && row < m_rows.rowCount() &&
-           m_newLinks.contains(linkHash(m_rows.cellRef(row, results::kLinkColumn)));
+           m_newLinks.contains(history::linkHash(m_rows.cellView(row, results::kLinkColumn)));
 }
 
 void ResultsModel::countNewRows(int first, int last) {

@@ -40,6 +40,7 @@ public:
     void deleteAllRows() override;
     int appendFilledRow(results::Row row) override;
     results::SharedRow sharedRow(int row) const override;
+    results::PackedRow packedRow(int row) const override;
     /// Views learn of a new order as of a reset (the rows they knew are rearranged).
     void reorderRows(const std::vector<int>& order) override;
     std::uint64_t revision() const override;
@@ -104,7 +105,7 @@ private:
     QTimer* m_pendingInsertion = nullptr;
     // Deleted rows still to be let go of: a long list takes many milliseconds to free, which
     // would hold up the window in the step that empties it.
-    std::vector<std::shared_ptr<results::Row>> m_deletedRows;
+    std::vector<results::PackedRow> m_deletedRows;
     QTimer* m_freeDeletedRows = nullptr;
 };
 

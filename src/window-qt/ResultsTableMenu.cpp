@@ -17,6 +17,7 @@
 #include "listtools/TableExport.h"
 #include "listtools/TableWorkbook.h"
 #include "os/WholeFile.h"
+#include "results/PackedRow.h"
 #include "text/Codepage.h"
 
 namespace app {
@@ -144,13 +145,13 @@ void ResultsTableMenu::exportTable() {
 QString ResultsTableMenu::tabSeparatedRows(const results::ResultsList& list, const std::vector<int>& rows) {
     QString text;
     for (const int row : rows) {
-        const results::SharedRow cells = list.sharedRow(row);
+        const results::PackedRow cells = list.packedRow(row);
         if (!cells)
             continue;
         for (int column = 0; column < results::kColumnCount; ++column) {
             if (column > 0)
                 text += QLatin1Char('\t');
-            text += spreadsheetCell(fromGbk(listtools::formulaSafeCell((*cells)[column])));
+            text += spreadsheetCell(fromGbk(listtools::formulaSafeCell(cells.cell(column))));
         }
         text += QLatin1Char('\n');
     }

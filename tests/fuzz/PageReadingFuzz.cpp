@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double leastDaysLeft = text::toNumber(field[1]);
     std::set<std::string> titles;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        const std::string& title = rows.cellRef(row, results::kTitleColumn);
-        check(rows.cellRef(row, results::kNumberColumn) == text::decimal(row + 1), "rows not numbered in order");
+        const std::string_view title = rows.cellView(row, results::kTitleColumn);
+        check(rows.cellView(row, results::kNumberColumn) == text::decimal(row + 1), "rows not numbered in order");
         check(titles.insert(title).second, "a title listed twice");
         check(!listtools::matchesFilterKeyword(title, field[0]), "a filtered title was listed");
-        check(text::isAbove(text::toNumber(rows.cellRef(row, results::kDaysLeftColumn)), leastDaysLeft),
+        check(text::isAbove(text::toNumber(rows.cellView(row, results::kDaysLeftColumn)), leastDaysLeft),
               "a row at or below the days-left bound was listed");
         check(snapshot.entry(results::kTitleColumn, row + 1) == title, "snapshot entry differs from the row");
     }

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "results/PackedRow.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindowPort.h"
 #include "window-qt/ResultsModel.h"
@@ -198,12 +199,14 @@ void MainWindowPortTest::deleteAllRows() {
 
 void MainWindowPortTest::deletedRowsAreFreedAfterTheStep() {
     const int rows = static_cast<int>(app::ResultsModel::kRowsFreedAtOnce) * 2 + 5;
-    std::weak_ptr<const results::Row> first, last;
+    // Copies of the first and last row: the list's own copies are let go of when the count
+    // falls back to one.
+    results::PackedRow first, last;
     port().withList([&](ResultsList& list) {
         for (int row = 0; row < rows; ++row)
             list.appendFilledRow(results::Row{"", "title " + std::to_string(row)});
-        first = list.sharedRow(0);
-        last = list.sharedRow(rows - 1);
+        first = list.packedRow(0);
+        last = list.packedRow(rows - 1);
     });
     port().withList([&](ResultsList& list) {
         list.deleteAllRows();
@@ -212,8 +215,9 @@ void MainWindowPortTest::deletedRowsAreFreedAfterTheStep() {
     });
     QCOMPARE(view()->model()->rowCount(), 0);
     // The rows are let go of a slice per turn of the event loop, all of them in the end.
-    QVERIFY(!first.expired());
-    QTRY_VERIFY(first.expired() && last.expired());
+    QVERIFY(first.useCount() > 1);
+    QTRY_VERIFY(first.useCount() == 1 && last.useCount() == 1);
+    QCOMPARE(first.cell(1), std::string_view("title 0"));
 }
 
 void MainWindowPortTest::statusParts() {
