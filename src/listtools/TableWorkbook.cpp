@@ -201,4 +201,8 @@ bool writeTableWorkbook(const results::ResultsList& list, const fs::path& path) 
     return bytes && os::writeWholeFile(path, *bytes);
 }
 
+bool workbooksBuilt() {
+    return true;
+}
+
 } // namespace listtools
