@@ -121,10 +121,7 @@ const std::string& exportTableFailedStatus() {
 }
 
 std::vector<TableFileType> tableFileTypes() {
-    std::vector<TableFileType> types = {{text::gbk("CSV 表格（*.csv）"), "csv"}};
-    if (workbooksBuilt())
-        types.push_back({text::gbk("Excel 工作簿（*.xlsx）"), "xlsx"});
-    return types;
+    return {{text::gbk("CSV 表格（*.csv）"), "csv"}, {text::gbk("Excel 工作簿（*.xlsx）"), "xlsx"}};
 }
 
 const std::string& tableExportInitialName() {

@@ -54,16 +54,14 @@ struct TableFileType {
     std::string suffix;  // without its dot
 };
 
-/// The table export's file types, the first selected at first: CSV, then the Excel workbook
-/// when this build writes workbooks.
+/// The table export's file types, the first selected at first: CSV, then the Excel workbook.
 std::vector<TableFileType> tableFileTypes();
 
 /// The name the table export's save dialog proposes first: Tarnel导出表格.
 const std::string& tableExportInitialName();
 
-/// Writes the whole list to `path`: an Excel workbook when the name ends in ".xlsx" (any case)
-/// and this build writes workbooks, CSV (UTF-8 with a byte-order mark) otherwise. Written whole
-/// or not at all; false on failure (a workbook asked of a build without them fails too).
+/// Writes the whole list to `path`: an Excel workbook when the name ends in ".xlsx" (any case),
+/// CSV (UTF-8 with a byte-order mark) otherwise. Written whole or not at all; false on failure.
 bool writeTableFile(const results::ResultsList& list, const std::filesystem::path& path);
 
 } // namespace listtools

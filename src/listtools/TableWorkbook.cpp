@@ -201,8 +201,4 @@ bool writeTableWorkbook(const results::ResultsList& list, const fs::path& path) 
     return bytes && os::writeWholeFile(path, *bytes);
 }
 
-bool workbooksBuilt() {
-    return true;
-}
-
 } // namespace listtools

@@ -19,8 +19,4 @@ inline constexpr int kMostHyperlinks = 65530;
 /// before. Answers false on any failure.
 bool writeTableWorkbook(const results::ResultsList& list, const std::filesystem::path& path);
 
-/// True when this build writes workbooks (it has libxlsxwriter); without it writeTableWorkbook
-/// always answers false.
-bool workbooksBuilt();
-
 } // namespace listtools

@@ -22,8 +22,7 @@ using LoadRun = std::function<bool(std::int64_t run, std::vector<results::Row> r
 /// comparison shown, or else the selected run, as CSV through Windows' save dialog. `problem`,
 /// when not empty, says why the window records nothing (the settings turned it off, no data
 /// folder) and is shown in place of the file's own state. Modal over `owner` (a run goes on
-/// filling the list meanwhile); returns when it is closed. A build without the history says so
-/// instead.
+/// filling the list meanwhile); returns when it is closed.
 void openHistoryDialog(HWND owner, const std::filesystem::path& programDirectory, const std::wstring& problem,
                        LoadRun loadRun);
 

@@ -9,7 +9,6 @@
 
 #include "support/TempDir.h"
 #include "listtools/TableExport.h"
-#include "listtools/TableWorkbook.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "text/Codepage.h"
@@ -144,23 +143,15 @@ TEST_F(TableFileTest, CsvIsTheTableInUtf8WithByteOrderMark) {
     }
 }
 
-TEST_F(TableFileTest, XlsxNameGetsAWorkbookWhenBuiltWithThem) {
+TEST_F(TableFileTest, XlsxNameInAnyCaseGetsAWorkbook) {
     const fs::path file = m_dir.path() / "table.XLSX";
-    const bool written = listtools::writeTableFile(m_list, file);
-    EXPECT_EQ(written, listtools::workbooksBuilt());
-    if (written) {
-        // A workbook is a zip archive.
-        EXPECT_EQ(os::readWholeFile(file).value_or("").substr(0, 2), "PK");
-    } else {
-        EXPECT_FALSE(fs::exists(file));
-    }
-    // The types offered follow what the build can write.
+    ASSERT_TRUE(listtools::writeTableFile(m_list, file));
+    // A workbook is a zip archive.
+    EXPECT_EQ(os::readWholeFile(file).value_or("").substr(0, 2), "PK");
     const std::vector<listtools::TableFileType> types = listtools::tableFileTypes();
-    ASSERT_EQ(types.size(), listtools::workbooksBuilt() ? 2u : 1u);
+    ASSERT_EQ(types.size(), 2u);
     EXPECT_EQ(types[0].suffix, "csv");
-    if (types.size() == 2) {
-        EXPECT_EQ(types[1].suffix, "xlsx");
-    }
+    EXPECT_EQ(types[1].suffix, "xlsx");
 }
 
 TEST_F(TableFileTest, MissingFolderFailsAndLeavesNothing) {
