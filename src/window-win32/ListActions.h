@@ -12,10 +12,10 @@ namespace win32window {
 
 /// The results list 超级列表框_高佣采集宝贝 as its actions see it, on the window's thread.
 struct ListView {
-    HWND handle;                    // the list view control (LVS_OWNERDATA, one row selectable)
-    results::ResultsList* list;     // its rows; only read by the actions
-    const std::vector<int>* order;  // display row -> list row; empty (or null) for the same order
-    results::WindowPort* window;    // status part 0 for failures ("打开链接失败！", "导出表格失败！")
+    HWND handle;                   // the list view control (LVS_OWNERDATA, one row selectable)
+    results::ResultsList* list;    // its rows; only read by the actions
+    const std::vector<int>* order; // display row -> list row; empty (or null) for the same order
+    results::WindowPort* window;   // status part 0 for failures ("打开链接失败！", "导出表格失败！")
     std::filesystem::path programDirectory; // where the table export's save dialog opens
 };
 
