@@ -4,10 +4,9 @@
 
 namespace win32window {
 
-/// A font that holds Chinese characters, for every control of the dialogs: the first of
-/// "Microsoft YaHei", "SimSun", "WenQuanYi Micro Hei" that the system has (the system's
-/// default user-interface font shows boxes for Chinese on a system without such a font set up,
-/// as Wine is). Made once and kept for the program's run.
+/// A font that holds Chinese characters (chineseFontFace()), for every control of the dialogs:
+/// the system's default user-interface font shows boxes for Chinese where it lacks them, as
+/// under Wine. Made once and kept for the program's run.
 HFONT chineseFont();
 
 /// Gives `window` and every control in it the Chinese font.

@@ -7,6 +7,7 @@
 
 #include "WindowDriving.h"
 #include "os/Version.h"
+#include "window-win32/Fonts.h"
 #include "window-win32/WideText.h"
 
 namespace {
@@ -33,9 +34,8 @@ TEST(AboutBoxTest, NamesTheVersionInAChineseFontAndCloses) {
     EXPECT_TRUE(driven);
     EXPECT_EQ(title, win32test::wide("关于 Kestrava"));
     EXPECT_EQ(text, win32test::wide(std::string("Kestrava ") + os::kVersion));
-    EXPECT_TRUE(face == L"Microsoft YaHei" || face == L"SimSun" || face == L"WenQuanYi Micro Hei" ||
-                face == L"WenQuanYi Zen Hei")
-        << std::string(face.begin(), face.end());
+    EXPECT_FALSE(face.empty());
+    EXPECT_EQ(face, win32window::chineseFontFace());
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
