@@ -57,20 +57,20 @@ public:
 
 protected:
     void create(HWND dialog) override {
-        m_runs = addTable(kRunsListId, kMargin, 200, history::runTableCaptions(), 0);
+        m_runs = addTable(kHistoryRunsListId, kMargin, 200, history::runTableCaptions(), 0);
         const int buttonsY = kMargin + 200 + 8;
         const auto button = [&](history::RecordsButton role, int id, int x) {
             addControl(L"BUTTON", fromCoreText(history::recordsButtonCaption(role)), WS_TABSTOP | BS_PUSHBUTTON, id, x,
                        buttonsY, 84, 26);
         };
-        button(history::RecordsButton::Load, kLoadButtonId, kMargin);
-        button(history::RecordsButton::Compare, kCompareButtonId, kMargin + 92);
-        button(history::RecordsButton::Export, kExportButtonId, kMargin + 184);
-        button(history::RecordsButton::Close, kCloseButtonId, kWidth - kMargin - 84);
+        button(history::RecordsButton::Load, kHistoryLoadButtonId, kMargin);
+        button(history::RecordsButton::Compare, kHistoryCompareButtonId, kMargin + 92);
+        button(history::RecordsButton::Export, kHistoryExportButtonId, kMargin + 184);
+        button(history::RecordsButton::Close, kHistoryCloseButtonId, kWidth - kMargin - 84);
         m_message = addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kHistoryMessageId, kMargin, buttonsY + 34,
                                kWidth - 2 * kMargin, 36);
         const int diffY = buttonsY + 34 + 40;
-        m_diff = addTable(kDiffListId, diffY, kHeight - diffY - kMargin, history::diffCaptions(), LVS_SINGLESEL);
+        m_diff = addTable(kHistoryDiffListId, diffY, kHeight - diffY - kMargin, history::diffCaptions(), LVS_SINGLESEL);
         (void)dialog;
         refresh();
     }
@@ -79,16 +79,16 @@ protected:
         if (code != BN_CLICKED)
             return false;
         switch (id) {
-        case kLoadButtonId:
+        case kHistoryLoadButtonId:
             loadSelectedRun();
             return true;
-        case kCompareButtonId:
+        case kHistoryCompareButtonId:
             compareSelectedRuns();
             return true;
-        case kExportButtonId:
+        case kHistoryExportButtonId:
             exportCsv();
             return true;
-        case kCloseButtonId:
+        case kHistoryCloseButtonId:
         case IDCANCEL:
             end(IDOK);
             return true;

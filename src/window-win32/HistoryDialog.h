@@ -27,12 +27,12 @@ void openHistoryDialog(HWND owner, const std::filesystem::path& programDirectory
                        LoadRun loadRun);
 
 /// Control identifiers, for driving the dialog by window messages.
-inline constexpr int kRunsListId = 1401;
-inline constexpr int kLoadButtonId = 1402;
-inline constexpr int kCompareButtonId = 1403;
-inline constexpr int kExportButtonId = 1404;
-inline constexpr int kCloseButtonId = 1405;
+inline constexpr int kHistoryRunsListId = 1401;
+inline constexpr int kHistoryLoadButtonId = 1402;
+inline constexpr int kHistoryCompareButtonId = 1403;
+inline constexpr int kHistoryExportButtonId = 1404;
+inline constexpr int kHistoryCloseButtonId = 1405;
 inline constexpr int kHistoryMessageId = 1406;
-inline constexpr int kDiffListId = 1407;
+inline constexpr int kHistoryDiffListId = 1407;
 
 } // namespace win32window

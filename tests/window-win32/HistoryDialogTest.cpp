@@ -92,7 +92,7 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
         [&] { win32window::openHistoryDialog(m_owner, m_dir.path(), L"", load); },
         [&](HWND dialog) {
             EXPECT_EQ(win32window::windowText(dialog), win32test::wide("采集记录"));
-            HWND runs = GetDlgItem(dialog, win32window::kRunsListId);
+            HWND runs = GetDlgItem(dialog, win32window::kHistoryRunsListId);
             HWND message = GetDlgItem(dialog, win32window::kHistoryMessageId);
             ASSERT_EQ(ListView_GetItemCount(runs), 2);
             // Each run's cells as every window lists them.
@@ -110,11 +110,11 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
 
             // Compare needs two runs.
             selectRows(runs, {0});
-            win32test::click(GetDlgItem(dialog, win32window::kCompareButtonId));
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryCompareButtonId));
             EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::chooseTwoRunsText()));
             selectRows(runs, {0, 1});
-            win32test::click(GetDlgItem(dialog, win32window::kCompareButtonId));
-            HWND diff = GetDlgItem(dialog, win32window::kDiffListId);
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryCompareButtonId));
+            HWND diff = GetDlgItem(dialog, win32window::kHistoryDiffListId);
             // id=1 changed (单价 99 -> 89), id=3 and id=4 new, id=2 gone.
             ASSERT_EQ(ListView_GetItemCount(diff), 4);
             EXPECT_EQ(cellOf(diff, 0, 0), L"changed");
@@ -124,13 +124,13 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
             EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::comparedText(1, 2, 4)));
 
             // Load takes one run.
-            win32test::click(GetDlgItem(dialog, win32window::kLoadButtonId));
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));
             EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::chooseOneRunText()));
             EXPECT_TRUE(loadedRuns.empty());
             selectRows(runs, {1});
-            win32test::click(GetDlgItem(dialog, win32window::kLoadButtonId));
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));
             EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::loadedText(2, 3)));
-            win32test::click(GetDlgItem(dialog, win32window::kCloseButtonId));
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryCloseButtonId));
         });
     EXPECT_TRUE(driven);
     ASSERT_EQ(loadedRuns, std::vector<std::int64_t>{2});
@@ -150,9 +150,9 @@ TEST_F(HistoryDialogTest, AProblemIsSaidAndALoadDuringARunIsRefused) {
         },
         [&](HWND dialog) {
             said = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
-            HWND runs = GetDlgItem(dialog, win32window::kRunsListId);
+            HWND runs = GetDlgItem(dialog, win32window::kHistoryRunsListId);
             selectRows(runs, {0});
-            win32test::click(GetDlgItem(dialog, win32window::kLoadButtonId));
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));
             afterLoad = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
