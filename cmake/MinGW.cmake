@@ -21,6 +21,24 @@ target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KESTRAVA_HOST_HEADERS
 add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
 target_include_directories(tomlplusplus::tomlplusplus SYSTEM INTERFACE ${KESTRAVA_HOST_HEADERS})
 
+# SQLite and libxlsxwriter: Debian has no MinGW builds of them, so scripts/windows-deps builds
+# them from Debian's source packages into BUILD-DIR/deps (scripts/build-windows runs it first).
+set(KESTRAVA_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "SQLite and libxlsxwriter built for this target")
+foreach(library sqlite3 xlsxwriter)
+    if(NOT EXISTS ${KESTRAVA_WINDOWS_DEPS}/lib/lib${library}.a)
+        message(FATAL_ERROR "${KESTRAVA_WINDOWS_DEPS}/lib/lib${library}.a is missing: "
+                            "scripts/windows-deps ${CMAKE_SYSTEM_PROCESSOR} ${CMAKE_BINARY_DIR} builds it")
+    endif()
+endforeach()
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION ${KESTRAVA_WINDOWS_DEPS}/lib/libsqlite3.a
+    INTERFACE_INCLUDE_DIRECTORIES ${KESTRAVA_WINDOWS_DEPS}/include)
+# zlib from libz-mingw-w64-dev, its static library (not the import library of zlib1.dll).
+find_library(KESTRAVA_ZLIB_STATIC NAMES libz.a REQUIRED)
+add_library(xlsxwriter::xlsxwriter STATIC IMPORTED)
+set_target_properties(xlsxwriter::xlsxwriter PROPERTIES IMPORTED_LOCATION ${KESTRAVA_WINDOWS_DEPS}/lib/libxlsxwriter.a
+    INTERFACE_INCLUDE_DIRECTORIES ${KESTRAVA_WINDOWS_DEPS}/include INTERFACE_LINK_LIBRARIES ${KESTRAVA_ZLIB_STATIC})
+
 # No benchmarks (Google Benchmark has no MinGW build here).
 set(KESTRAVA_BUILD_BENCHMARKS OFF)
 

@@ -125,14 +125,6 @@ struct RunInputs {
     std::vector<OutputFile> outputs;   // those asked for
 };
 
-// What this build cannot do of the options (it may lack the history or the workbooks); empty
-// when it can do all.
-std::string unavailableInThisBuild(const CollectOptions& options) {
-    if (std::string refused = CollectHistory::refusal(options); !refused.empty())
-        return refused;
-    return options.xlsxFile.empty() ? std::string() : workbookRefusal();
-}
-
 // The settings of the run: the settings file (or the one --settings names) under the options
 // that override it. Answers the exit status of a refusal, or nullopt when the run can go on.
 std::optional<int> readRunSettings(CollectOptions& options, const fs::path& programDirectory, Encodings encodings,
@@ -418,8 +410,6 @@ int runCollect(int argc, const char* const* argv) {
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
     CollectOptions options = parsed.options;
-    if (const std::string refused = unavailableInThisBuild(options); !refused.empty())
-        return usageError(refused);
 
     RunInputs inputs;
     if (const std::optional<int> refused = readInputs(options, encodings, inputs))

@@ -1,4 +1,4 @@
-// The run history of kestrava-collect, in a build with SQLite.
+// The run history of kestrava-collect.
 #include "cli/CollectHistory.h"
 
 #include <cstdint>
@@ -26,10 +26,6 @@ struct CollectHistory::Parts {
 CollectHistory::CollectHistory() : m_parts(std::make_unique<Parts>()) {}
 
 CollectHistory::~CollectHistory() = default;
-
-std::string CollectHistory::refusal(const CollectOptions&) {
-    return {};
-}
 
 std::optional<std::string> CollectHistory::open(const CollectOptions& options, const settings::History& settings,
                                                 const fs::path& programDirectory) {

@@ -13,17 +13,13 @@
 namespace cli {
 
 /// The run history as kestrava-collect uses it: the record of this run, and the earlier runs
-/// that --new-since compares with. A build without the history (CollectHistoryUnavailable.cpp)
-/// records nothing and refuses --new-since.
+/// that --new-since compares with.
 class CollectHistory {
 public:
     CollectHistory();
     ~CollectHistory();
     CollectHistory(const CollectHistory&) = delete;
     CollectHistory& operator=(const CollectHistory&) = delete;
-
-    /// Why this build cannot do what `options` ask of the history; empty when it can.
-    static std::string refusal(const CollectOptions& options);
 
     /// Opens the history file, before any request, for recording (unless --no-history or the
     /// settings say no) and for --new-since. A history that cannot be created is said on

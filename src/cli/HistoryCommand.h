@@ -1,18 +1,11 @@
 #pragma once
 
-#include <string>
-
 namespace cli {
 
 /// kestrava-collect history: lists the recorded runs, shows one (`show RUN`, as a run prints
 /// or writes its rows) or compares two (`diff RUN_A RUN_B`). argv[0] is "history". Answers the
 /// exit status: 0 when done, 2 for bad options, a bad run number, a missing, unreadable or
 /// newer history file, or an output that cannot be written.
-/// In a build without the history (KESTRAVA_HISTORY=OFF, as for Windows) it only says so
-/// (withoutHistory()) and answers 2.
 int runHistory(int argc, const char* const* argv);
-
-/// Why a build without the history refuses `what` (the history command, --new-since).
-std::string withoutHistory(const std::string& what);
 
 } // namespace cli

@@ -36,7 +36,6 @@
 #include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
 #include "listtools/StartUpStatus.h"
-#include "os/Version.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
@@ -335,9 +334,8 @@ void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
 
 void MainWindow::showAbout() {
     // Not modal: a run goes on filling the list while the box is open.
-    auto* box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("关于 Kestrava"),
-                        QStringLiteral("Kestrava %1").arg(QString::fromLatin1(os::kVersion)), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Information, fromCoreText(results::aboutTitle()),
+                                fromCoreText(results::aboutText()), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -468,8 +466,7 @@ void MainWindow::runKeywordFilter() {
 // the sort (startCollection).
 void MainWindow::sortByColumn(int column) {
     using listtools::SortOrder;
-    const SortOrder order =
-        column == m_sortColumn && m_sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    const SortOrder order = listtools::orderForHeaderClick(column, m_sortColumn, m_sortOrder);
     const listtools::TextRanking ranking =
         column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
     if (!port().withList(

@@ -16,11 +16,23 @@ namespace win32window {
 /// answers false, loading nothing, while the list cannot take them (a run is filling it).
 using LoadRun = std::function<bool(std::int64_t run, std::vector<results::Row> rows)>;
 
-/// 历史 → 采集记录…: the recorded runs of data/history.sqlite under `programDirectory`, with
-/// 载入 (through `loadRun`), 比较 and 导出CSV. `problem` says why there is no history to
-/// record into (the settings turned it off, no data folder); empty when there is one. The
-/// dialog does not keep the window from working while it is open.
+/// 采集记录…: the recorded runs in data/history.sqlite (opened for reading each time), as
+/// kestrava-collect history lists them. 载入 hands the selected run's rows to `loadRun`; 比较
+/// shows what changed from the earlier to the later of two selected runs; 导出CSV saves the
+/// comparison shown, or else the selected run, as CSV through Windows' save dialog. `problem`,
+/// when not empty, says why the window records nothing (the settings turned it off, no data
+/// folder) and is shown in place of the file's own state. Modal over `owner` (a run goes on
+/// filling the list meanwhile); returns when it is closed.
 void openHistoryDialog(HWND owner, const std::filesystem::path& programDirectory, const std::wstring& problem,
                        LoadRun loadRun);
+
+/// Control identifiers, for driving the dialog by window messages.
+inline constexpr int kRunsListId = 1401;
+inline constexpr int kLoadButtonId = 1402;
+inline constexpr int kCompareButtonId = 1403;
+inline constexpr int kExportButtonId = 1404;
+inline constexpr int kCloseButtonId = 1405;
+inline constexpr int kHistoryMessageId = 1406;
+inline constexpr int kDiffListId = 1407;
 
 } // namespace win32window

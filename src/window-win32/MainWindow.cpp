@@ -312,7 +312,7 @@ void MainWindow::buildLayout() {
     m_results.create(m_window, kResultsListId, listPlace, m_listFont, m_dpi);
 
     addButton(place(40, 592, 72, 24), "开始采集", kStartButtonId);
-    addButton(place(152, 592, 72, 24), "导出网址", kExportButtonId);
+    addButton(place(152, 592, 72, 24), "导出网址", kExportLinksButtonId);
 
     // 状态条1 docks along the client area's bottom by itself; its parts reach past the window.
     m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
@@ -615,7 +615,7 @@ void MainWindow::onCommand(int id, int code, HWND from) {
     case kStartButtonId:
         startCollection();
         break;
-    case kExportButtonId:
+    case kExportLinksButtonId:
         exportLinks();
         break;
     case kCommissionFilterButtonId:

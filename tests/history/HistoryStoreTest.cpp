@@ -1,8 +1,13 @@
 // The history file: schema, migrations, refusals, and what goes in coming out byte for byte.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
+#include <cstdlib>
 #include <latch>
 #include <set>
 #include <string>
@@ -157,18 +162,63 @@ TEST(HistoryStore, AReaderOpensAndReadsWhileAnotherProgramHoldsTheWriteLock) {
     EXPECT_TRUE(holder.execute("ROLLBACK"));
 }
 
+// Begins a run in `file` and ends the process without recording the run's end, as after a kill.
+[[noreturn]] void beginRunAndVanish(const fs::path& file) {
+    HistoryStore store;
+    const bool begun = store.open(file, true).opened() && store.beginRun(criteria("k"), 1).has_value();
+    std::_Exit(begun ? 0 : 1);
+}
+
+#ifdef _WIN32
+// Windows has no fork: the test program starts itself again with the file in this variable, and
+// the copy begins the run before any test runs.
+constexpr wchar_t kVanishingRunVariable[] = L"KESTRAVA_TEST_VANISHING_RUN";
+
+[[maybe_unused]] const bool vanishingRunChild = [] {
+    wchar_t file[MAX_PATH * 4];
+    if (GetEnvironmentVariableW(kVanishingRunVariable, file, MAX_PATH * 4) > 0)
+        beginRunAndVanish(fs::path(file));
+    return false;
+}();
+
+// The exit status of a child process that began a run in `file`, or -1 if it could not start.
+long runInAnotherProcess(const fs::path& file) {
+    wchar_t self[MAX_PATH * 4];
+    if (GetModuleFileNameW(nullptr, self, MAX_PATH * 4) == 0)
+        return -1;
+    SetEnvironmentVariableW(kVanishingRunVariable, file.wstring().c_str());
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const bool started =
+        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(kVanishingRunVariable, nullptr);
+    if (!started)
+        return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<long>(code);
+}
+#else
+long runInAnotherProcess(const fs::path& file) {
+    const pid_t child = fork();
+    if (child == 0)
+        beginRunAndVanish(file);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WEXITSTATUS(status);
+}
+#endif
+
 TEST(HistoryStore, RunOfAProcessThatIsGoneReadsInterrupted) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "h.sqlite";
-    const pid_t child = fork();
-    if (child == 0) {
-        HistoryStore store;
-        const bool begun = store.open(file, true).opened() && store.beginRun(criteria("k"), 1).has_value();
-        _exit(begun ? 0 : 1); // no end recorded, as after a kill
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(runInAnotherProcess(file), 0);
 
     HistoryStore store;
     ASSERT_TRUE(store.open(file, true).opened());
@@ -311,8 +361,13 @@ class RefusedFiles : public ::testing::TestWithParam<RefusedFile> {};
 TEST_P(RefusedFiles, AreRefusedWithAReasonAndLeftAsTheyWere) {
     const RefusedFile& c = GetParam();
     testsupport::TempDir dir;
-    // A folder name that must be written out in a file URI, so the read-only look finds it.
+    // A folder name that must be written out in a file URI, so the read-only look finds it
+    // (Windows allows no '?' in a name; '#' and '%' end or escape a URI as well).
+#ifdef _WIN32
+    const fs::path folder = dir.path() / fs::path(u8"用户 #1 %");
+#else
     const fs::path folder = dir.path() / fs::path(u8"用户 #1 ?%");
+#endif
     ASSERT_TRUE(fs::create_directory(folder));
     const fs::path file = folder / "history.sqlite";
     if (c.made == Made::Bytes) {
@@ -400,7 +455,7 @@ TEST(HistoryStore, ProgramsMakingTheFileAtOnceShareOneFile) {
             const history::OpenOutcome outcome = store.open(file, true);
             if (!outcome.opened())
                 failures[i] = outcome.message;
-            else if (!store.beginRun(criteria("k" + std::to_string(i)), i))
+            else if (!store.beginRun(criteria(std::string("k").append(std::to_string(i))), i))
                 failures[i] = store.lastError();
         });
     for (std::thread& opener : openers)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Environment.h"
+
 namespace {
 
 history::RunSummary run(std::int64_t startedMs, std::int64_t endedMs) {
@@ -41,14 +43,14 @@ TEST(RunListing, StartTimesAreLocal) {
     // Eight hours east of UTC, written the POSIX way so no time zone database is needed.
     const char* before = std::getenv("TZ");
     const std::string saved = before != nullptr ? before : "";
-    setenv("TZ", "CST-8", 1);
+    testsupport::setEnvironmentVariable("TZ", "CST-8");
     tzset();
     EXPECT_EQ(history::localTimeText(0), "1970-01-01 08:00");
     EXPECT_EQ(history::localTimeText(1700000000999), "2023-11-15 06:13");
     if (before != nullptr)
-        setenv("TZ", saved.c_str(), 1);
+        testsupport::setEnvironmentVariable("TZ", saved);
     else
-        unsetenv("TZ");
+        testsupport::unsetEnvironmentVariable("TZ");
     tzset();
 }
 

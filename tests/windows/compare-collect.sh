@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Linux kestrava-collect and the Windows kestrava-collect.exe (under wine64) against one
 # sample platform with the same options, and compares, byte for byte: the requests each asked
-# (in order), the --links, --csv and --json files, the keyword file and the filter keyword list
-# each wrote into its program directory, the closing summary and the exit status.
+# (in order), the --links, --csv and --json files, the sheet of the --xlsx workbook, the keyword
+# file and the filter keyword list each wrote into its program directory, the run as the history
+# recorded it (history show 1 --csv), the closing summary and the exit status.
 #
 # Keywords in Chinese come from arguments and from keyword files (GBK, and UTF-8 with a byte-order
 # mark); some output files have Chinese names. Wine is run in a UTF-8 locale (scripts/wine-run),
@@ -90,15 +91,19 @@ run_side() {
     if [ "$side" = linux ]; then
         cp "$linux_build/kestrava-collect" "$dir/"
         (cd "$dir" && LANG=C.UTF-8 LC_ALL=C.UTF-8 ./kestrava-collect "$@" --search-base "$base" --keyword-base "$base" \
-            --links 链接.txt --csv rows.csv --json 商品.json >stdout.txt 2>stderr.txt)
+            --links 链接.txt --csv rows.csv --json 商品.json --xlsx 表格.xlsx >stdout.txt 2>stderr.txt)
         status=$?
+        (cd "$dir" && ./kestrava-collect history show 1 --csv history.csv >/dev/null 2>&1)
     else
         cp "$windows_build/kestrava-collect.exe" "$dir/"
         (cd "$dir" && "$root/scripts/wine-run" ./kestrava-collect.exe "$@" --search-base "$base" --keyword-base "$base" \
-            --links 链接.txt --csv rows.csv --json 商品.json >stdout.txt 2>stderr.txt)
+            --links 链接.txt --csv rows.csv --json 商品.json --xlsx 表格.xlsx >stdout.txt 2>stderr.txt)
         status=$?
+        (cd "$dir" && "$root/scripts/wine-run" ./kestrava-collect.exe history show 1 --csv history.csv >/dev/null 2>&1)
     fi
     echo "$status" >"$dir/exit-status"
+    # The workbook's file times differ; its sheet must not.
+    [ -f "$dir/表格.xlsx" ] && unzip -p "$dir/表格.xlsx" xl/worksheets/sheet1.xml >"$dir/sheet1.xml"
     requests_after "$from" "$dir/requests.raw"
     normalise_time "$dir/requests.raw" >"$dir/requests.txt"
     sed -n '/^Summary/,$p' "$dir/stderr.txt" | tr -d '\r' >"$dir/summary.txt"
@@ -112,7 +117,8 @@ for entry in "${cases[@]}"; do
     run_side linux "$name" "${options[@]}"
     run_side windows "$name" "${options[@]}"
     differences=()
-    for file in requests.txt 链接.txt rows.csv 商品.json 高佣搜索关键词.txt data/filtration.ini summary.txt exit-status; do
+    for file in requests.txt 链接.txt rows.csv 商品.json sheet1.xml history.csv 高佣搜索关键词.txt data/filtration.ini \
+        summary.txt exit-status; do
         left="$work/linux/$name/$file"
         right="$work/windows/$name/$file"
         if [ -e "$left" ] || [ -e "$right" ]; then
@@ -121,8 +127,12 @@ for entry in "${cases[@]}"; do
     done
     requests=$(wc -l <"$work/linux/$name/requests.txt")
     rows=$(($(wc -l <"$work/linux/$name/rows.csv" 2>/dev/null || echo 1) - 1))
-    if [ "$requests" -eq 0 ] || [ ! -s "$work/linux/$name/链接.txt" ]; then
-        differences+=("(the Linux run asked nothing or wrote no links)")
+    if [ "$requests" -eq 0 ] || [ ! -s "$work/linux/$name/链接.txt" ] || [ ! -s "$work/linux/$name/sheet1.xml" ]; then
+        differences+=("(the Linux run asked nothing or wrote no links or no workbook)")
+    fi
+    # Recorded, unless the case says --no-history.
+    if [[ " ${options[*]} " != *" --no-history "* ]] && [ ! -s "$work/linux/$name/history.csv" ]; then
+        differences+=("(the Linux run recorded no history)")
     fi
     if ((${#differences[@]})); then
         failed=$((failed + 1))
@@ -135,7 +145,7 @@ for entry in "${cases[@]}"; do
         echo "  windows stderr:"; head -c 1500 "$work/windows/$name/stderr.txt"
     else
         passed=$((passed + 1))
-        echo "ok   $name: $requests requests, $rows rows, links, csv, json, keyword file, summary identical"
+        echo "ok   $name: $requests requests, $rows rows, links, csv, json, sheet, history, keyword file, summary identical"
     fi
 done
 echo "compare-collect: $passed passed, $failed failed"
