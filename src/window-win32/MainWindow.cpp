@@ -290,12 +290,18 @@ void MainWindow::buildLayout() {
     for (const char* entry : {"所有宝贝", "淘宝", "天猫"})
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(entry).c_str()));
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
-    RECT field{};
-    GetWindowRect(combo, &field);
-    const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    const int change = px(20) - (field.bottom - field.top);
-    if (itemHeight > 0 && change != 0 && itemHeight + change > 0)
+    // The closed field's height follows the entries' height: set it until the field measures 20
+    // pixels (the system may add borders of its own).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT field{};
+        GetWindowRect(combo, &field);
+        const int change = px(20) - (field.bottom - field.top);
+        const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        if (change == 0 || itemHeight <= 0 || itemHeight + change <= 0)
+            break;
         SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + change);
+        SetWindowPos(combo, nullptr, 0, 0, px(192), px(200), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // 过滤关键词: the filter keyword list.
     addGroup(place(8, 280, 272, 144), "过滤关键词");
@@ -312,7 +318,7 @@ void MainWindow::buildLayout() {
     m_results.create(m_window, kResultsListId, listPlace, m_listFont, m_dpi);
 
     addButton(place(40, 592, 72, 24), "开始采集", kStartButtonId);
-    addButton(place(152, 592, 72, 24), "导出网址", kExportButtonId);
+    addButton(place(152, 592, 72, 24), "导出网址", kExportLinksButtonId);
 
     // 状态条1 docks along the client area's bottom by itself; its parts reach past the window.
     m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
@@ -615,7 +621,7 @@ void MainWindow::onCommand(int id, int code, HWND from) {
     case kStartButtonId:
         startCollection();
         break;
-    case kExportButtonId:
+    case kExportLinksButtonId:
         exportLinks();
         break;
     case kCommissionFilterButtonId:

@@ -35,9 +35,9 @@ class WindowHistory;
 /// Box b of results::Box has the id kFirstBoxId + b.
 enum ControlId : int {
     kFirstBoxId = 1000,
-    kShopTypeId = 1100, // 组合框1
-    kStartButtonId,     // 按钮_高佣开始采集
-    kExportButtonId,    // 按钮_高佣导出网址
+    kShopTypeId = 1100,   // 组合框1
+    kStartButtonId,       // 按钮_高佣开始采集
+    kExportLinksButtonId, // 按钮_高佣导出网址
     kCommissionFilterButtonId,
     kExpenditureFilterButtonId,
     kKeywordFilterButtonId,  // 按钮_高佣关键词过滤

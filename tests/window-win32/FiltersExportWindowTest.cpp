@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
@@ -221,7 +222,7 @@ TEST_F(FiltersExportWindowTest, ExportThroughWindowsOwnSaveDialog) {
     // Typed without an extension, with its folder: Windows adds the default ".txt".
     std::atomic<bool> answered{false};
     std::thread user = answerSaveDialog(t.window.handle(), (exports / "网址").wstring(), answered);
-    click(t.window, win32window::kExportButtonId);
+    click(t.window, win32window::kExportLinksButtonId);
     user.join();
     ASSERT_TRUE(answered) << "no save dialog opened";
     const fs::path written = exports / "网址.txt";
@@ -234,7 +235,7 @@ TEST_F(FiltersExportWindowTest, ExportThroughWindowsOwnSaveDialog) {
     // Cancelled: nothing is written and the file stays as it was.
     answered = false;
     user = answerSaveDialog(t.window.handle(), L"", answered);
-    click(t.window, win32window::kExportButtonId);
+    click(t.window, win32window::kExportLinksButtonId);
     user.join();
     ASSERT_TRUE(answered);
     EXPECT_EQ(os::readWholeFile(written).value_or("<missing>"), expected);
@@ -265,8 +266,8 @@ TEST_F(FiltersExportWindowTest, SaveDialogStartsInTheProgramDirectoryProposingTh
         dialog.lpstrFile[chosen.wstring().size()] = L'\0';
         return true;
     });
-    click(t.window, win32window::kExportButtonId);
-    click(t.window, win32window::kExportButtonId);
+    click(t.window, win32window::kExportLinksButtonId);
+    click(t.window, win32window::kExportLinksButtonId);
     ASSERT_EQ(openings.size(), 2u);
     EXPECT_EQ(fs::path(openings[0].folder), t.dir.path());
     EXPECT_EQ(openings[0].proposed, w("Tarnel导出网址"));
@@ -279,6 +280,51 @@ TEST_F(FiltersExportWindowTest, SaveDialogStartsInTheProgramDirectoryProposingTh
     for (const Item& item : kItems)
         everyLink += gbk(item.link) + "\r\n";
     EXPECT_EQ(os::readWholeFile(chosen).value_or("<missing>"), everyLink);
+}
+
+} // namespace
+
+namespace {
+
+// A click on a column header as the list view reports it to its window.
+void clickHeader(win32window::MainWindow& window, int column) {
+    HWND list = window.control(win32window::kResultsListId);
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = win32window::kResultsListId;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(window.handle(), WM_NOTIFY, win32window::kResultsListId, reinterpret_cast<LPARAM>(&click));
+}
+
+int sortArrow(win32window::MainWindow& window, int column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(ListView_GetHeader(window.control(win32window::kResultsListId)), column, &item);
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+}
+
+TEST_F(FiltersExportWindowTest, HeaderClicksSortTheWholeRowsUpThenDown) {
+    fillItems();
+    clickHeader(t.window, 4); // 月支出佣金: 150, 50, 100, 199.5, (empty), 120
+    const std::vector<std::wstring> ascending = {w("夹克E"), w("夹克B"), w("夹克C"),
+                                                 w("夹克F"), w("夹克A"), w("夹克D")};
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(shownCell(t.window, row, 1), ascending[static_cast<std::size_t>(row)]) << row;
+    // Whole rows: 序号 and the link go with their title.
+    EXPECT_EQ(shownCell(t.window, 1, 0), L"2");
+    EXPECT_EQ(shownCell(t.window, 1, 9), w("http://item.example/?id=2&来源=高佣"));
+    EXPECT_EQ(sortArrow(t.window, 4), HDF_SORTUP);
+    clickHeader(t.window, 4);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(shownCell(t.window, row, 1), ascending[static_cast<std::size_t>(5 - row)]) << row;
+    EXPECT_EQ(sortArrow(t.window, 4), HDF_SORTDOWN);
+    // Another column starts ascending again, and the filters see the sorted rows.
+    clickHeader(t.window, 0);
+    EXPECT_EQ(sortArrow(t.window, 4), 0);
+    EXPECT_EQ(sortArrow(t.window, 0), HDF_SORTUP);
+    EXPECT_EQ(t.state.snapshot.entry(1, 1), gbk("夹克A"));
 }
 
 } // namespace

@@ -24,8 +24,11 @@ TestWindow::TestWindow(std::string keywordBaseUrl, std::string searchBaseUrl, bo
     : window(state, withDataFolder(dir.path()), std::move(keywordBaseUrl), std::move(searchBaseUrl)) {
     if (!window.create(false))
         throw std::runtime_error("the window could not be made");
-    if (start)
+    if (start) {
         window.startUp();
+        // As the program's message loop does next: the window is painted and settles.
+        pumpFor(std::chrono::milliseconds(300));
+    }
 }
 
 TestWindow::~TestWindow() {
