@@ -1,5 +1,7 @@
 #include "collector/RunProgress.h"
 
+#include "text/Codepage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,18 @@ std::string clockText(std::chrono::seconds duration) {
     else
         std::snprintf(buffer, sizeof buffer, "%lld:%02lld", seconds / 60, seconds % 60);
     return buffer;
+}
+
+std::string progressText(const RunPosition& position, std::chrono::milliseconds elapsed) {
+    const std::string spent = text::gbk("已用 ") + clockText(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
+    if (position.keywordNumber == 0)
+        return text::gbk("准备采集  ") + spent;
+    const std::string last = position.lastPage > 0 ? std::to_string(position.lastPage) : std::string("?");
+    std::string shown = text::gbk("关键词 ") + std::to_string(position.keywordNumber) + "/" +
+                        std::to_string(position.keywordCount) + text::gbk("  第 ") +
+                        std::to_string(shownPage(position)) + "/" + last + text::gbk(" 页  ") + spent;
+    const auto left = remainingEstimate(elapsed, doneShare(position));
+    return shown + text::gbk("  剩余约 ") + (left ? clockText(*left) : std::string("--:--"));
 }
 
 void RunProgressTracker::reset() {

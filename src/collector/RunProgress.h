@@ -35,6 +35,11 @@ std::optional<std::chrono::seconds> remainingEstimate(std::chrono::steady_clock:
 /// of the progress displays and of the history's run durations.
 std::string clockText(std::chrono::seconds duration);
 
+/// What a window's progress display shows for `position` after `elapsed` (GBK), for example
+/// "关键词 2/5  第 3/10 页  已用 0:42  剩余约 1:15"; before the first keyword
+/// "准备采集  已用 0:01".
+std::string progressText(const RunPosition& position, std::chrono::milliseconds elapsed);
+
 /// Follows a run's keywords and pages for a display on another thread: the run's worker reports
 /// through the observer calls, the display reads position() whenever it likes. Thread-safe.
 class RunProgressTracker : public RunObserver {

@@ -30,6 +30,10 @@ template <typename Key> std::vector<int> orderByKeys(std::vector<std::pair<Key, 
 
 } // namespace
 
+SortOrder orderForHeaderClick(int column, int sortedColumn, SortOrder sortedOrder) {
+    return column == sortedColumn && sortedOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+}
+
 bool sortsByNumber(int column) {
     return column >= 0 && column < results::kColumnCount && column != results::kTitleColumn &&
            column != results::kLinkColumn;

@@ -15,6 +15,11 @@ namespace listtools {
 
 enum class SortOrder { Ascending, Descending };
 
+/// The order a click on `column`'s header sorts the list by: descending when the list is sorted
+/// by that column ascending already (`sortedColumn` and `sortedOrder` are the last sort; -1 for
+/// none), ascending otherwise. So a second click reverses a sort, a third restores it.
+SortOrder orderForHeaderClick(int column, int sortedColumn, SortOrder sortedOrder);
+
 /// True for the columns sorted by their numbers: every column but 商品标题 and 链接.
 bool sortsByNumber(int column);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "os/Version.h"
 #include "results/ResultsList.h"
 #include "text/Codepage.h"
 
@@ -62,6 +63,16 @@ const std::string& initialBoxText(Box box) {
 const std::string& initialStatusText(int part) {
     static const auto texts = gbkTexts<kStatusPartCount>({"无任务", "未采集到宝贝", "当前版本"});
     return entryOrEmpty(texts, part);
+}
+
+const std::string& aboutTitle() {
+    static const std::string title = text::gbk("关于 Kestrava");
+    return title;
+}
+
+const std::string& aboutText() {
+    static const std::string about = std::string("Kestrava ") + os::kVersion;
+    return about;
 }
 
 } // namespace results

@@ -19,4 +19,10 @@ const std::string& initialBoxText(Box box);
 /// What status bar part `part` (0 to 2) shows when the window opens; the empty text outside.
 const std::string& initialStatusText(int part);
 
+/// The title of the 关于 box: 关于 Kestrava.
+const std::string& aboutTitle();
+
+/// What the 关于 box says: the program's name and version, "Kestrava 0.1.0".
+const std::string& aboutText();
+
 } // namespace results

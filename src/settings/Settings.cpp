@@ -35,6 +35,26 @@ const KeyInfo& keyInfo(Key key) {
     return kKeyInfos[static_cast<std::size_t>(key)];
 }
 
+const std::string& keyCaption(Key key) {
+    static const std::array<std::string, kKeys.size()> captions = {
+        text::gbk("商品搜索地址"),     text::gbk("过滤关键词地址"),
+        text::gbk("请求间隔（毫秒）"), text::gbk("随机增加（毫秒）"),
+        text::gbk("失败重试次数"),     text::gbk("首次重试等待（毫秒）"),
+        text::gbk("代理地址"),         text::gbk("代理用户名"),
+        text::gbk("记录采集历史"),     text::gbk("采集记录保留天数（0为全部保留）")};
+    return captions[static_cast<std::size_t>(key)];
+}
+
+const std::string& proxyPasswordCaption() {
+    static const std::string caption = text::gbk("代理密码（不保存）");
+    return caption;
+}
+
+const std::string& dialogTitle() {
+    static const std::string title = text::gbk("设置");
+    return title;
+}
+
 std::string keyPath(Key key) {
     const KeyInfo& info = keyInfo(key);
     return std::string(info.table) + "." + info.name;

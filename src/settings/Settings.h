@@ -94,6 +94,15 @@ const KeyInfo& keyInfo(Key key);
 /// "pace.retries" and the like, as the file's readers see it.
 std::string keyPath(Key key);
 
+/// How the settings dialog names `key` beside its box (GBK): 商品搜索地址, 请求间隔（毫秒）, ...
+const std::string& keyCaption(Key key);
+
+/// How the settings dialog names the proxy password's box (GBK): 代理密码（不保存）.
+const std::string& proxyPasswordCaption();
+
+/// The settings dialog's title (GBK): 设置.
+const std::string& dialogTitle();
+
 /// The value of `key` as text: a decimal number, "true" or "false", or the GBK text.
 std::string valueText(const Settings& values, Key key);
 

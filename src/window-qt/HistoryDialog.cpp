@@ -11,8 +11,9 @@
 
 #include "window-qt/CoreText.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
 #include "history/RunDiff.h"
-#include "history/RunListing.h"
+#include "listtools/TableActions.h"
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
@@ -24,18 +25,11 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QString endCaption(history::RunEnd end) {
-    switch (end) {
-    case history::RunEnd::Normal:
-        return utf8("正常结束");
-    case history::RunEnd::Stopped:
-        return utf8("已停止");
-    case history::RunEnd::Interrupted:
-        return utf8("被中断");
-    case history::RunEnd::Running:
-        break;
-    }
-    return utf8("进行中");
+QStringList fromCoreTexts(const std::vector<std::string>& texts) {
+    QStringList shown;
+    for (const std::string& text : texts)
+        shown.push_back(fromCoreText(text));
+    return shown;
 }
 
 QTableWidget* addTable(QWidget* parent, const char* name, const QStringList& captions) {
@@ -54,8 +48,8 @@ void setRow(QTableWidget* table, int row, const QStringList& cells) {
         table->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
-QPushButton* addButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(utf8(caption), parent);
+QPushButton* addButton(QWidget* parent, const char* name, history::RecordsButton role) {
+    auto* button = new QPushButton(fromCoreText(history::recordsButtonCaption(role)), parent);
     button->setObjectName(utf8(name));
     button->setAutoDefault(false);
     return button;
@@ -68,25 +62,20 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     : QDialog(parent), m_historyFile(std::move(historyFile)), m_exportFolder(std::move(exportFolder)),
       m_loadRun(std::move(loadRun)) {
     setObjectName(utf8("采集记录"));
-    setWindowTitle(utf8("采集记录"));
+    setWindowTitle(fromCoreText(history::recordsDialogTitle()));
     resize(900, 560);
 
-    m_runsTable = addTable(
-        this, "runsTable",
-        {utf8("编号"), utf8("开始"), utf8("用时"), utf8("结束方式"), utf8("关键词"), utf8("保留"), utf8("新增")});
+    m_runsTable = addTable(this, "runsTable", fromCoreTexts(history::runTableCaptions()));
     m_runsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_runsTable->horizontalHeader()->setStretchLastSection(true);
 
-    QStringList diffCaptions;
-    for (const std::string& caption : history::diffCaptions())
-        diffCaptions.push_back(fromCoreText(caption));
-    m_diffTable = addTable(this, "diffTable", diffCaptions);
+    m_diffTable = addTable(this, "diffTable", fromCoreTexts(history::diffCaptions()));
     m_diffTable->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    QPushButton* load = addButton(this, "loadButton", "载入");
-    QPushButton* compare = addButton(this, "compareButton", "比较");
-    QPushButton* exportButton = addButton(this, "exportButton", "导出CSV");
-    QPushButton* close = addButton(this, "closeButton", "关闭");
+    QPushButton* load = addButton(this, "loadButton", history::RecordsButton::Load);
+    QPushButton* compare = addButton(this, "compareButton", history::RecordsButton::Compare);
+    QPushButton* exportButton = addButton(this, "exportButton", history::RecordsButton::Export);
+    QPushButton* close = addButton(this, "closeButton", history::RecordsButton::Close);
     m_message = new QLabel(this);
     m_message->setObjectName(utf8("messageLabel"));
     m_message->setTextFormat(Qt::PlainText);
@@ -103,7 +92,9 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     layout->addWidget(m_message);
     layout->addWidget(m_diffTable, 3);
 
-    m_saveDialog = new SaveDialog(this, utf8("CSV 表格（*.csv）"), utf8("csv"), utf8("采集记录"));
+    const listtools::TableFileType csv = listtools::tableFileTypes().front();
+    m_saveDialog = new SaveDialog(this, fromCoreText(csv.caption), fromCoreText(csv.suffix),
+                                  fromCoreText(history::recordsDialogTitle()));
 
     connect(load, &QPushButton::clicked, this, &HistoryDialog::loadSelectedRun);
     connect(compare, &QPushButton::clicked, this, &HistoryDialog::compareSelectedRuns);
@@ -140,17 +131,13 @@ void HistoryDialog::refresh(const QString& problem) {
     }
     const auto runs = m_store->runs();
     if (!runs) {
-        say(QString::fromStdString("cannot read the history: " + m_store->lastError()));
+        say(fromCoreText(history::cannotReadText(m_store->lastError())));
         return;
     }
     m_runsTable->setRowCount(static_cast<int>(runs->size()));
     for (std::size_t i = 0; i < runs->size(); ++i) {
         const history::RunSummary& run = (*runs)[i];
-        setRow(m_runsTable, static_cast<int>(i),
-               {QString::number(run.number), QString::fromStdString(history::localTimeText(run.startedMs)),
-                QString::fromStdString(history::durationText(run)), endCaption(run.end),
-                fromCoreText(history::keywordsText(run, 40)), QString::number(run.rowsKept),
-                QString::number(run.rowsNew)});
+        setRow(m_runsTable, static_cast<int>(i), fromCoreTexts(history::runTableCells(run)));
     }
     m_runsTable->resizeColumnsToContents();
 }
@@ -173,54 +160,40 @@ std::vector<std::int64_t> HistoryDialog::selectedRuns() const {
 void HistoryDialog::loadSelectedRun() {
     const std::vector<std::int64_t> runs = selectedRuns();
     if (runs.size() != 1 || !m_store) {
-        say(utf8("请选择一个采集记录。"));
+        say(fromCoreText(history::chooseOneRunText()));
         return;
     }
     auto rows = m_store->rows(runs.front());
     if (!rows) {
-        say(QString::fromStdString("cannot read the history: " + m_store->lastError()));
+        say(fromCoreText(history::cannotReadText(m_store->lastError())));
         return;
     }
-    const auto count = static_cast<qulonglong>(rows->size());
+    const std::size_t count = rows->size();
     if (m_loadRun(runs.front(), std::move(*rows)))
-        say(utf8("已载入第 %1 次采集的 %2 件宝贝。").arg(runs.front()).arg(count));
+        say(fromCoreText(history::loadedText(runs.front(), count)));
     else
-        say(utf8("采集进行中，请在采集结束后载入。"));
+        say(fromCoreText(history::loadWhileRunningText()));
 }
 
 void HistoryDialog::compareSelectedRuns() {
     const std::vector<std::int64_t> runs = selectedRuns();
     if (runs.size() != 2 || !m_store) {
-        say(utf8("请选择两个采集记录进行比较。"));
+        say(fromCoreText(history::chooseTwoRunsText()));
         return;
     }
     const auto before = m_store->rows(runs[0]);
     const auto after = m_store->rows(runs[1]);
     if (!before || !after) {
-        say(QString::fromStdString("cannot read the history: " + m_store->lastError()));
+        say(fromCoreText(history::cannotReadText(m_store->lastError())));
         return;
     }
     m_diff = history::diffRuns(*before, *after);
     m_diffShown = true;
     m_diffTable->setRowCount(static_cast<int>(m_diff.size()));
-    for (std::size_t i = 0; i < m_diff.size(); ++i) {
-        const history::DiffLine& line = m_diff[i];
-        QStringList cells = {QString::fromUtf8(history::changeName(line.change)), fromCoreText(line.link),
-                             fromCoreText(line.title)};
-        for (const int column : history::kComparedColumns) {
-            QString cell;
-            for (const history::ColumnChange& changed : line.columns)
-                if (changed.column == column)
-                    cell = fromCoreText(changed.before) + utf8(" → ") + fromCoreText(changed.after);
-            cells.push_back(cell);
-        }
-        setRow(m_diffTable, static_cast<int>(i), cells);
-    }
+    for (std::size_t i = 0; i < m_diff.size(); ++i)
+        setRow(m_diffTable, static_cast<int>(i), fromCoreTexts(history::diffTableCells(m_diff[i])));
     m_diffTable->resizeColumnsToContents();
-    say(utf8("第 %1 次到第 %2 次采集：%3 处变化。")
-            .arg(runs[0])
-            .arg(runs[1])
-            .arg(static_cast<qulonglong>(m_diff.size())));
+    say(fromCoreText(history::comparedText(runs[0], runs[1], m_diff.size())));
 }
 
 void HistoryDialog::exportCsv() {
@@ -230,12 +203,12 @@ void HistoryDialog::exportCsv() {
     } else {
         const std::vector<std::int64_t> runs = selectedRuns();
         if (runs.size() != 1 || !m_store) {
-            say(utf8("请选择一个采集记录，或先比较两个。"));
+            say(fromCoreText(history::chooseRunOrCompareText()));
             return;
         }
         const auto rows = m_store->rows(runs.front());
         if (!rows) {
-            say(QString::fromStdString("cannot read the history: " + m_store->lastError()));
+            say(fromCoreText(history::cannotReadText(m_store->lastError())));
             return;
         }
         results::RowStore list;
@@ -246,7 +219,9 @@ void HistoryDialog::exportCsv() {
     std::filesystem::path chosen;
     if (!m_saveDialog->choose(m_exportFolder, chosen, m_saveDialogDriver))
         return;
-    say(os::writeWholeFile(chosen, content) ? utf8("已导出：") + fromPath(chosen) : utf8("导出失败！"));
+    // The path as it is, also where GBK cannot hold a character of it.
+    say(os::writeWholeFile(chosen, content) ? fromCoreText(history::exportedText({})) + fromPath(chosen)
+                                            : fromCoreText(history::exportFailedText()));
 }
 
 } // namespace app

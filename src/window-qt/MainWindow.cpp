@@ -35,7 +35,7 @@
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
-#include "os/Version.h"
+#include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
@@ -50,11 +50,6 @@ namespace {
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
-}
-
-// Status part 0 after a start-up without the per-user folder.
-std::string userFolderUnavailableStatus() {
-    return text::gbk("无法创建用户数据文件夹，文件将无法保存！");
 }
 
 QGroupBox* addGroupBox(QWidget* parent, const char* name, QRect place, const char* caption) {
@@ -100,18 +95,6 @@ QPushButton* addButton(QWidget* parent, const char* name, QRect place, const cha
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
-}
-
-// Status part 0 when the settings file cannot be used.
-std::string settingsProblemStatus(const settings::FileProblem& problem) {
-    std::string status = text::gbk("设置文件有误：");
-    if (problem.line > 0)
-        status += text::gbk("第") + text::decimal(problem.line) + text::gbk("行");
-    if (!problem.key.empty())
-        status += " " + problem.key;
-    if (problem.line > 0 || !problem.key.empty())
-        status += text::gbk("：");
-    return status + problem.reason + text::gbk("；本次使用默认设置");
 }
 
 } // namespace
@@ -318,33 +301,24 @@ void MainWindow::startUp() {
     window.setStatusText(0, text::gbk("程序初始化完成"));
     window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
     // What went wrong stays in sight in place of the all-clear.
-    std::vector<std::string> problems;
-    if (std::string settingsProblem = readSettings(); !settingsProblem.empty())
-        problems.push_back(std::move(settingsProblem));
-    if (m_userFolderUnavailable)
-        problems.push_back(userFolderUnavailableStatus());
-    if (loaded == listtools::LoadOutcome::Unreadable)
-        problems.push_back(listtools::unreadableFileStatus());
-    if (!problems.empty()) {
-        std::string joined = problems.front();
-        for (std::size_t i = 1; i < problems.size(); ++i)
-            joined += text::gbk("；") + problems[i];
-        window.setStatusText(0, joined);
-    }
+    const std::string problems = listtools::startUpProblemStatus(readSettings(), m_userFolderUnavailable,
+                                                                 loaded == listtools::LoadOutcome::Unreadable);
+    if (!problems.empty())
+        window.setStatusText(0, problems);
 }
 
 void MainWindow::setUserFolderUnavailable(bool unavailable) {
     m_userFolderUnavailable = unavailable;
 }
 
-std::string MainWindow::readSettings() {
+std::optional<settings::FileProblem> MainWindow::readSettings() {
     const settings::FileReading reading =
         settings::readSettingsFile(settings::settingsFile(m_programDirectory), m_defaultSettings);
     settings::Settings values = reading.values;
     if (const char* password = std::getenv(settings::kProxyPasswordVariable))
         values.proxy.password = text::utf8ToGbk(password);
     applySettings(values);
-    return reading.problem ? settingsProblemStatus(*reading.problem) : std::string();
+    return reading.problem;
 }
 
 void MainWindow::applySettings(const settings::Settings& values) {
@@ -360,9 +334,8 @@ void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
 
 void MainWindow::showAbout() {
     // Not modal: a run goes on filling the list while the box is open.
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("关于 Kestrava"),
-                                QStringLiteral("Kestrava %1").arg(QString::fromLatin1(os::kVersion)),
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Information, fromCoreText(results::aboutTitle()),
+                                fromCoreText(results::aboutText()), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -376,7 +349,7 @@ void MainWindow::editSettings() {
         return;
     const settings::Settings values = dialog.values();
     if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), values))
-        port().setStatusText(0, text::gbk("设置文件保存失败！新设置只用于本次运行"));
+        port().setStatusText(0, listtools::settingsNotSavedStatus());
     applySettings(values);
 }
 
@@ -493,8 +466,7 @@ void MainWindow::runKeywordFilter() {
 // the sort (startCollection).
 void MainWindow::sortByColumn(int column) {
     using listtools::SortOrder;
-    const SortOrder order =
-        column == m_sortColumn && m_sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    const SortOrder order = listtools::orderForHeaderClick(column, m_sortColumn, m_sortOrder);
     const listtools::TextRanking ranking =
         column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
     if (!port().withList(

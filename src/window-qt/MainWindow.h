@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "results/WindowPort.h"
 #include "web/PlainGet.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 class QComboBox;
 class QFileDialog;
@@ -136,8 +138,8 @@ private:
     void buildMenuBar();
     void buildLayout();
     /// Reads data/settings.toml over the defaults, the proxy password from the environment;
-    /// answers the status text naming the file's error, empty when it read cleanly.
-    std::string readSettings();
+    /// answers the file's problem, if it has one (the window then works with the defaults).
+    std::optional<settings::FileProblem> readSettings();
     void applySettings(const settings::Settings& values);
     /// Keeps the port's copies of the boxes and the shop type in step with the controls.
     void watchBoxes();

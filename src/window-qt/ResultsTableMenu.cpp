@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,11 +12,7 @@
 #include <QTableView>
 
 #include "window-qt/CoreText.h"
-#include "listtools/SpreadsheetCell.h"
-#include "listtools/TableExport.h"
-#include "listtools/TableWorkbook.h"
-#include "os/WholeFile.h"
-#include "results/PackedRow.h"
+#include "listtools/TableActions.h"
 #include "text/Codepage.h"
 
 namespace app {
@@ -29,13 +24,21 @@ QString fromGbk(const std::string& gbk) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString spreadsheetCell(const QString& cell) {
-    if (!cell.contains(QLatin1Char('\t')) && !cell.contains(QLatin1Char('\n')) && !cell.contains(QLatin1Char('\r')) &&
-        !cell.contains(QLatin1Char('"')))
-        return cell;
-    QString quoted = cell;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+// The objectName of each menu entry, by listtools::TableAction.
+const char* actionName(listtools::TableAction action) {
+    switch (action) {
+    case listtools::TableAction::CopyLink:
+        return "copyLinkAction";
+    case listtools::TableAction::CopyTitle:
+        return "copyTitleAction";
+    case listtools::TableAction::CopyRows:
+        return "copyRowsAction";
+    case listtools::TableAction::OpenLink:
+        return "openLinkAction";
+    case listtools::TableAction::ExportTable:
+        return "exportTableAction";
+    }
+    return "";
 }
 
 } // namespace
@@ -45,10 +48,10 @@ ResultsTableMenu::ResultsTableMenu(QTableView& view, results::WindowPort& window
     : QObject(&view), m_view(view), m_window(window), m_programDirectory(std::move(programDirectory)),
       m_linkOpener([](const QUrl& link) { return QDesktopServices::openUrl(link); }),
       m_menuDriver([](QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }) {
-    m_tableDialog = new SaveDialog(dialogParent,
-                                   {{QStringLiteral("CSV 表格（*.csv）"), QStringLiteral("csv")},
-                                    {QStringLiteral("Excel 工作簿（*.xlsx）"), QStringLiteral("xlsx")}},
-                                   QStringLiteral("Tarnel导出表格"));
+    std::vector<SaveDialog::FileType> types;
+    for (const listtools::TableFileType& type : listtools::tableFileTypes())
+        types.push_back({fromGbk(type.caption), fromGbk(type.suffix)});
+    m_tableDialog = new SaveDialog(dialogParent, types, fromGbk(listtools::tableExportInitialName()));
     m_tableDialog->setObjectName(QStringLiteral("tableExportDialog"));
 
     m_view.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -115,7 +118,7 @@ bool ResultsTableMenu::openLink(int row) {
     const std::optional<QUrl> link = webLink(cell(row, results::kLinkColumn));
     if (link && m_linkOpener(*link))
         return true;
-    m_window.setStatusText(0, text::gbk("打开链接失败！"));
+    m_window.setStatusText(0, listtools::openLinkFailedStatus());
     return false;
 }
 
@@ -123,51 +126,22 @@ void ResultsTableMenu::exportTable() {
     std::filesystem::path chosen;
     if (!m_tableDialog->choose(m_programDirectory, chosen, m_saveDialogDriver))
         return;
-    // The file type goes by the name's suffix, which the dialog adds from the type selected.
-    const bool workbook =
-        QFileInfo(fromPath(chosen)).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0;
     bool written = false;
-    std::string content;
-    if (!m_window.withList([&](results::ResultsList& list) {
-            if (workbook)
-                written = listtools::writeTableWorkbook(list, chosen);
-            else
-                content = listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
-        }))
+    if (!m_window.withList([&](results::ResultsList& list) { written = listtools::writeTableFile(list, chosen); }))
         return;
-    // Written beside the target and renamed into place, so a failure never leaves half a file.
-    if (!workbook)
-        written = os::writeWholeFile(chosen, content);
     if (!written)
-        m_window.setStatusText(0, text::gbk("导出表格失败！"));
+        m_window.setStatusText(0, listtools::exportTableFailedStatus());
 }
 
 QString ResultsTableMenu::tabSeparatedRows(const results::ResultsList& list, const std::vector<int>& rows) {
-    QString text;
-    for (const int row : rows) {
-        const results::PackedRow cells = list.packedRow(row);
-        if (!cells)
-            continue;
-        for (int column = 0; column < results::kColumnCount; ++column) {
-            if (column > 0)
-                text += QLatin1Char('\t');
-            text += spreadsheetCell(fromGbk(listtools::formulaSafeCell(cells.cell(column))));
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
+    return fromGbk(listtools::tabSeparatedRows(list, rows));
 }
 
 std::optional<QUrl> ResultsTableMenu::webLink(const QString& cell) {
-    QString address = cell.trimmed();
-    if (address.startsWith(QStringLiteral("//")))
-        address.prepend(QStringLiteral("https:"));
-    const QUrl link(address, QUrl::TolerantMode);
-    const QString scheme = link.scheme().toLower();
-    if (!link.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
-        link.host().isEmpty())
+    const std::optional<std::string> link = listtools::webLink(toCoreText(cell));
+    if (!link)
         return std::nullopt;
-    return link;
+    return QUrl(fromGbk(*link), QUrl::TolerantMode);
 }
 
 bool ResultsTableMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -184,28 +158,45 @@ bool ResultsTableMenu::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void ResultsTableMenu::perform(listtools::TableAction action, int row) {
+    switch (action) {
+    case listtools::TableAction::CopyLink:
+        copyLink(row);
+        break;
+    case listtools::TableAction::CopyTitle:
+        copyTitle(row);
+        break;
+    case listtools::TableAction::CopyRows:
+        copySelectedRows();
+        break;
+    case listtools::TableAction::OpenLink:
+        openLink(row);
+        break;
+    case listtools::TableAction::ExportTable:
+        exportTable();
+        break;
+    }
+}
+
 void ResultsTableMenu::showMenu(const QPoint& position) {
     const QModelIndex under = m_view.indexAt(position);
     const int row = under.isValid() ? under.row() : -1;
 
     QMenu menu(&m_view);
     menu.setObjectName(QStringLiteral("resultsTableMenu"));
-    const auto add = [&](const char* name, const char* caption, bool enabled, auto&& work) {
-        QAction* action = menu.addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromUtf8(name));
-        action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, work);
-        return action;
-    };
-    add("copyLinkAction", "复制链接", row >= 0, [this, row] { copyLink(row); });
-    add("copyTitleAction", "复制标题", row >= 0, [this, row] { copyTitle(row); });
-    QAction* copyRows = add("copyRowsAction", "复制选中行", !selectedRows().empty(), [this] { copySelectedRows(); });
-    copyRows->setShortcut(QKeySequence::Copy);
-    copyRows->setShortcutVisibleInContextMenu(true);
-    menu.addSeparator();
-    add("openLinkAction", "在浏览器中打开链接", row >= 0, [this, row] { openLink(row); });
-    menu.addSeparator();
-    add("exportTableAction", "导出表格…", true, [this] { exportTable(); });
+    const bool rowsSelected = !selectedRows().empty();
+    for (const listtools::TableAction entry : listtools::kTableActions) {
+        if (listtools::separatorBefore(entry))
+            menu.addSeparator();
+        QAction* action = menu.addAction(fromGbk(listtools::tableActionCaption(entry)));
+        action->setObjectName(QString::fromUtf8(actionName(entry)));
+        action->setEnabled(listtools::tableActionOffered(entry, row >= 0, rowsSelected));
+        connect(action, &QAction::triggered, this, [this, entry, row] { perform(entry, row); });
+        if (entry == listtools::TableAction::CopyRows) {
+            action->setShortcut(QKeySequence::Copy);
+            action->setShortcutVisibleInContextMenu(true);
+        }
+    }
 
     m_menuDriver(menu, m_view.viewport()->mapToGlobal(position));
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "window-qt/SaveDialog.h"
+#include "listtools/TableActions.h"
 #include "results/ResultsList.h"
 #include "results/WindowPort.h"
 
@@ -61,14 +62,10 @@ public:
     /// CSV file. Written whole or not at all. Cancelling does nothing; success says nothing.
     void exportTable();
 
-    /// Rows as a spreadsheet pastes them: the ten cells of each row separated by tabs, each row
-    /// ended by a line feed. A cell that a spreadsheet could run as a formula gets a leading "'"
-    /// (listtools::formulaSafeCell); a cell holding a tab, a line break or a double quote is then
-    /// put in double quotes with its quotes doubled.
+    /// Rows as a spreadsheet pastes them (listtools::tabSeparatedRows).
     static QString tabSeparatedRows(const results::ResultsList& list, const std::vector<int>& rows);
 
-    /// The web address a link cell stands for: an http or https address with a host, or one
-    /// that starts with "//" (taken as https). Nothing for anything else.
+    /// The web address a link cell stands for (listtools::webLink); nothing for anything else.
     static std::optional<QUrl> webLink(const QString& cell);
 
 protected:
@@ -76,6 +73,8 @@ protected:
 
 private:
     void showMenu(const QPoint& position);
+    /// Carries out a menu entry for the row under the pointer (-1 for none).
+    void perform(listtools::TableAction action, int row);
     /// One cell as the window shows it; empty for a row out of range or a closing window.
     QString cell(int row, int column);
     void toClipboard(const QString& text);

@@ -1,5 +1,7 @@
 #include "window-qt/RunProgressBar.h"
 
+#include "window-qt/CoreText.h"
+
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -10,10 +12,6 @@ namespace {
 constexpr int kSteps = 1000; // the bar's range: tenths of a percent
 constexpr int kRedrawMs = 250;
 constexpr int kWidth = 420;
-
-QString clock(std::chrono::seconds duration) {
-    return QString::fromStdString(collector::clockText(duration));
-}
 
 } // namespace
 
@@ -48,19 +46,7 @@ void RunProgressBar::runOver() {
 }
 
 QString RunProgressBar::progressText(const collector::RunPosition& position, qint64 elapsedMs) {
-    const std::chrono::milliseconds elapsed(elapsedMs);
-    const QString spent = QStringLiteral("已用 ") + clock(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
-    if (position.keywordNumber == 0)
-        return QStringLiteral("准备采集  ") + spent;
-    QString text = QStringLiteral("关键词 %1/%2  第 %3/%4 页  ")
-                       .arg(position.keywordNumber)
-                       .arg(position.keywordCount)
-                       .arg(collector::shownPage(position))
-                       .arg(position.lastPage > 0 ? QString::number(position.lastPage) : QStringLiteral("?"));
-    text += spent;
-    const auto left = collector::remainingEstimate(elapsed, collector::doneShare(position));
-    text += QStringLiteral("  剩余约 ") + (left ? clock(*left) : QStringLiteral("--:--"));
-    return text;
+    return fromCoreText(collector::progressText(position, std::chrono::milliseconds(elapsedMs)));
 }
 
 void RunProgressBar::refresh() {

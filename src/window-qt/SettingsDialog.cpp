@@ -12,30 +12,8 @@
 namespace app {
 namespace {
 
-const char* caption(settings::Key key) {
-    switch (key) {
-    case settings::Key::SearchBase:
-        return "商品搜索地址";
-    case settings::Key::KeywordBase:
-        return "过滤关键词地址";
-    case settings::Key::IntervalMs:
-        return "请求间隔（毫秒）";
-    case settings::Key::JitterMs:
-        return "随机增加（毫秒）";
-    case settings::Key::Retries:
-        return "失败重试次数";
-    case settings::Key::RetryWaitMs:
-        return "首次重试等待（毫秒）";
-    case settings::Key::ProxyUrl:
-        return "代理地址";
-    case settings::Key::ProxyUser:
-        return "代理用户名";
-    case settings::Key::HistoryKeep:
-        return "记录采集历史";
-    case settings::Key::HistoryKeepDays:
-        return "采集记录保留天数（0为全部保留）";
-    }
-    return "";
+QString caption(settings::Key key) {
+    return fromCoreText(settings::keyCaption(key));
 }
 
 std::size_t indexOf(settings::Key key) {
@@ -46,13 +24,13 @@ std::size_t indexOf(settings::Key key) {
 
 SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("settingsDialog"));
-    setWindowTitle(QStringLiteral("设置"));
+    setWindowTitle(fromCoreText(settings::dialogTitle()));
     auto* grid = new QGridLayout(this);
     int row = 0;
     for (settings::Key key : settings::kKeys) {
         const QString name = QString::fromUtf8(settings::keyPath(key));
         if (settings::keyInfo(key).kind == settings::Kind::Switch) {
-            auto* check = new QCheckBox(QString::fromUtf8(caption(key)), this);
+            auto* check = new QCheckBox(caption(key), this);
             check->setObjectName(name);
             check->setToolTip(name);
             check->setChecked(settings::valueText(values, key) == "true");
@@ -69,7 +47,7 @@ SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent
         reason->setObjectName(name + QStringLiteral(".reason"));
         reason->setStyleSheet(QStringLiteral("color: #C00000;"));
         reason->setTextFormat(Qt::PlainText);
-        grid->addWidget(new QLabel(QString::fromUtf8(caption(key)), this), row, 0);
+        grid->addWidget(new QLabel(caption(key), this), row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(reason, row, 2);
         m_boxes[indexOf(key)] = edit;
@@ -80,7 +58,7 @@ SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent
             m_password = new QLineEdit(fromCoreText(values.proxy.password), this);
             m_password->setObjectName(QStringLiteral("proxy.password"));
             m_password->setEchoMode(QLineEdit::Password);
-            grid->addWidget(new QLabel(QStringLiteral("代理密码（不保存）"), this), row, 0);
+            grid->addWidget(new QLabel(fromCoreText(settings::proxyPasswordCaption()), this), row, 0);
             grid->addWidget(m_password, row, 1);
             ++row;
         }

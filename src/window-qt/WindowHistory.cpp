@@ -7,11 +7,13 @@
 #include <QAction>
 #include <QMenu>
 
+#include "window-qt/CoreText.h"
 #include "window-qt/HistoryDialog.h"
 #include "window-qt/MainWindow.h"
 #include "window-qt/ResultsModel.h"
 #include "collector/RunObserver.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
 #include "history/RunRecorder.h"
 #include "results/ColumnSnapshot.h"
 #include "text/Codepage.h"
@@ -58,9 +60,9 @@ WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapsh
                              std::filesystem::path programDirectory, QObject* parent)
     : QObject(parent), m_window(window), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
       m_relay(std::make_unique<Relay>()) {
-    m_menu = new QMenu(utf8("历史"), &window);
+    m_menu = new QMenu(fromCoreText(history::historyMenuCaption(0)), &window);
     m_menu->setObjectName(utf8("historyMenu"));
-    QAction* records = m_menu->addAction(utf8("采集记录…"));
+    QAction* records = m_menu->addAction(fromCoreText(history::recordsMenuEntry()));
     records->setObjectName(utf8("historyRecordsAction"));
     connect(records, &QAction::triggered, this, &WindowHistory::openDialog);
     connect(&window.resultsModel(), &ResultsModel::newRowCountChanged, this, &WindowHistory::showNewRowCount);
@@ -212,7 +214,7 @@ void WindowHistory::setSaveDialogDriver(SaveDialog::Driver driver) {
 }
 
 void WindowHistory::showNewRowCount(int count) {
-    m_menu->setTitle(count > 0 ? utf8("历史（新 %1）").arg(count) : utf8("历史"));
+    m_menu->setTitle(fromCoreText(history::historyMenuCaption(count)));
 }
 
 } // namespace app

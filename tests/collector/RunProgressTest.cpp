@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/Codepage.h"
+
 namespace {
 
 using collector::RunPosition;
@@ -83,6 +85,30 @@ TEST(RunProgress, TrackerFollowsKeywordsAndPagesUntilTheEnd) {
     tracker.reset();
     EXPECT_FALSE(tracker.ended());
     EXPECT_EQ(tracker.position().keywordNumber, 0u);
+}
+
+} // namespace
+
+namespace {
+
+struct ProgressTextCase {
+    RunPosition position;
+    long long elapsedMs;
+    const char* expected; // UTF-8
+};
+
+TEST(RunProgress, ProgressTextNamesKeywordPageTimeSpentAndLeft) {
+    const ProgressTextCase cases[] = {
+        {{0, 0, 0, 0}, 1500, "准备采集  已用 0:01"},
+        {{1, 3, 0, 0}, 4000, "关键词 1/3  第 1/? 页  已用 0:04  剩余约 --:--"},
+        {{2, 4, 0, 0}, 60000, "关键词 2/4  第 1/? 页  已用 1:00  剩余约 3:00"},
+        {{2, 2, 5, 10}, 90000, "关键词 2/2  第 6/10 页  已用 1:30  剩余约 0:30"},
+        {{1, 1, 10, 10}, 3723000, "关键词 1/1  第 10/10 页  已用 1:02:03  剩余约 0:00"},
+    };
+    for (const ProgressTextCase& c : cases)
+        EXPECT_EQ(text::gbkToUtf8(collector::progressText(c.position, std::chrono::milliseconds(c.elapsedMs))),
+                  c.expected)
+            << c.expected;
 }
 
 } // namespace

@@ -184,6 +184,25 @@ TEST(RowSort, ListsWithoutTheirOwnReorderMoveRowsThroughTheListOperations) {
     EXPECT_EQ(numbers(store), (Numbers{"2", "1"}));
 }
 
+TEST(RowSort, HeaderClicksAlternateTheOrderOfTheirColumn) {
+    struct Case {
+        int column;
+        int sortedColumn;
+        SortOrder sortedOrder;
+        SortOrder expected;
+    };
+    const Case cases[] = {
+        {3, -1, SortOrder::Ascending, SortOrder::Ascending}, // first click
+        {3, 3, SortOrder::Ascending, SortOrder::Descending}, // second click on the same column
+        {3, 3, SortOrder::Descending, SortOrder::Ascending}, // third
+        {1, 3, SortOrder::Ascending, SortOrder::Ascending},  // another column starts ascending
+        {1, 3, SortOrder::Descending, SortOrder::Ascending},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listtools::orderForHeaderClick(c.column, c.sortedColumn, c.sortedOrder), c.expected)
+            << c.column << " after " << c.sortedColumn;
+}
+
 TEST(KeywordFilter, RemovesRowsWhoseTitleHoldsAKeywordAndRenumbers) {
     struct Case {
         const char* name;

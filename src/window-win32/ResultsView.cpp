@@ -1,0 +1,156 @@
+#include "window-win32/ResultsView.h"
+
+#include <array>
+
+#include "window-win32/WideText.h"
+#include "results/WindowTexts.h"
+
+namespace win32window {
+namespace {
+
+constexpr std::array<int, results::kColumnCount> kColumnWidths = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
+
+} // namespace
+
+void ResultsView::create(HWND parent, int id, RECT place, HFONT font, int dpi) {
+    // No LVS_SHOWSELALWAYS: the selection shows only while the list has the focus.
+    m_handle = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL,
+                               place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ListView_SetExtendedListViewStyle(m_handle, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    ListView_SetBkColor(m_handle, RGB(255, 255, 255));
+    ListView_SetTextBkColor(m_handle, RGB(255, 255, 255));
+    ListView_SetTextColor(m_handle, RGB(0, 0, 0));
+    for (int column = 0; column < results::kColumnCount; ++column) {
+        std::wstring caption = fromCoreText(results::columnCaption(column));
+        LVCOLUMNW entry{};
+        entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        entry.fmt = LVCFMT_LEFT;
+        entry.cx = MulDiv(kColumnWidths[static_cast<std::size_t>(column)], dpi, 96);
+        entry.pszText = caption.data();
+        entry.iSubItem = column;
+        ListView_InsertColumn(m_handle, column, &entry);
+    }
+    m_shownRevision = m_rows.revision();
+}
+
+void ResultsView::beginStep() {
+    ++m_stepDepth;
+}
+
+void ResultsView::endStep(Appends appends) {
+    if (--m_stepDepth > 0)
+        return;
+    const bool onlyAppended = m_rows.revision() == m_shownRevision && m_rows.rowCount() >= m_shownRows;
+    if (appends == Appends::MayWait && onlyAppended) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastAppendAnnounce < std::chrono::milliseconds(kAppendPauseMs)) {
+            if (!m_announceWaiting && m_handle != nullptr)
+                SetTimer(GetParent(m_handle), kAnnounceTimer, kAppendPauseMs, nullptr);
+            m_announceWaiting = true;
+            return;
+        }
+    }
+    announce();
+}
+
+void ResultsView::announceWaiting() {
+    if (m_handle != nullptr)
+        KillTimer(GetParent(m_handle), kAnnounceTimer);
+    if (m_announceWaiting && m_stepDepth == 0)
+        announce();
+}
+
+void ResultsView::announce() {
+    m_announceWaiting = false;
+    if (m_handle == nullptr)
+        return;
+    const int count = m_rows.rowCount();
+    const int oldNewRows = m_newRows;
+    if (m_rows.revision() != m_shownRevision || count < m_shownRows) {
+        // Rows changed, went or moved: everything is drawn anew.
+        ListView_SetItemCountEx(m_handle, count, 0);
+        InvalidateRect(m_handle, nullptr, FALSE);
+        m_newRows = 0;
+        countNewRows(0, count);
+    } else if (count > m_shownRows) {
+        ListView_SetItemCountEx(m_handle, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        countNewRows(m_shownRows, count);
+        m_lastAppendAnnounce = std::chrono::steady_clock::now();
+    }
+    m_shownRows = count;
+    m_shownRevision = m_rows.revision();
+    if (m_newRows != oldNewRows && m_newRowListener)
+        m_newRowListener(m_newRows);
+}
+
+void ResultsView::countNewRows(int first, int last) {
+    if (!m_recordedLinks)
+        return;
+    for (int row = first; row < last; ++row)
+        if (isNewRow(row))
+            ++m_newRows;
+}
+
+bool ResultsView::isNewRow(int row) const {
+    return m_recordedLinks && row >= 0 && row < m_rows.rowCount() &&
+           m_recordedLinks->count(m_rows.cellRef(row, results::kLinkColumn)) == 0;
+}
+
+void ResultsView::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
+    m_recordedLinks = std::move(links);
+    const int oldNewRows = m_newRows;
+    m_newRows = 0;
+    countNewRows(0, m_shownRows);
+    if (m_handle != nullptr)
+        InvalidateRect(m_handle, nullptr, FALSE);
+    if (m_newRows != oldNewRows && m_newRowListener)
+        m_newRowListener(m_newRows);
+}
+
+bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
+    if (header.hwndFrom != m_handle)
+        return false;
+    if (header.code == LVN_GETDISPINFOW) {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)).item;
+        if ((item.mask & LVIF_TEXT) != 0) {
+            // Rows the control does not know of yet read as empty, never as another row's text.
+            const bool known = item.iItem >= 0 && item.iItem < m_shownRows;
+            m_cellText = known ? fromCoreText(m_rows.cellRef(item.iItem, item.iSubItem)) : std::wstring();
+            item.pszText = m_cellText.data();
+        }
+        result = 0;
+        return true;
+    }
+    if (header.code == NM_CUSTOMDRAW) {
+        auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(const_cast<NMHDR&>(header));
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+            result = m_recordedLinks ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+            return true;
+        }
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+            if (isNewRow(static_cast<int>(draw.nmcd.dwItemSpec)))
+                draw.clrTextBk = kNewRowBackground;
+            result = CDRF_NEWFONT;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResultsView::showSortArrow(int column, bool descending) {
+    HWND header = ListView_GetHeader(m_handle);
+    for (int index = 0; index < results::kColumnCount; ++index) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, index, &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (index == column)
+            item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+        Header_SetItem(header, index, &item);
+    }
+}
+
+} // namespace win32window

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "results/RowStore.h"
+
+namespace win32window {
+
+/// The results list 超级列表框_高佣采集宝贝: a report-style list view that holds no rows of its
+/// own (LVS_OWNERDATA) and asks for each cell it shows, so 100,000 rows cost the control
+/// nothing. The rows live in a RowStore, GBK; a cell becomes UTF-16 only when it is shown.
+///
+/// Changes are announced to the control in batches: between beginStep() and endStep() the rows
+/// may change freely, and endStep() tells the control once. A step that only appends may let
+/// the announcement wait (Appends::MayWait): the control then hears of new rows at most every
+/// kAppendPauseMs, since a run appends a page at a time far more often than a screen needs.
+/// Used on the window's thread only.
+class ResultsView {
+public:
+    using LinkSet = std::unordered_set<std::string>;
+    enum class Appends { AnnounceNow, MayWait };
+    static constexpr int kAppendPauseMs = 100;
+    /// The timer of the parent window that announces rows that waited.
+    static constexpr UINT_PTR kAnnounceTimer = 0x4B01;
+    /// The background of a row that earlier runs did not record (setRecordedLinks).
+    static constexpr COLORREF kNewRowBackground = RGB(255, 246, 210);
+
+    ResultsView() = default;
+    ResultsView(const ResultsView&) = delete;
+    ResultsView& operator=(const ResultsView&) = delete;
+
+    /// Makes the control at `place` (already scaled) in `parent` with control id `id`.
+    void create(HWND parent, int id, RECT place, HFONT font, int dpi);
+    HWND handle() const { return m_handle; }
+
+    /// The rows, for steps (between beginStep and endStep) and for reading.
+    results::RowStore& rows() { return m_rows; }
+
+    void beginStep();
+    void endStep(Appends appends);
+    /// The parent's kAnnounceTimer went off.
+    void announceWaiting();
+    /// Rows the control knows of (what it shows as its item count).
+    int shownRows() const { return m_shownRows; }
+
+    /// A WM_NOTIFY from the control: the cell texts and the new rows' background. Answers true
+    /// with `result` set when it handled the notification.
+    bool notify(const NMHDR& header, LRESULT& result);
+
+    /// The links earlier runs recorded: a row whose link is not among them is new and shown
+    /// on kNewRowBackground. Null shows every row alike.
+    void setRecordedLinks(std::shared_ptr<const LinkSet> links);
+    bool isNewRow(int row) const;
+    int newRowCount() const { return m_newRows; }
+    /// Told on the window's thread whenever newRowCount() changes.
+    void setNewRowCountListener(std::function<void(int)> listener) { m_newRowListener = std::move(listener); }
+
+    /// Shows an arrow in column `column`'s header (-1: none).
+    void showSortArrow(int column, bool descending);
+
+private:
+    void announce();
+    void countNewRows(int first, int last);
+
+    HWND m_handle = nullptr;
+    results::RowStore m_rows;
+    int m_stepDepth = 0;
+    int m_shownRows = 0;
+    std::uint64_t m_shownRevision = 0;
+    bool m_announceWaiting = false;
+    std::chrono::steady_clock::time_point m_lastAppendAnnounce{};
+    std::shared_ptr<const LinkSet> m_recordedLinks;
+    int m_newRows = 0;
+    std::function<void(int)> m_newRowListener;
+    std::wstring m_cellText; // the text handed to the control last; it reads it before the next
+};
+
+} // namespace win32window

@@ -1,0 +1,103 @@
+#include "window-win32/RunFailureNotice.h"
+
+#include <vector>
+
+#include "window-win32/Fonts.h"
+#include "window-win32/WideText.h"
+
+namespace win32window {
+namespace {
+
+constexpr wchar_t kNoticeClass[] = L"KestravaRunFailureNotice";
+constexpr int kOkButton = 1;
+
+} // namespace
+
+// Counts the run's pages on its worker and posts the end to the owner's thread; a message
+// posted to a window that is gone is dropped with it.
+class RunFailureNotice::Listener : public collector::RunCounter {
+public:
+    explicit Listener(HWND owner) : m_owner(owner) {}
+    void runEnded(bool) override { PostMessageW(m_owner, kRunEndedMessage, 0, 0); }
+
+private:
+    HWND m_owner;
+};
+
+RunFailureNotice::RunFailureNotice(HWND owner) : m_owner(owner), m_listener(std::make_unique<Listener>(owner)) {}
+
+RunFailureNotice::~RunFailureNotice() {
+    if (m_notice != nullptr)
+        DestroyWindow(m_notice);
+    if (m_font != nullptr)
+        DeleteObject(m_font);
+}
+
+collector::RunObserver* RunFailureNotice::observer() {
+    return m_listener.get();
+}
+
+void RunFailureNotice::runStarting() {
+    m_listener->reset();
+    if (m_notice != nullptr)
+        ShowWindow(m_notice, SW_HIDE);
+}
+
+LRESULT CALLBACK RunFailureNotice::noticeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kOkButton || LOWORD(wParam) == IDCANCEL)
+            ShowWindow(window, SW_HIDE);
+        return 0;
+    case WM_CLOSE:
+        // Kept for the next notice; it goes with its owner.
+        ShowWindow(window, SW_HIDE);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void RunFailureNotice::runEnded() {
+    const std::vector<std::string> lines = collector::pageFailureLines(m_listener->counts());
+    if (lines.empty())
+        return;
+    m_text.clear();
+    for (const std::string& line : lines)
+        m_text += (m_text.empty() ? std::wstring() : std::wstring(L"\r\n")) + fromCoreText(line);
+    if (m_notice == nullptr) {
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof type;
+        type.lpfnWndProc = noticeProc;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        type.lpszClassName = kNoticeClass;
+        RegisterClassExW(&type); // fails harmlessly when already registered
+        const int dpi = screenDpi();
+        const auto px = [dpi](int value) { return MulDiv(value, dpi, 96); };
+        RECT ownerPlace{};
+        GetWindowRect(m_owner, &ownerPlace);
+        // Owned by the main window: above it, gone with it, and not a window of its own in
+        // the task bar.
+        m_notice =
+            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, kNoticeClass, L"Kestrava",
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU, ownerPlace.left + px(60), ownerPlace.top + px(80),
+                            px(560), px(150), m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_font = createChineseFont(12, dpi);
+        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(12), px(12), px(530), px(60),
+                                  m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND ok = CreateWindowExW(
+            0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(230), px(80), px(88), px(26),
+            m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+        SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    }
+    SetWindowTextW(m_label, m_text.c_str());
+    // Beside the window, not in its way: shown without taking the focus.
+    ShowWindow(m_notice, SW_SHOWNOACTIVATE);
+}
+
+} // namespace win32window

@@ -1,0 +1,164 @@
+// 采集记录… in the Win32 window: the real dialog over a real history file in a temporary program
+// directory, driven by window messages.
+#include "window-win32/HistoryDialog.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WindowDriving.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
+#include "history/RunDiff.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+#include "window-win32/WideText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+history::RecordedRow recorded(int number, const char* titleUtf8, const char* price, const char* id) {
+    history::RecordedRow row;
+    row.cells = {std::to_string(number),
+                 text::gbk(titleUtf8),
+                 "1",
+                 "2",
+                 "3",
+                 "20",
+                 price,
+                 "4",
+                 "50%",
+                 std::string("http://item.example/?id=") + id};
+    row.keyword = text::gbk("夹克");
+    row.page = 1;
+    return row;
+}
+
+class HistoryDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&controls);
+        fs::create_directory(m_dir.path() / "data");
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(history::historyFile(m_dir.path()), true).opened());
+        history::RunCriteria criteria;
+        criteria.keywords = text::gbk("夹克");
+        const auto first = store.beginRun(criteria, 1000);
+        ASSERT_TRUE(first);
+        std::vector<history::RecordedRow> rows = {recorded(1, "夹克A", "99", "1"), recorded(2, "夹克B", "50", "2")};
+        ASSERT_TRUE(store.appendRows(*first, rows, 1));
+        ASSERT_TRUE(store.endRun(*first, history::RunEnd::Normal, 5000));
+        const auto second = store.beginRun(criteria, 9000);
+        ASSERT_TRUE(second);
+        rows = {recorded(1, "夹克A", "89", "1"), recorded(2, "夹克C", "10", "3"), recorded(3, "夹克D", "11", "4")};
+        ASSERT_TRUE(store.appendRows(*second, rows, 1));
+        ASSERT_TRUE(store.endRun(*second, history::RunEnd::Stopped, 9500));
+        m_owner = win32test::makeTopWindow();
+    }
+
+    void TearDown() override { DestroyWindow(m_owner); }
+
+    static std::wstring cellOf(HWND table, int row, int column) {
+        wchar_t text[512] = {};
+        ListView_GetItemText(table, row, column, text, 512);
+        return text;
+    }
+
+    static void selectRows(HWND table, const std::vector<int>& rows) {
+        ListView_SetItemState(table, -1, 0, LVIS_SELECTED);
+        for (const int row : rows)
+            ListView_SetItemState(table, row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
+    testsupport::TempDir m_dir;
+    HWND m_owner = nullptr;
+};
+
+TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
+    std::vector<std::int64_t> loadedRuns;
+    std::vector<results::Row> loadedRows;
+    const auto load = [&](std::int64_t run, std::vector<results::Row> rows) {
+        loadedRuns.push_back(run);
+        loadedRows = std::move(rows);
+        return true;
+    };
+    const bool driven = win32test::whileModal(
+        [&] { win32window::openHistoryDialog(m_owner, m_dir.path(), L"", load); },
+        [&](HWND dialog) {
+            EXPECT_EQ(win32window::windowText(dialog), win32test::wide("采集记录"));
+            HWND runs = GetDlgItem(dialog, win32window::kHistoryRunsListId);
+            HWND message = GetDlgItem(dialog, win32window::kHistoryMessageId);
+            ASSERT_EQ(ListView_GetItemCount(runs), 2);
+            // Each run's cells as every window lists them.
+            history::HistoryStore reader;
+            ASSERT_TRUE(reader.open(history::historyFile(m_dir.path()), false).opened());
+            const auto summaries = reader.runs();
+            ASSERT_TRUE(summaries && summaries->size() == 2);
+            for (int row = 0; row < 2; ++row) {
+                const std::vector<std::string> cells =
+                    history::runTableCells((*summaries)[static_cast<std::size_t>(row)]);
+                for (std::size_t column = 0; column < cells.size(); ++column)
+                    EXPECT_EQ(cellOf(runs, row, static_cast<int>(column)), win32window::fromCoreText(cells[column]))
+                        << row << "," << column;
+            }
+
+            // Compare needs two runs.
+            selectRows(runs, {0});
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryCompareButtonId));
+            EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::chooseTwoRunsText()));
+            selectRows(runs, {0, 1});
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryCompareButtonId));
+            HWND diff = GetDlgItem(dialog, win32window::kHistoryDiffListId);
+            // id=1 changed (单价 99 -> 89), id=3 and id=4 new, id=2 gone.
+            ASSERT_EQ(ListView_GetItemCount(diff), 4);
+            EXPECT_EQ(cellOf(diff, 0, 0), L"changed");
+            EXPECT_EQ(cellOf(diff, 0, 1), L"http://item.example/?id=1");
+            EXPECT_EQ(cellOf(diff, 0, 5), win32test::wide("99 → 89")); // 单价, the third compared column
+            EXPECT_EQ(cellOf(diff, 3, 0), L"gone");
+            EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::comparedText(1, 2, 4)));
+
+            // Load takes one run.
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));
+            EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::chooseOneRunText()));
+            EXPECT_TRUE(loadedRuns.empty());
+            selectRows(runs, {1});
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));
+            EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::loadedText(2, 3)));
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryCloseButtonId));
+        });
+    EXPECT_TRUE(driven);
+    ASSERT_EQ(loadedRuns, std::vector<std::int64_t>{2});
+    ASSERT_EQ(loadedRows.size(), 3u);
+    EXPECT_EQ(loadedRows[1][results::kTitleColumn], text::gbk("夹克C"));
+    EXPECT_EQ(loadedRows[2][results::kLinkColumn], "http://item.example/?id=4");
+}
+
+TEST_F(HistoryDialogTest, AProblemIsSaidAndALoadDuringARunIsRefused) {
+    const std::wstring problem = win32test::wide("设置中已关闭采集记录。");
+    std::wstring said;
+    std::wstring afterLoad;
+    const bool driven = win32test::whileModal(
+        [&] {
+            win32window::openHistoryDialog(m_owner, m_dir.path(), problem,
+                                           [](std::int64_t, std::vector<results::Row>) { return false; });
+        },
+        [&](HWND dialog) {
+            said = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
+            HWND runs = GetDlgItem(dialog, win32window::kHistoryRunsListId);
+            selectRows(runs, {0});
+            win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));
+            afterLoad = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(said, problem);
+    EXPECT_EQ(afterLoad, win32window::fromCoreText(history::loadWhileRunningText()));
+}
+
+} // namespace

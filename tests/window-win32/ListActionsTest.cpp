@@ -1,0 +1,258 @@
+// The results list's menu, Ctrl+C, link opening and table export in the Win32 window: a real
+// list view in a real window, the real clipboard and Windows' own save dialog, driven by window
+// messages. Only the browser is replaced by a recorder.
+#include "window-win32/ListActions.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WindowDriving.h"
+#include "os/WholeFile.h"
+#include "results/HeadlessWindow.h"
+#include "results/RowStore.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+#include "window-win32/WideText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using listtools::TableAction;
+using win32test::wide;
+
+struct Item {
+    const char* title;
+    const char* link;
+};
+
+// Titles and links as a platform may send them (UTF-8 here, GBK in the list).
+const Item kItems[] = {
+    {"夹克A", "http://item.example/?id=1"},
+    {"夹克\t制表", "//item.example/item.htm?id=2&来源=高佣"},
+    {"Say \"hi\", 夹克", "file:///etc/passwd"},
+    {"=夹克D", ""},
+};
+
+class ListActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&controls);
+        m_owner = win32test::makeTopWindow();
+        m_listView = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                     WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 10, 10,
+                                     900, 500, m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 80;
+        for (int at = 0; at < results::kColumnCount; ++at)
+            ListView_InsertColumn(m_listView, at, &column);
+        for (const Item& item : kItems)
+            m_list.appendFilledRow({std::to_string(m_list.rowCount() + 1), text::gbk(item.title), "12", "345", "150",
+                                    "20", "99.00", "10", "30.00%", text::gbk(item.link)});
+        ListView_SetItemCountEx(m_listView, m_list.rowCount(), 0);
+        m_view.handle = m_listView;
+        m_view.list = &m_list;
+        m_view.order = &m_order;
+        m_view.programDirectory = m_dir.path();
+        m_view.window = &m_window;
+        m_view.openInBrowser = [this](const std::wstring& link) {
+            m_opened.push_back(link);
+            return m_browserStarts;
+        };
+        win32test::setClipboardText(L"before");
+        win32test::pumpMessages();
+    }
+
+    void TearDown() override { DestroyWindow(m_owner); }
+
+    void select(const std::vector<int>& displayRows) {
+        ListView_SetItemState(m_listView, -1, 0, LVIS_SELECTED);
+        for (const int row : displayRows)
+            ListView_SetItemState(m_listView, row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
+    // A display row's centre in screen coordinates.
+    POINT rowPoint(int displayRow) {
+        RECT bounds{};
+        ListView_GetItemRect(m_listView, displayRow, &bounds, LVIR_BOUNDS);
+        POINT point = {bounds.left + 30, (bounds.top + bounds.bottom) / 2};
+        ClientToScreen(m_listView, &point);
+        return point;
+    }
+
+    testsupport::TempDir m_dir;
+    std::vector<std::string> m_status;
+    // Only its status texts are used: they are recorded.
+    results::HeadlessWindow m_window{[this](int part, const std::string& text) {
+        m_status.push_back(std::to_string(part) + ":" + text::gbkToUtf8(text));
+    }};
+    HWND m_owner = nullptr;
+    HWND m_listView = nullptr;
+    results::RowStore m_list;
+    std::vector<int> m_order;
+    win32window::ListView m_view;
+    std::vector<std::wstring> m_opened;
+    bool m_browserStarts = true;
+};
+
+// A row as a spreadsheet pastes it, in UTF-16 with Windows' CR LF line end.
+std::wstring pastedRow(int row) {
+    const std::string titles[] = {"夹克A", "\"夹克\t制表\"", "\"Say \"\"hi\"\", 夹克\"", "'=夹克D"};
+    return wide(std::to_string(row + 1) + "\t" + titles[row] + "\t12\t345\t150\t20\t99.00\t10\t30.00%\t" +
+                kItems[row].link + "\r\n");
+}
+
+TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowsAsShown) {
+    select({1});
+    win32window::copySelection(m_owner, m_view);
+    EXPECT_EQ(win32test::clipboardText(), pastedRow(1));
+
+    // Sorted: display rows map to list rows, copied top to bottom as shown.
+    m_order = {3, 0, 2, 1};
+    select({0, 2});
+    win32window::copySelection(m_owner, m_view);
+    EXPECT_EQ(win32test::clipboardText(), pastedRow(3) + pastedRow(2));
+    EXPECT_EQ(m_list.cellText(0, 0), "1"); // the list itself is untouched
+}
+
+TEST_F(ListActionsTest, CtrlCWithoutSelectionKeepsTheClipboard) {
+    select({});
+    win32window::copySelection(m_owner, m_view);
+    EXPECT_EQ(win32test::clipboardText(), L"before");
+}
+
+TEST_F(ListActionsTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
+    struct Case {
+        int row; // display row under the pointer, -1 for none
+        std::vector<int> selected;
+        const char* offered; // the entries not greyed, by initial
+    };
+    const Case cases[] = {
+        {0, {0}, "LTROE"},
+        {2, {}, "LTOE"},
+        {-1, {}, "E"},
+        {-1, {3}, "RE"},
+    };
+    const char initials[] = "LTROE";
+    for (const Case& c : cases) {
+        select(c.selected);
+        HMENU menu = win32window::buildListMenu(m_view, c.row);
+        std::string offered;
+        std::wstring captions;
+        for (const TableAction action : listtools::kTableActions) {
+            const UINT command = win32window::listActionCommand(action);
+            const UINT state = GetMenuState(menu, command, MF_BYCOMMAND);
+            if (!(state & (MF_GRAYED | MF_DISABLED)))
+                offered += initials[static_cast<int>(action)];
+            wchar_t caption[64] = {};
+            GetMenuStringW(menu, command, caption, 64, MF_BYCOMMAND);
+            captions += std::wstring(caption) + L";";
+        }
+        EXPECT_EQ(offered, c.offered) << "row " << c.row;
+        EXPECT_EQ(captions, wide("复制链接;复制标题;复制选中行\tCtrl+C;在浏览器中打开链接;导出表格…;"));
+        EXPECT_EQ(GetMenuItemCount(menu), 7); // two separators
+        DestroyMenu(menu);
+    }
+}
+
+TEST_F(ListActionsTest, EntriesOnARow) {
+    struct Case {
+        TableAction action;
+        int row;
+        bool browserStarts;
+        std::wstring clipboard; // afterwards
+        std::wstring opened;    // handed to the browser, empty for none
+        const char* status;     // part 0 afterwards, empty for none said
+    };
+    const Case cases[] = {
+        {TableAction::CopyLink, 0, true, wide(kItems[0].link), L"", ""},
+        {TableAction::CopyLink, 2, true, wide(kItems[2].link), L"", ""},
+        {TableAction::CopyTitle, 1, true, wide(kItems[1].title), L"", ""},
+        {TableAction::CopyTitle, 3, true, wide(kItems[3].title), L"", ""},
+        {TableAction::OpenLink, 0, true, L"before", wide("http://item.example/?id=1"), ""},
+        {TableAction::OpenLink, 1, true, L"before", wide("https://item.example/item.htm?id=2&来源=高佣"), ""},
+        {TableAction::OpenLink, 0, false, L"before", wide("http://item.example/?id=1"), "0:打开链接失败！"},
+        {TableAction::OpenLink, 2, true, L"before", L"", "0:打开链接失败！"},
+        {TableAction::OpenLink, 3, true, L"before", L"", "0:打开链接失败！"},
+    };
+    for (const Case& c : cases) {
+        win32test::setClipboardText(L"before");
+        m_opened.clear();
+        m_status.clear();
+        m_browserStarts = c.browserStarts;
+        win32window::performListAction(m_owner, m_view, c.action, c.row);
+        const std::string label =
+            text::gbkToUtf8(listtools::tableActionCaption(c.action)) + " row " + std::to_string(c.row);
+        EXPECT_EQ(win32test::clipboardText(), c.clipboard) << label;
+        EXPECT_EQ(m_opened, c.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.opened})
+            << label;
+        EXPECT_EQ(m_status, *c.status ? std::vector<std::string>{c.status} : std::vector<std::string>{}) << label;
+    }
+}
+
+TEST_F(ListActionsTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
+    select({2});
+    const POINT at = rowPoint(2);
+    const bool driven = win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
+                                              [&](HWND menu) {
+                                                  // Down to the second entry (复制标题), then Enter.
+                                                  for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+                                                      PostMessageW(menu, WM_KEYDOWN, key, 0);
+                                                      PostMessageW(menu, WM_KEYUP, key, 0);
+                                                  }
+                                              },
+                                              L"#32768");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(win32test::clipboardText(), wide(kItems[2].title));
+}
+
+TEST_F(ListActionsTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
+    const fs::path folder = m_dir.path() / fs::u8path("表格");
+    fs::create_directory(folder);
+    const fs::path typed = folder / fs::u8path("收集");
+    std::wstring proposed;
+    const auto exportTyping = [&](const fs::path& name) {
+        return win32test::whileModal(
+            [&] { win32window::performListAction(m_owner, m_view, TableAction::ExportTable, -1); },
+            [&](HWND dialog) {
+                // The file name box: edt1 in the explorer-style dialog, or the combo box cmb13.
+                HWND nameBox = GetDlgItem(dialog, 0x480);
+                if (!nameBox)
+                    nameBox = GetDlgItem(dialog, 0x47C);
+                proposed = win32window::windowText(nameBox);
+                if (name.empty()) {
+                    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                    return;
+                }
+                SetWindowTextW(nameBox, name.wstring().c_str());
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+    };
+    ASSERT_TRUE(exportTyping(typed));
+    // Typed without an extension, the name gets ".csv"; the bytes are the Qt window's export's.
+    const std::string expected = "\xEF\xBB\xBF"
+                                 "序号,商品标题,月推广量,月销量,月支出佣金,剩余天数,单价,佣金,佣金比率,链接\r\n"
+                                 "1,夹克A,12,345,150,20,99.00,10,30.00%,http://item.example/?id=1\r\n"
+                                 "2,夹克\t制表,12,345,150,20,99.00,10,30.00%,//item.example/item.htm?id=2&来源=高佣\r\n"
+                                 "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
+                                 "4,'=夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
+    const fs::path written = folder / fs::u8path("收集.csv");
+    EXPECT_EQ(os::readWholeFile(written).value_or("<missing>"), expected);
+    EXPECT_TRUE(m_status.empty());
+    EXPECT_EQ(proposed, wide("Tarnel导出表格"));
+
+    // The next opening proposes the path confirmed; cancelled, it writes nothing.
+    fs::remove(written);
+    ASSERT_TRUE(exportTyping({}));
+    EXPECT_EQ(proposed, wide("收集.csv"));
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_TRUE(m_status.empty());
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// 设置… as the Win32 window opens it: a real modal dialog driven by window messages.
+#include "window-win32/SettingsDialog.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "WindowDriving.h"
+#include "settings/Settings.h"
+#include "text/Codepage.h"
+#include "window-win32/WideText.h"
+
+namespace {
+
+using settings::Key;
+using win32test::wide;
+using win32window::settingsBoxId;
+using win32window::settingsReasonId;
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_owner = win32test::makeTopWindow(); }
+    void TearDown() override { DestroyWindow(m_owner); }
+
+    // Opens the dialog over the owner with `current`, runs `drive` on it, answers what it gave.
+    std::optional<settings::Settings> run(const settings::Settings& current, const std::function<void(HWND)>& drive) {
+        std::optional<settings::Settings> answer;
+        const bool driven =
+            win32test::whileModal([&] { answer = win32window::runSettingsDialog(m_owner, current); }, drive);
+        EXPECT_TRUE(driven);
+        return answer;
+    }
+
+    HWND m_owner = nullptr;
+};
+
+std::wstring textOf(HWND dialog, int id) {
+    return win32window::windowText(GetDlgItem(dialog, id));
+}
+
+bool okEnabled(HWND dialog) {
+    return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+}
+
+TEST_F(SettingsDialogTest, OpensWithTheCurrentValuesAndTheirCaptions) {
+    settings::Settings current = settings::defaults();
+    current.pace.intervalMs = 1500;
+    current.proxy.user = text::gbk("用户");
+    current.proxy.password = "secret";
+    current.history.keep = false;
+    run(current, [&](HWND dialog) {
+        EXPECT_EQ(win32window::windowText(dialog), wide("设置"));
+        for (const Key key : settings::kKeys) {
+            if (settings::keyInfo(key).kind == settings::Kind::Switch) {
+                HWND check = GetDlgItem(dialog, settingsBoxId(key));
+                EXPECT_EQ(win32window::windowText(check), win32window::fromCoreText(settings::keyCaption(key)));
+                EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+            } else {
+                EXPECT_EQ(textOf(dialog, settingsBoxId(key)),
+                          win32window::fromCoreText(settings::valueText(current, key)))
+                    << settings::keyPath(key);
+                EXPECT_EQ(textOf(dialog, settingsReasonId(key)), L"") << settings::keyPath(key);
+            }
+        }
+        // The password is there but not shown.
+        HWND password = GetDlgItem(dialog, win32window::kProxyPasswordBoxId);
+        EXPECT_TRUE(GetWindowLongPtrW(password, GWL_STYLE) & ES_PASSWORD);
+        EXPECT_EQ(win32window::windowText(password), L"secret");
+        EXPECT_TRUE(okEnabled(dialog));
+        win32test::click(GetDlgItem(dialog, IDCANCEL));
+    });
+}
+
+struct RefusedCase {
+    const char* name;
+    Key key;
+    const char* typed; // UTF-8
+};
+
+const RefusedCase kRefused[] = {
+    {"letters in a number", Key::IntervalMs, "15x"},
+    {"number above its most", Key::Retries, "11"},
+    {"negative number", Key::JitterMs, "-1"},
+    {"address without scheme", Key::SearchBase, "item.example"},
+    {"address with a user part", Key::KeywordBase, "http://me:pw@item.example"},
+    {"proxy of another scheme", Key::ProxyUrl, "ftp://proxy.example:21"},
+    {"empty keep days", Key::HistoryKeepDays, ""},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsRefusalTest : public SettingsDialogTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SettingsRefusalTest, ReasonBesideTheBoxAndOkDisabledUntilFixed) {
+    const RefusedCase& c = GetParam();
+    const settings::Settings current = settings::defaults();
+    const std::optional<settings::Settings> answer = run(current, [&](HWND dialog) {
+        HWND box = GetDlgItem(dialog, settingsBoxId(c.key));
+        win32test::typeInto(box, wide(c.typed));
+        const std::string reason = settings::problemWith(c.key, text::gbk(c.typed));
+        ASSERT_FALSE(reason.empty());
+        EXPECT_EQ(textOf(dialog, settingsReasonId(c.key)), win32window::fromCoreText(reason));
+        EXPECT_FALSE(okEnabled(dialog));
+        // Neither a click nor Enter takes a refused value.
+        win32test::click(GetDlgItem(dialog, IDOK));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_TRUE(IsWindow(dialog));
+        // The value it had before is accepted again.
+        win32test::typeInto(box, win32window::fromCoreText(settings::valueText(current, c.key)));
+        EXPECT_EQ(textOf(dialog, settingsReasonId(c.key)), L"");
+        EXPECT_TRUE(okEnabled(dialog));
+        win32test::click(GetDlgItem(dialog, IDCANCEL));
+    });
+    EXPECT_FALSE(answer.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsRefusalTest, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST_F(SettingsDialogTest, ValidValuesTypedComeBackWithThePassword) {
+    const std::optional<settings::Settings> answer = run(settings::defaults(), [&](HWND dialog) {
+        const auto type = [&](Key key, const char* text) {
+            win32test::typeInto(GetDlgItem(dialog, settingsBoxId(key)), wide(text));
+        };
+        type(Key::SearchBase, "http://127.0.0.1:18080");
+        type(Key::KeywordBase, "https://keywords.example");
+        type(Key::IntervalMs, "1500");
+        type(Key::JitterMs, "250");
+        type(Key::Retries, "3");
+        type(Key::RetryWaitMs, "2000");
+        type(Key::ProxyUrl, "http://127.0.0.1:3128");
+        type(Key::ProxyUser, "代理人");
+        type(Key::HistoryKeepDays, "30");
+        win32test::typeInto(GetDlgItem(dialog, win32window::kProxyPasswordBoxId), wide("密码pw"));
+        win32test::click(GetDlgItem(dialog, settingsBoxId(Key::HistoryKeep))); // on -> off
+        EXPECT_TRUE(okEnabled(dialog));
+        win32test::click(GetDlgItem(dialog, IDOK));
+    });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->platform.searchBase, "http://127.0.0.1:18080");
+    EXPECT_EQ(answer->platform.keywordBase, "https://keywords.example");
+    EXPECT_EQ(answer->pace.intervalMs, 1500);
+    EXPECT_EQ(answer->pace.jitterMs, 250);
+    EXPECT_EQ(answer->pace.retries, 3);
+    EXPECT_EQ(answer->pace.retryWaitMs, 2000);
+    EXPECT_EQ(answer->proxy.url, "http://127.0.0.1:3128");
+    EXPECT_EQ(answer->proxy.user, text::gbk("代理人"));
+    EXPECT_EQ(answer->proxy.password, text::gbk("密码pw"));
+    EXPECT_FALSE(answer->history.keep);
+    EXPECT_EQ(answer->history.keepDays, 30);
+}
+
+TEST_F(SettingsDialogTest, EscapeCancels) {
+    settings::Settings current = settings::defaults();
+    const std::optional<settings::Settings> answer = run(current, [&](HWND dialog) {
+        win32test::typeInto(GetDlgItem(dialog, settingsBoxId(Key::Retries)), L"5");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_FALSE(answer.has_value());
+}
+
+} // namespace
