@@ -210,7 +210,36 @@ void syncFolder(const fs::path& folder) {
     ::close(descriptor);
 }
 
-bool writeFileOnce(const fs::path& path, std::string_view bytes) {
+// A target that is not a regular file (a terminal, /dev/null, a pipe such as /dev/stdout or a
+// shell's >(...)) is written into as it is: renaming over it would put a plain file in the
+// place of the device or pipe. Not blocking: a pipe without a reader fails instead of hanging.
+bool writeIntoSpecialFile(const fs::path& path, std::string_view bytes) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    // Back to blocking writes: a pipe that is full waits for its reader.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    const bool written = writeAll(descriptor, bytes);
+    return ::close(descriptor) == 0 && written;
+}
+
+bool writeFileOnce(const fs::path& requested, std::string_view bytes) {
+    struct stat target {};
+    fs::path path = requested;
+    if (::stat(requested.c_str(), &target) == 0) {
+        if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+            return writeIntoSpecialFile(requested, bytes);
+        // Through a symbolic link the file it names is replaced, and the link stays.
+        struct stat link {};
+        if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            std::error_code unresolved;
+            path = fs::canonical(requested, unresolved);
+            if (unresolved)
+                return false;
+        }
+    }
     fs::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor < 0; ++attempt) {

@@ -33,6 +33,9 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 /// held before, also after a power cut, and two processes writing the same target leave one
 /// writer's whole content. Answers false on any failure (no folder, no permission, disk
 /// full, the target is a folder); the target is then unchanged and no temporary file is left.
+/// A target that is not a regular file (a device such as /dev/null, a pipe) is written into as
+/// it is, and through a symbolic link the file it names is replaced: neither is ever swapped
+/// for a plain file.
 bool writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace os

@@ -2,7 +2,9 @@
 // that fails leaves the old file, and two processes writing one file leave whole files only.
 #include "os/WholeFile.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +87,32 @@ TEST(WriteWholeFile, CreatesAndReplacesFilesLeavingNothingElse) {
         EXPECT_EQ(os::readWholeFile(target), content);
         EXPECT_EQ(entries(dir.path()), std::set<std::string>{"list.txt"});
     }
+}
+
+// Renaming over such a target would put a plain file in the place of a pipe or device
+// (as root, of /dev/null itself), or of the user's link.
+TEST(WriteWholeFile, APipeOrALinkStaysWhatItIs) {
+    testsupport::TempDir dir;
+    const fs::path pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(os::writeWholeFile(pipe, "http://a/1\r\n"));
+    char buffer[64] = {};
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "http://a/1\r\n");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+    // No reader: a clear failure, not a wait for ever, and the pipe stays.
+    EXPECT_FALSE(os::writeWholeFile(pipe, "x"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+    write(dir.path() / "real.txt", "old");
+    fs::create_symlink("real.txt", dir.path() / "link.txt");
+    ASSERT_TRUE(os::writeWholeFile(dir.path() / "link.txt", "new"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "link.txt")));
+    EXPECT_EQ(os::readWholeFile(dir.path() / "real.txt"), "new");
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"link.txt", "pipe", "real.txt"}));
 }
 
 TEST(WriteWholeFile, FailuresLeaveTheOldStateAndNoTemporaryFile) {
