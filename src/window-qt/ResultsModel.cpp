@@ -5,7 +5,6 @@
 #include <QBrush>
 
 #include "window-qt/CoreText.h"
-#include "history/LinkHash.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
@@ -201,8 +200,7 @@ void ResultsModel::clearNewLinks() {
 void ResultsModel::addNewLinks(const std::vector<std::string>& links) {
     if (links.empty())
         return;
-    for (const std::string& link : links)
-        m_newLinks.insert(history::linkHash(link));
+    m_newLinks.add(links);
     newLinksChanged();
 }
 
@@ -216,7 +214,7 @@ void ResultsModel::newLinksChanged() {
 
 bool ResultsModel::isNewRow(int row) const {
     return !m_newLinks.empty() && row >= 0 && row < m_rows.rowCount() &&
-           m_newLinks.contains(history::linkHash(m_rows.cellView(row, results::kLinkColumn)));
+           m_newLinks.contains(m_rows.cellView(row, results::kLinkColumn));
 }
 
 void ResultsModel::countNewRows(int first, int last) {

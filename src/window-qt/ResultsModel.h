@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "history/NewLinkSet.h"
 #include "results/ResultsList.h"
 #include "results/RowStore.h"
 
@@ -94,7 +95,7 @@ private:
     results::RowStore m_rows;
     void newLinksChanged();
 
-    std::unordered_set<std::uint64_t> m_newLinks;
+    history::NewLinkSet m_newLinks;
     int m_newRows = 0; // among the rows views know of
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of

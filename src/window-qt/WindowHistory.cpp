@@ -13,6 +13,8 @@
 #include "window-qt/ResultsModel.h"
 #include "collector/RunObserver.h"
 #include "history/HistoryStore.h"
+#include "history/NewLinks.h"
+#include "history/RecorderRelay.h"
 #include "history/HistoryTexts.h"
 #include "history/RunRecorder.h"
 #include "results/ColumnSnapshot.h"
@@ -29,37 +31,10 @@ QString utf8(const char* text) {
 
 } // namespace
 
-// Hands what a run does to the recorder the run started with. The recorder is chosen before
-// each run, on the window's thread; the run's worker only reads it.
-class WindowHistory::Relay : public collector::RunObserver {
-public:
-    void setTarget(history::RunRecorder* recorder) { m_target.store(recorder); }
-
-    void keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->keywordStarted(number, count, keyword);
-    }
-    void pageFinished(int page, int lastPage, const collector::PageOutcome& outcome) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->pageFinished(page, lastPage, outcome);
-    }
-    void rowsKept(int page, const std::vector<results::Row>& rows) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->rowsKept(page, rows);
-    }
-    void runEnded(bool stopped) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->runEnded(stopped);
-    }
-
-private:
-    std::atomic<history::RunRecorder*> m_target{nullptr};
-};
-
 WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot,
                              std::filesystem::path programDirectory, QObject* parent)
     : QObject(parent), m_window(window), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
-      m_relay(std::make_unique<Relay>()) {
+      m_relay(std::make_unique<history::RecorderRelay>()) {
     m_menu = new QMenu(fromCoreText(history::historyMenuCaption(0)), &window);
     m_menu->setObjectName(utf8("historyMenu"));
     QAction* records = m_menu->addAction(fromCoreText(history::recordsMenuEntry()));
@@ -123,13 +98,9 @@ void WindowHistory::runStarting() {
         return;
     history::KnownLinksQuestion ask;
     ask.answer = [this, question](history::KnownLinks answer) {
-        std::vector<std::string> fresh;
-        for (std::size_t i = 0; i < answer.links.size(); ++i)
-            if (!answer.known[i])
-                fresh.push_back(std::move(answer.links[i]));
         QMetaObject::invokeMethod(
             this,
-            [this, question, fresh = std::move(fresh)] {
+            [this, question, fresh = history::newLinksOf(std::move(answer))] {
                 // An answer overtaken by a later run or a loaded one is dropped.
                 if (question == m_linksQuestion)
                     m_window.resultsModel().addNewLinks(fresh);
@@ -151,9 +122,7 @@ void WindowHistory::sayFailures() {
     const std::vector<std::string> failures = m_recorder->takeFailures();
     if (failures.empty())
         return;
-    std::string said = text::gbk("采集记录写入失败：") + text::utf8ToGbk(failures.front());
-    for (std::size_t i = 1; i < failures.size(); ++i)
-        said += text::gbk("；") + text::utf8ToGbk(failures[i]);
+    const std::string said = history::writeFailureStatus(failures);
     m_window.port().setStatusText(0, said);
     m_failureSaid = said;
     // The run's end sets status part 0 too and would hide the failure.
@@ -174,18 +143,12 @@ void WindowHistory::openDialog() {
             if (m_window.collectionRunning())
                 return false;
             // The loaded run's new rows are those whose link no run before it recorded.
-            std::vector<std::string> fresh;
-            history::HistoryStore reader;
-            if (reader.open(history::historyFile(m_programDirectory), false).opened()) {
-                std::vector<std::string_view> links;
-                links.reserve(rows.size());
-                for (const history::RecordedRow& row : rows)
-                    links.emplace_back(row.cells[results::kLinkColumn]);
-                if (const auto known = reader.knownLinks(links, run, 0))
-                    for (std::size_t i = 0; i < links.size(); ++i)
-                        if (!(*known)[i])
-                            fresh.emplace_back(links[i]);
-            }
+            std::vector<std::string_view> links;
+            links.reserve(rows.size());
+            for (const history::RecordedRow& row : rows)
+                links.emplace_back(row.cells[results::kLinkColumn]);
+            const std::vector<std::string> fresh =
+                history::newLinksOfRecordedRun(history::historyFile(m_programDirectory), run, links);
             // As a run fills the list: emptied, then the rows, the snapshot kept in step.
             m_window.port().withList([&](results::ResultsList& list) {
                 list.deleteAllRows();

@@ -20,6 +20,7 @@ class RunObserver;
 }
 namespace history {
 class HistoryStore;
+class RecorderRelay;
 class RunRecorder;
 } // namespace history
 namespace results {
@@ -78,7 +79,6 @@ public:
     void setSaveDialogDriver(SaveDialog::Driver driver);
 
 private:
-    class Relay;
 
     void makeRecorder();
     // Reads the recorder's failures and says them in status part 0.
@@ -91,7 +91,7 @@ private:
     std::filesystem::path m_programDirectory;
     settings::History m_settings;
     std::unique_ptr<history::RunRecorder> m_recorder;
-    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<history::RecorderRelay> m_relay;
     QString m_problem;
     std::uint64_t m_linksQuestion = 0; // the known-link question asked last; older answers are dropped
     // A failure said during a run, said again once the run's own end texts are shown.

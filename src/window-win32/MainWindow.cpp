@@ -16,6 +16,7 @@
 #include "window-win32/WideText.h"
 #include "window-win32/WindowHistory.h"
 #include "collector/CollectionRun.h"
+#include "listtools/RowSort.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
@@ -526,7 +527,11 @@ void MainWindow::runKeywordFilter() {
 void MainWindow::sortByColumn(int column) {
     if (column < 0 || column >= results::kColumnCount)
         return;
-    const bool descending = column == m_sortColumn && !m_sortDescending;
+    const bool descending =
+        listtools::orderForHeaderClick(column, m_sortColumn,
+                                       m_sortDescending ? listtools::SortOrder::Descending
+                                                        : listtools::SortOrder::Ascending) ==
+        listtools::SortOrder::Descending;
     if (!port().withList(
             [&](results::ResultsList& list) { win32window::sortByColumn(list, m_state.snapshot, column, descending); }))
         return;

@@ -87,7 +87,7 @@ void ResultsView::announce() {
 }
 
 void ResultsView::countNewRows(int first, int last) {
-    if (!m_recordedLinks)
+    if (m_newLinks.empty())
         return;
     for (int row = first; row < last; ++row)
         if (isNewRow(row))
@@ -95,12 +95,23 @@ void ResultsView::countNewRows(int first, int last) {
 }
 
 bool ResultsView::isNewRow(int row) const {
-    return m_recordedLinks && row >= 0 && row < m_rows.rowCount() &&
-           m_recordedLinks->count(m_rows.cellRef(row, results::kLinkColumn)) == 0;
+    return !m_newLinks.empty() && row >= 0 && row < m_rows.rowCount() &&
+           m_newLinks.contains(m_rows.cellView(row, results::kLinkColumn));
 }
 
-void ResultsView::setRecordedLinks(std::shared_ptr<const LinkSet> links) {
-    m_recordedLinks = std::move(links);
+void ResultsView::clearNewLinks() {
+    m_newLinks.clear();
+    newLinksChanged();
+}
+
+void ResultsView::addNewLinks(const std::vector<std::string>& links) {
+    if (links.empty())
+        return;
+    m_newLinks.add(links);
+    newLinksChanged();
+}
+
+void ResultsView::newLinksChanged() {
     const int oldNewRows = m_newRows;
     m_newRows = 0;
     countNewRows(0, m_shownRows);
@@ -118,7 +129,7 @@ bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
         if ((item.mask & LVIF_TEXT) != 0) {
             // Rows the control does not know of yet read as empty, never as another row's text.
             const bool known = item.iItem >= 0 && item.iItem < m_shownRows;
-            m_cellText = known ? fromCoreText(m_rows.cellRef(item.iItem, item.iSubItem)) : std::wstring();
+            m_cellText = known ? fromCoreText(m_rows.cellView(item.iItem, item.iSubItem)) : std::wstring();
             item.pszText = m_cellText.data();
         }
         result = 0;

@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include "history/NewLinkSet.h"
 #include "results/RowStore.h"
 
 namespace win32window {
@@ -26,12 +27,11 @@ namespace win32window {
 /// Used on the window's thread only.
 class ResultsView {
 public:
-    using LinkSet = std::unordered_set<std::string>;
     enum class Appends { AnnounceNow, MayWait };
     static constexpr int kAppendPauseMs = 100;
     /// The timer of the parent window that announces rows that waited.
     static constexpr UINT_PTR kAnnounceTimer = 0x4B01;
-    /// The background of a row that earlier runs did not record (setRecordedLinks).
+    /// The background of a row whose link no earlier run recorded (addNewLinks).
     static constexpr COLORREF kNewRowBackground = RGB(255, 246, 210);
 
     ResultsView() = default;
@@ -56,9 +56,10 @@ public:
     /// with `result` set when it handled the notification.
     bool notify(const NMHDR& header, LRESULT& result);
 
-    /// The links earlier runs recorded: a row whose link is not among them is new and shown
-    /// on kNewRowBackground. Null shows every row alike.
-    void setRecordedLinks(std::shared_ptr<const LinkSet> links);
+    /// No row is new any more (a run starts, a recorded run is loaded).
+    void clearNewLinks();
+    /// Rows with these links (the history's answers) are new and shown on kNewRowBackground.
+    void addNewLinks(const std::vector<std::string>& links);
     bool isNewRow(int row) const;
     int newRowCount() const { return m_newRows; }
     /// Told on the window's thread whenever newRowCount() changes.
@@ -70,6 +71,7 @@ public:
 private:
     void announce();
     void countNewRows(int first, int last);
+    void newLinksChanged();
 
     HWND m_handle = nullptr;
     results::RowStore m_rows;
@@ -78,7 +80,7 @@ private:
     std::uint64_t m_shownRevision = 0;
     bool m_announceWaiting = false;
     std::chrono::steady_clock::time_point m_lastAppendAnnounce{};
-    std::shared_ptr<const LinkSet> m_recordedLinks;
+    history::NewLinkSet m_newLinks;
     int m_newRows = 0;
     std::function<void(int)> m_newRowListener;
     std::wstring m_cellText; // the text handed to the control last; it reads it before the next

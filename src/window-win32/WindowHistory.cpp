@@ -9,6 +9,8 @@
 #include "window-win32/WideText.h"
 #include "collector/RunObserver.h"
 #include "history/HistoryStore.h"
+#include "history/NewLinks.h"
+#include "history/RecorderRelay.h"
 #include "history/RunRecorder.h"
 #include "results/ColumnSnapshot.h"
 #include "text/Codepage.h"
@@ -20,43 +22,12 @@ namespace {
 // While a run goes on, its own end texts would hide a failure said in status part 0.
 constexpr UINT_PTR kAfterRunTimer = 0x4B03;
 
-history::RunRecorder* recorderOf(const std::shared_ptr<void>& recorder) {
-    return static_cast<history::RunRecorder*>(recorder.get());
-}
-
 } // namespace
-
-// Hands what a run does to the recorder the run started with. The recorder is chosen before
-// each run, on the window's thread; the run's worker only reads it.
-class WindowHistory::Relay : public collector::RunObserver {
-public:
-    void setTarget(history::RunRecorder* recorder) { m_target.store(recorder); }
-
-    void keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->keywordStarted(number, count, keyword);
-    }
-    void pageFinished(int page, int lastPage, const collector::PageOutcome& outcome) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->pageFinished(page, lastPage, outcome);
-    }
-    void rowsKept(int page, const std::vector<results::Row>& rows) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->rowsKept(page, rows);
-    }
-    void runEnded(bool stopped) override {
-        if (history::RunRecorder* recorder = m_target.load())
-            recorder->runEnded(stopped);
-    }
-
-private:
-    std::atomic<history::RunRecorder*> m_target{nullptr};
-};
 
 WindowHistory::WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot,
                              std::filesystem::path programDirectory)
     : m_window(window), m_snapshot(snapshot), m_programDirectory(std::move(programDirectory)),
-      m_relay(std::make_unique<Relay>()) {}
+      m_relay(std::make_unique<history::RecorderRelay>()) {}
 
 WindowHistory::~WindowHistory() {
     // Joined before anything else of this object goes: its thread hands answers over.
@@ -119,44 +90,38 @@ bool WindowHistory::recording() const {
 void WindowHistory::runStarting() {
     if (m_settings.keep)
         makeRecorder(); // a data folder that was missing before may be there now
-    m_relay->setTarget(recording() ? recorderOf(m_recorder) : nullptr);
+    m_relay->setTarget(recording() ? m_recorder.get() : nullptr);
     KillTimer(m_window.handle(), kAfterRunTimer);
-    // No row counts as new until this run's known links arrive.
-    ++m_linksQuestion;
-    m_window.resultsView().setRecordedLinks(nullptr);
+    // No row counts as new until the recorder answers for it.
+    const std::uint64_t question = ++m_linksQuestion;
+    m_window.resultsView().clearNewLinks();
     if (!recording())
         return;
-    askKnownLinks();
-    recorderOf(m_recorder)->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays);
+    history::KnownLinksQuestion ask;
+    ask.answer = [this, question](history::KnownLinks answer) {
+        handOver([this, question, fresh = history::newLinksOf(std::move(answer))] {
+            // An answer overtaken by a later run or a loaded one is dropped.
+            if (question == m_linksQuestion)
+                m_window.resultsView().addNewLinks(fresh);
+        });
+    };
+    m_recorder->beginRun(history::criteriaOf(m_window.port()), m_settings.keepDays, std::move(ask));
 }
 
 void WindowHistory::shutDown() {
     if (m_window.handle() != nullptr)
         KillTimer(m_window.handle(), kAfterRunTimer);
     if (m_recorder)
-        recorderOf(m_recorder)->giveUpWaiting();
-}
-
-void WindowHistory::askKnownLinks() {
-    const std::uint64_t question = ++m_linksQuestion;
-    recorderOf(m_recorder)->askKnownLinks([this, question](std::shared_ptr<const history::RunRecorder::LinkSet> links) {
-        handOver([this, question, links = std::move(links)] {
-            // An answer overtaken by a later question (the next run, a loaded run) is dropped.
-            if (question == m_linksQuestion)
-                m_window.resultsView().setRecordedLinks(links);
-        });
-    });
+        m_recorder->giveUpWaiting();
 }
 
 void WindowHistory::sayFailures() {
     if (!m_recorder)
         return;
-    const std::vector<std::string> failures = recorderOf(m_recorder)->takeFailures();
+    const std::vector<std::string> failures = m_recorder->takeFailures();
     if (failures.empty())
         return;
-    std::string said = text::gbk("采集记录写入失败：") + text::utf8ToGbk(failures.front());
-    for (std::size_t i = 1; i < failures.size(); ++i)
-        said += text::gbk("；") + text::utf8ToGbk(failures[i]);
+    const std::string said = history::writeFailureStatus(failures);
     m_window.port().setStatusText(0, said);
     m_failureSaid = said;
     if (m_window.collectionRunning())
@@ -174,6 +139,13 @@ void WindowHistory::openDialog() {
     const auto load = [this](std::int64_t run, std::vector<results::Row> rows) {
         if (m_window.collectionRunning())
             return false;
+        // The loaded run's new rows are those whose link no run before it recorded.
+        std::vector<std::string_view> links;
+        links.reserve(rows.size());
+        for (const results::Row& row : rows)
+            links.emplace_back(row[results::kLinkColumn]);
+        const std::vector<std::string> fresh =
+            history::newLinksOfRecordedRun(history::historyFile(m_programDirectory), run, links);
         // As a run fills the list: emptied, then the rows, the snapshot kept in step.
         const auto count = static_cast<long long>(rows.size());
         m_window.port().withList([&](results::ResultsList& list) {
@@ -182,13 +154,9 @@ void WindowHistory::openDialog() {
                 list.appendFilledRow(std::move(row));
             m_snapshot.refresh(list);
         });
-        history::HistoryStore reader;
-        std::shared_ptr<const ResultsView::LinkSet> known;
-        if (reader.open(history::historyFile(m_programDirectory), false).opened())
-            if (auto links = reader.linksRecorded(run, 0))
-                known = std::make_shared<const ResultsView::LinkSet>(std::move(*links));
         ++m_linksQuestion; // a run's answer still on its way is older than this
-        m_window.resultsView().setRecordedLinks(std::move(known));
+        m_window.resultsView().clearNewLinks();
+        m_window.resultsView().addNewLinks(fresh);
         m_window.port().setStatusText(1, text::gbk("共采集到：") + text::decimal(count) + text::gbk("件宝贝"));
         return true;
     };

@@ -15,6 +15,10 @@
 namespace collector {
 class RunObserver;
 }
+namespace history {
+class RecorderRelay;
+class RunRecorder;
+}
 namespace results {
 class ColumnSnapshot;
 }
@@ -28,8 +32,7 @@ class MainWindow;
 /// new rows show tinted, and opens 历史 → 采集记录…. The window's thread never touches the
 /// history file for a run: the recorder's thread opens, writes and reads it, and hands its
 /// answers back through kHandOverMessage. A failure of the history is said in status part 0
-/// (采集记录写入失败：…) while the run goes on. A build without the history records nothing
-/// and the dialog says so.
+/// (采集记录写入失败：…) while the run goes on.
 class WindowHistory {
 public:
     /// Posted to the window when the recorder's thread has handed something over.
@@ -59,10 +62,8 @@ public:
     void timer(UINT_PTR id);
 
 private:
-    class Relay;
     void handOver(std::function<void()> step);
     void makeRecorder();
-    void askKnownLinks();
     void sayFailures();
 
     MainWindow& m_window;
@@ -72,8 +73,8 @@ private:
     std::wstring m_problem;
     std::uint64_t m_linksQuestion = 0;
     std::string m_failureSaid;
-    std::shared_ptr<void> m_recorder; // history::RunRecorder where the build has it
-    std::unique_ptr<Relay> m_relay;
+    std::shared_ptr<history::RunRecorder> m_recorder;
+    std::unique_ptr<history::RecorderRelay> m_relay;
     std::mutex m_handOverMutex;
     std::deque<std::function<void()>> m_handedOver;
 };
