@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     results::WindowPort& port = window.port();
     port.setBoxText(results::Box::SearchKeywords, keywordBoxText(keywordFile));
     port.setBoxText(results::Box::PagesPerKeyword, pages);
+    // Every item is kept however near its end, as the sample platform's dates would drop some.
+    port.setBoxText(results::Box::DaysLeft, "0");
     QApplication::processEvents();
 
     auto* start = window.findChild<QPushButton*>(QStringLiteral("按钮_高佣开始采集"));

@@ -310,15 +310,17 @@ TEST_F(FiltersExportWindowTest, HeaderClicksSortTheWholeRowsUpThenDown) {
     clickHeader(t.window, 4); // 月支出佣金: 150, 50, 100, 199.5, (empty), 120
     const std::vector<std::wstring> ascending = {w("夹克E"), w("夹克B"), w("夹克C"),
                                                  w("夹克F"), w("夹克A"), w("夹克D")};
-    for (int row = 0; row < 6; ++row)
+    for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(shownCell(t.window, row, 1), ascending[static_cast<std::size_t>(row)]) << row;
+    }
     // Whole rows: 序号 and the link go with their title.
     EXPECT_EQ(shownCell(t.window, 1, 0), L"2");
     EXPECT_EQ(shownCell(t.window, 1, 9), w("http://item.example/?id=2&来源=高佣"));
     EXPECT_EQ(sortArrow(t.window, 4), HDF_SORTUP);
     clickHeader(t.window, 4);
-    for (int row = 0; row < 6; ++row)
+    for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(shownCell(t.window, row, 1), ascending[static_cast<std::size_t>(5 - row)]) << row;
+    }
     EXPECT_EQ(sortArrow(t.window, 4), HDF_SORTDOWN);
     // Another column starts ascending again, and the filters see the sorted rows.
     clickHeader(t.window, 0);

@@ -127,8 +127,9 @@ TEST_F(MainWindowLayoutTest, EveryControlAtItsPlaceWithItsKindAndText) {
         ASSERT_NE(control, nullptr) << c.id;
         EXPECT_EQ(className(control), c.type) << c.id;
         expectPlace(t.window, control, c.place, std::to_string(c.id));
-        if (c.id != win32window::kResultsListId)
+        if (c.id != win32window::kResultsListId) {
             EXPECT_EQ(win32window::windowText(control), w(c.text)) << c.id;
+        }
         EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control)) << c.id;
     }
     for (const CaptionCase& c : kCaptions) {
@@ -139,8 +140,9 @@ TEST_F(MainWindowLayoutTest, EveryControlAtItsPlaceWithItsKindAndText) {
         ASSERT_EQ(matching.size(), 1u) << c.caption;
         expectPlace(t.window, matching.front(), c.place, c.caption);
         const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(matching.front(), GWL_STYLE));
-        if (c.alignment == BS_GROUPBOX)
+        if (c.alignment == BS_GROUPBOX) {
             EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX)) << c.caption;
+        }
         else
             EXPECT_EQ(style & SS_TYPEMASK, c.alignment) << c.caption;
     }
@@ -214,8 +216,9 @@ TEST_F(MainWindowLayoutTest, EveryControlShowsChineseInItsFont) {
         std::vector<WORD> glyphs(chinese.size());
         GetGlyphIndicesW(dc, chinese.c_str(), static_cast<int>(chinese.size()), glyphs.data(),
                          GGI_MARK_NONEXISTING_GLYPHS);
-        for (WORD glyph : glyphs)
+        for (WORD glyph : glyphs) {
             EXPECT_NE(glyph, 0xFFFF) << "a character the control's font lacks";
+        }
         SelectObject(dc, before);
         ++checked;
     }
