@@ -138,7 +138,7 @@ bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
     if (header.code == NM_CUSTOMDRAW) {
         auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(const_cast<NMHDR&>(header));
         if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
-            result = m_recordedLinks ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+            result = m_newLinks.empty() ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
             return true;
         }
         if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
