@@ -39,8 +39,10 @@ set(CPACK_STRIP_FILES ON)
 # administrator rights, the Start-menu entry and the uninstall entry under HKCU.
 set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/packaging/windows)
 if(TARGET kestrava)
-    set(CPACK_NSIS_CREATE_ICONS_EXTRA "  CreateShortCut \"$SMPROGRAMS\\Kestrava.lnk\" \"$INSTDIR\\bin\\kestrava.exe\"")
-    set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\Kestrava.lnk\"")
+    # CPack writes these into its own CMake file unescaped and reads them back: NSIS's single
+    # quotes need no escaping, and each backslash is doubled once more for that second reading.
+    set(CPACK_NSIS_CREATE_ICONS_EXTRA "  CreateShortCut '$SMPROGRAMS\\\\Kestrava.lnk' '$INSTDIR\\\\bin\\\\kestrava.exe'")
+    set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete '$SMPROGRAMS\\\\Kestrava.lnk'")
 endif()
 
 set(kestrava_cpack_generator_file ${CMAKE_BINARY_DIR}/KestravaCPackGenerator.cmake)
