@@ -67,7 +67,9 @@ entry_value() {
 # Whether a .lnk file names $2 (shell links store the target's path in the system's code page
 # and often once more in UTF-16).
 link_names() {
-    [ -f "$1" ] && { strings -a "$1"; strings -a -el "$1"; } | grep -qiF "$2"
+    # grep reads to the end: with -q it would stop at the first match, and strings, cut off,
+    # would fail the pipeline under pipefail.
+    [ -f "$1" ] && { strings -a "$1"; strings -a -el "$1"; } | grep -iF "$2" >/dev/null
 }
 # Whether the uninstall entry names the installed uninstaller and this version.
 uninstall_entry_right() {
