@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "FuzzInput.h"
 #include "collector/CollectorState.h"
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(state.reportedPageCount == page.reportedPages, "reported page count not recorded");
 
     const double leastDaysLeft = text::toNumber(field[1]);
-    std::set<std::string> titles;
+    std::set<std::string_view> titles;
     for (int row = 0; row < rows.rowCount(); ++row) {
         const std::string_view title = rows.cellView(row, results::kTitleColumn);
         check(rows.cellView(row, results::kNumberColumn) == text::decimal(row + 1), "rows not numbered in order");
