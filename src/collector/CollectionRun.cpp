@@ -9,6 +9,7 @@
 #include "collector/Retries.h"
 #include "collector/SearchQuery.h"
 #include "os/WholeFile.h"
+#include "results/WindowTexts.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
@@ -57,7 +58,7 @@ void CollectionRun::start() {
     m_state.seenTitles.clear();
     // The keyword file is a record of the last search; a failed write does not stop the run.
     os::writeWholeFile(m_programDirectory / std::filesystem::path(u8"高佣搜索关键词.txt"),
-                             m_window.boxText(Box::SearchKeywords));
+                       m_window.boxText(Box::SearchKeywords));
     m_cancellation.reset();
     m_running = true;
     try {
@@ -169,7 +170,7 @@ void CollectionRun::work() {
     // worker waiting for the window to carry them out; the count is taken inside the step, so
     // it is the list's own count at that point even when a filter ran in between.
     const AfterRows showRowCount = [this](results::ResultsList& list) {
-        m_window.setStatusText(1, text::gbk("共采集到：") + text::decimal(list.rowCount()) + text::gbk("件宝贝"));
+        m_window.setStatusText(1, results::collectedCountText(list.rowCount()));
     };
     auto showStatus = [this](int part, std::string status) {
         m_window.postListStep(

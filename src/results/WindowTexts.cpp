@@ -5,6 +5,7 @@
 #include "os/Version.h"
 #include "results/ResultsList.h"
 #include "text/Codepage.h"
+#include "text/GbkText.h"
 
 namespace results {
 namespace {
@@ -63,6 +64,25 @@ const std::string& initialBoxText(Box box) {
 const std::string& initialStatusText(int part) {
     static const auto texts = gbkTexts<kStatusPartCount>({"无任务", "未采集到宝贝", "当前版本"});
     return entryOrEmpty(texts, part);
+}
+
+const std::string& windowTitle() {
+    static const std::string title = text::gbk("欢迎使用Kestrava");
+    return title;
+}
+
+const std::string& settingsMenuCaption() {
+    static const std::string caption = text::gbk("设置…");
+    return caption;
+}
+
+const std::string& aboutMenuCaption() {
+    static const std::string caption = text::gbk("关于");
+    return caption;
+}
+
+std::string collectedCountText(long long rows) {
+    return text::gbk("共采集到：") + text::decimal(rows) + text::gbk("件宝贝");
 }
 
 const std::string& aboutTitle() {

@@ -19,6 +19,16 @@ const std::string& initialBoxText(Box box);
 /// What status bar part `part` (0 to 2) shows when the window opens; the empty text outside.
 const std::string& initialStatusText(int part);
 
+/// The main window's title: 欢迎使用Kestrava.
+const std::string& windowTitle();
+
+/// The menu bar's entries besides 历史: 设置… and 关于.
+const std::string& settingsMenuCaption();
+const std::string& aboutMenuCaption();
+
+/// What status bar part 1 says of a list of `rows` rows: 共采集到：N件宝贝.
+std::string collectedCountText(long long rows);
+
 /// The title of the 关于 box: 关于 Kestrava.
 const std::string& aboutTitle();
 

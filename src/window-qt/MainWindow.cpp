@@ -105,7 +105,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_defaultSettings = settings::defaults();
     m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
     m_settings = m_defaultSettings;
-    setWindowTitle(QStringLiteral("欢迎使用Kestrava"));
+    setWindowTitle(fromCoreText(results::windowTitle()));
     // Fixed border: title, system menu, minimise and close, but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -126,7 +126,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, this);
     m_run->addObserver(m_history->observer());
     m_menuBar->addMenu(m_history->menu());
-    QAction* aboutAction = m_menuBar->addAction(QStringLiteral("关于"));
+    QAction* aboutAction = m_menuBar->addAction(fromCoreText(results::aboutMenuCaption()));
     aboutAction->setObjectName(QStringLiteral("aboutAction"));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     // The corner holds nothing else, and no control of the client area moves for it.
@@ -155,7 +155,7 @@ void MainWindow::buildMenuBar() {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
     m_menuBar->setNativeMenuBar(false);
-    QAction* settingsAction = m_menuBar->addAction(QStringLiteral("设置…"));
+    QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.

@@ -16,6 +16,7 @@
 #include "window-win32/WideText.h"
 #include "window-win32/WindowHistory.h"
 #include "collector/CollectionRun.h"
+#include "history/HistoryTexts.h"
 #include "listtools/RowSort.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
@@ -103,7 +104,7 @@ bool MainWindow::create(bool quitOnClose) {
     const DWORD exStyle = WS_EX_CONTROLPARENT;
     RECT outer{0, 0, px(kWidth), px(kHeight)};
     AdjustWindowRectEx(&outer, style, TRUE, exStyle);
-    const std::wstring title = wide("欢迎使用Kestrava");
+    const std::wstring title = fromCoreText(results::windowTitle());
     m_window = CreateWindowExW(exStyle, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                                outer.right - outer.left, outer.bottom - outer.top, nullptr, m_menuBar,
                                GetModuleHandleW(nullptr), this);
@@ -146,11 +147,11 @@ bool MainWindow::create(bool quitOnClose) {
 // Chinese characters (Wine's default has none) and would show boxes.
 void MainWindow::buildMenuBar() {
     m_menuBar = CreateMenu();
-    addMenuItem(m_menuBar, kSettingsCommand, nullptr, wide("设置…"));
+    addMenuItem(m_menuBar, kSettingsCommand, nullptr, fromCoreText(results::settingsMenuCaption()));
     m_historyMenu = CreatePopupMenu();
-    addMenuItem(m_historyMenu, kHistoryRecordsCommand, nullptr, wide("采集记录…"));
-    addMenuItem(m_menuBar, kHistoryMenuItem, m_historyMenu, wide("历史"));
-    addMenuItem(m_menuBar, kAboutCommand, nullptr, wide("关于"));
+    addMenuItem(m_historyMenu, kHistoryRecordsCommand, nullptr, fromCoreText(history::recordsMenuEntry()));
+    addMenuItem(m_menuBar, kHistoryMenuItem, m_historyMenu, historyMenuCaption());
+    addMenuItem(m_menuBar, kAboutCommand, nullptr, fromCoreText(results::aboutMenuCaption()));
     // The run's progress: drawn by the window, at the bar's right end, never chosen.
     AppendMenuW(m_menuBar, MF_OWNERDRAW | MF_RIGHTJUSTIFY | MF_DISABLED, kRunProgressItem, nullptr);
 }
@@ -203,8 +204,7 @@ void MainWindow::drawMenuItem(const DRAWITEMSTRUCT& item) {
 }
 
 std::wstring MainWindow::historyMenuCaption() const {
-    const int count = m_results.newRowCount();
-    return count > 0 ? wide("历史（新 ") + std::to_wstring(count) + wide("）") : wide("历史");
+    return fromCoreText(history::historyMenuCaption(m_results.newRowCount()));
 }
 
 HWND MainWindow::addControl(const wchar_t* type, const std::wstring& text, DWORD style, DWORD exStyle, RECT at,
@@ -527,11 +527,10 @@ void MainWindow::runKeywordFilter() {
 void MainWindow::sortByColumn(int column) {
     if (column < 0 || column >= results::kColumnCount)
         return;
-    const bool descending =
-        listtools::orderForHeaderClick(column, m_sortColumn,
-                                       m_sortDescending ? listtools::SortOrder::Descending
-                                                        : listtools::SortOrder::Ascending) ==
-        listtools::SortOrder::Descending;
+    const bool descending = listtools::orderForHeaderClick(column, m_sortColumn,
+                                                           m_sortDescending ? listtools::SortOrder::Descending
+                                                                            : listtools::SortOrder::Ascending) ==
+                            listtools::SortOrder::Descending;
     if (!port().withList(
             [&](results::ResultsList& list) { win32window::sortByColumn(list, m_state.snapshot, column, descending); }))
         return;

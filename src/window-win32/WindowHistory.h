@@ -1,23 +1,19 @@
 #pragma once
 
-#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
+#include "history/WindowRecording.h"
 #include "settings/Settings.h"
 
 namespace collector {
 class RunObserver;
-}
-namespace history {
-class RecorderRelay;
-class RunRecorder;
 }
 namespace results {
 class ColumnSnapshot;
@@ -27,34 +23,30 @@ namespace win32window {
 
 class MainWindow;
 
-/// The window's side of the run history, as the Qt window's WindowHistory: records every run
-/// (when the settings keep them), tells the results list which links earlier runs recorded so
-/// new rows show tinted, and opens 历史 → 采集记录…. The window's thread never touches the
-/// history file for a run: the recorder's thread opens, writes and reads it, and hands its
-/// answers back through kHandOverMessage. A failure of the history is said in status part 0
-/// (采集记录写入失败：…) while the run goes on.
-class WindowHistory {
+/// The window's side of the run history (history::WindowRecording, which both windows share):
+/// 历史 → 采集记录…, new rows shown tinted, and the recorder's answers and failures brought to
+/// the window's thread through kHandOverMessage.
+class WindowHistory : private history::WindowRecording::Window {
 public:
     /// Posted to the window when the recorder's thread has handed something over.
     static constexpr UINT kHandOverMessage = WM_APP + 4;
 
     WindowHistory(MainWindow& window, results::ColumnSnapshot& snapshot, std::filesystem::path programDirectory);
-    ~WindowHistory();
+    ~WindowHistory() override;
     WindowHistory(const WindowHistory&) = delete;
     WindowHistory& operator=(const WindowHistory&) = delete;
 
-    /// The run observer that records runs; null in a build without the history.
-    collector::RunObserver* observer() const;
-    void applySettings(const settings::History& settings);
-    bool recording() const;
-    /// Before a run starts: hands the new run to the recorder and asks for the known links.
+    /// See history::WindowRecording.
+    collector::RunObserver* observer() const { return m_recording.observer(); }
+    void applySettings(const settings::History& settings) { m_recording.applySettings(settings); }
+    bool recording() const { return m_recording.recording(); }
     void runStarting();
     /// The window is closing: the recorder stops waiting for a file another program holds.
     void shutDown();
     /// 采集记录….
     void openDialog();
     /// Why there is no history to record into; empty when there is one.
-    const std::wstring& problem() const { return m_problem; }
+    std::wstring problem() const;
 
     /// On the window's thread, for kHandOverMessage.
     void runHandedOver();
@@ -62,21 +54,20 @@ public:
     void timer(UINT_PTR id);
 
 private:
-    void handOver(std::function<void()> step);
-    void makeRecorder();
-    void sayFailures();
+    // history::WindowRecording::Window
+    results::WindowPort& port() override;
+    bool collectionRunning() const override;
+    void handOver(std::function<void()> step) override;
+    void clearNewLinks() override;
+    void addNewLinks(const std::vector<std::string>& links) override;
+    void sayFailureAfterRun() override;
 
     MainWindow& m_window;
     results::ColumnSnapshot& m_snapshot;
-    std::filesystem::path m_programDirectory;
-    settings::History m_settings;
-    std::wstring m_problem;
-    std::uint64_t m_linksQuestion = 0;
-    std::string m_failureSaid;
-    std::shared_ptr<history::RunRecorder> m_recorder;
-    std::unique_ptr<history::RecorderRelay> m_relay;
     std::mutex m_handOverMutex;
     std::deque<std::function<void()>> m_handedOver;
+    // Last: its recorder's thread hands steps over to the members above until it is joined.
+    history::WindowRecording m_recording;
 };
 
 } // namespace win32window
