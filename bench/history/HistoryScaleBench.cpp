@@ -26,11 +26,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
 #include "SamplePlatform.h"
+#include "WindowDriving.h"
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
 #include "window-qt/ResultsModel.h"
@@ -163,26 +163,6 @@ int fill(const fs::path& programDirectory, int runs) {
     return 0;
 }
 
-// Quits a local event loop when the watched button becomes enabled.
-class EnabledWatcher : public QObject {
-public:
-    EnabledWatcher(QPushButton* button, QEventLoop& loop) : m_button(button), m_loop(loop) {
-        button->installEventFilter(this);
-    }
-    ~EnabledWatcher() override { m_button->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_button && event->type() == QEvent::EnabledChange && m_button->isEnabled())
-            m_loop.quit();
-        return false;
-    }
-
-private:
-    QPushButton* m_button;
-    QEventLoop& m_loop;
-};
-
 int windowRun(int argc, char** argv, const fs::path& programDirectory) {
     QApplication application(argc, argv);
     std::mutex mutex;
@@ -232,16 +212,11 @@ int windowRun(int argc, char** argv, const fs::path& programDirectory) {
     });
 
     QEventLoop loop;
-    EnabledWatcher watcher(start, loop);
-    const QPointF inside(start->width() / 2.0, start->height() / 2.0);
-    const QPointF global = start->mapToGlobal(inside);
+    benchwindow::EnabledWatcher watcher(start, loop);
     lastTick = Clock::now();
     lateness.start();
     const Clock::time_point clicked = Clock::now();
-    QCoreApplication::postEvent(start, new QMouseEvent(QEvent::MouseButtonPress, inside, global, Qt::LeftButton,
-                                                       Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(start, new QMouseEvent(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton,
-                                                       Qt::NoButton, Qt::NoModifier));
+    benchwindow::postClick(start);
     loop.exec();
     lateness.stop();
     const Clock::time_point ended = Clock::now();

@@ -32,11 +32,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
 #include "SamplePlatform.h"
+#include "WindowDriving.h"
 #include "window-qt/AppState.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindow.h"
@@ -123,36 +123,6 @@ double transferFloorMs(const std::string& baseUrl, int pagesPerKeyword) {
     const double elapsed = milliseconds(Clock::now() - begin);
     curl_easy_cleanup(handle);
     return elapsed;
-}
-
-// Quits a local event loop when the watched button becomes enabled.
-class EnabledWatcher : public QObject {
-public:
-    EnabledWatcher(QPushButton* button, QEventLoop& loop) : m_button(button), m_loop(loop) {
-        button->installEventFilter(this);
-    }
-    ~EnabledWatcher() override { m_button->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_button && event->type() == QEvent::EnabledChange && m_button->isEnabled())
-            m_loop.quit();
-        return false;
-    }
-
-private:
-    QPushButton* m_button;
-    QEventLoop& m_loop;
-};
-
-// A click as the window receives input: press and release queued behind whatever is waiting.
-void postClick(QPushButton* button) {
-    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
-    const QPointF global = button->mapToGlobal(inside);
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, inside, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 struct ShownWindow {
@@ -242,12 +212,12 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
             filterClicked = true;
             rowsAtFilter = model.rowCount();
             filterPosted = Clock::now();
-            postClick(filter);
+            benchwindow::postClick(filter);
         } else if (filterClicked && !exportClicked && model.rowCount() >= expectedRows * 3 / 4) {
             exportClicked = true;
             rowsAtExport = model.rowCount();
             exportPosted = Clock::now();
-            postClick(exporter);
+            benchwindow::postClick(exporter);
         }
     });
     // The export reads the list right after its dialog closes; remember how many rows it saw.
@@ -262,7 +232,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
 
     platform.span.reset();
     QEventLoop loop;
-    EnabledWatcher watch(start, loop);
+    benchwindow::EnabledWatcher watch(start, loop);
     const Clock::time_point begin = Clock::now();
     start->click();
     if (probe) {
