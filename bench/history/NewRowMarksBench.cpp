@@ -6,8 +6,10 @@
 // of every shown row after each answer, rebuilt here only to compare against. NewRowMarks is
 // history::NewRowMarks. Counters: bytes_per_row, what the structure holds at the run's end.
 //
-// Usage: new_row_marks_bench [--benchmark_filter=...]   (5 repetitions, 3 for the long
-// baseline; the aggregates' median is the figure to quote)
+// Usage: new_row_marks_bench [--benchmark_filter=...]   (5 repetitions each; the aggregates'
+// median is the figure to quote). The baseline over 728,000 rows is estimated from samples
+// (RecountPerAnswerBaselineSampled); over 72,800 rows it runs both ways, to check the estimate.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,8 +71,14 @@ public:
     void addNewLinks(const std::vector<std::string>& links) {
         if (links.empty())
             return;
+        addLinksOnly(links);
+        recount();
+    }
+    void addLinksOnly(const std::vector<std::string>& links) {
         for (const std::string& link : links)
             m_links.insert(history::linkHash(link));
+    }
+    void recount() {
         m_newRows = 0;
         countRows(0, m_shown);
     }
@@ -114,6 +122,38 @@ void RecountPerAnswerBaseline(benchmark::State& state) {
     replayRun<RecountPerAnswer>(state);
 }
 
+// The baseline over 728,000 rows takes many minutes a run, so only every kSampleEvery-th
+// answer's recount is made and timed; the reported time is the run's with each timed recount
+// standing for kSampleEvery answers' (an estimate: the recount grows linearly between them).
+constexpr int kSampleEvery = 100;
+
+void RecountPerAnswerBaselineSampled(benchmark::State& state) {
+    const int rowCount = static_cast<int>(state.range(0));
+    const Run& r = run(rowCount);
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point begin = Clock::now();
+        Clock::duration recounts{};
+        RecountPerAnswer marks(r.rows);
+        for (int page = 0; page < kPages; ++page) {
+            marks.rowsShown(r.pageEnds[static_cast<std::size_t>(page)]);
+            marks.addLinksOnly(r.answers[static_cast<std::size_t>(page)]);
+            if (page % kSampleEvery == kSampleEvery / 2 || page == kPages - 1) {
+                const Clock::time_point recountBegin = Clock::now();
+                marks.recount();
+                if (page != kPages - 1)
+                    recounts += Clock::now() - recountBegin;
+            }
+        }
+        if (marks.newRowCount() != rowCount / 2)
+            state.SkipWithError("wrong count of new rows");
+        const Clock::duration whole = Clock::now() - begin;
+        state.SetIterationTime(std::chrono::duration<double>(whole + recounts * (kSampleEvery - 1)).count());
+        state.counters["bytes_per_row"] = static_cast<double>(marks.bytesHeld()) / rowCount;
+    }
+    state.SetLabel("estimated from every " + std::to_string(kSampleEvery) + "th answer's recount");
+}
+
 void NewRowMarks(benchmark::State& state) {
     replayRun<history::NewRowMarks>(state);
 }
@@ -121,7 +161,13 @@ void NewRowMarks(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(RecountPerAnswerBaseline)->Arg(72800)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(RecountPerAnswerBaseline)->Arg(728000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(RecountPerAnswerBaselineSampled)
+    ->Arg(72800)
+    ->Arg(728000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 BENCHMARK(NewRowMarks)->Arg(72800)->Arg(728000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 BENCHMARK_MAIN();
