@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "cli/WriteAccess.h"
-#include "history/NewLinkSet.h"
 #include "history/HistoryStore.h"
+#include "history/LinkHash.h"
 #include "history/NewRows.h"
 #include "history/RunRecorder.h"
 

@@ -133,8 +133,8 @@ void ResultsModel::announce(Appends appends) {
         m_shownRows = count;
         m_deleted = false;
         m_firstChanged = m_lastChanged = -1;
-        m_newRows = 0;
-        countNewRows(0, count - 1);
+        m_newRowMarks.rowsReplaced(count);
+        emit newRowCountChanged(m_newRowMarks.newRowCount());
         endResetModel();
         return;
     }
@@ -145,8 +145,8 @@ void ResultsModel::announce(Appends appends) {
         emit dataChanged(index(first, 0), index(last, results::kColumnCount - 1),
                          {Qt::DisplayRole, Qt::BackgroundRole});
         // A changed link may change what is new; such changes are rare, a recount is cheap enough.
-        m_newRows = 0;
-        countNewRows(0, m_shownRows - 1);
+        m_newRowMarks.rowsReplaced(m_shownRows);
+        emit newRowCountChanged(m_newRowMarks.newRowCount());
     }
     if (count > m_shownRows) {
         if (appends == Appends::MayWait && m_sinceInsertion.isValid() && m_sinceInsertion.elapsed() < kAppendPauseMs) {
@@ -158,7 +158,10 @@ void ResultsModel::announce(Appends appends) {
         beginInsertRows(QModelIndex(), m_shownRows, count - 1);
         const int first = m_shownRows;
         m_shownRows = count;
-        countNewRows(first, count - 1);
+        const int newRowsBefore = m_newRowMarks.newRowCount();
+        m_newRowMarks.rowsShown(count);
+        if (m_newRowMarks.newRowCount() != newRowsBefore || first == 0)
+            emit newRowCountChanged(m_newRowMarks.newRowCount());
         endInsertRows();
         m_sinceInsertion.start();
     }
@@ -193,37 +196,27 @@ QColor ResultsModel::newRowBackground() {
 }
 
 void ResultsModel::clearNewLinks() {
-    m_newLinks.clear();
+    m_newRowMarks.clearNewLinks();
     newLinksChanged();
 }
 
 void ResultsModel::addNewLinks(const std::vector<std::string>& links) {
     if (links.empty())
         return;
-    m_newLinks.add(links);
+    m_newRowMarks.addNewLinks(links);
     newLinksChanged();
 }
 
 void ResultsModel::newLinksChanged() {
-    m_newRows = 0;
-    countNewRows(0, m_shownRows - 1);
+    // Listeners hear the count before the views repaint and once more after.
+    emit newRowCountChanged(m_newRowMarks.newRowCount());
     if (m_shownRows > 0)
         emit dataChanged(index(0, 0), index(m_shownRows - 1, results::kColumnCount - 1), {Qt::BackgroundRole});
-    emit newRowCountChanged(m_newRows);
+    emit newRowCountChanged(m_newRowMarks.newRowCount());
 }
 
 bool ResultsModel::isNewRow(int row) const {
-    return !m_newLinks.empty() && row >= 0 && row < m_rows.rowCount() &&
-           m_newLinks.contains(m_rows.cellView(row, results::kLinkColumn));
-}
-
-void ResultsModel::countNewRows(int first, int last) {
-    const int before = m_newRows;
-    if (!m_newLinks.empty())
-        for (int row = first; row <= last; ++row)
-            m_newRows += isNewRow(row) ? 1 : 0;
-    if (m_newRows != before || first == 0)
-        emit newRowCountChanged(m_newRows);
+    return m_newRowMarks.isNewRow(row);
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {

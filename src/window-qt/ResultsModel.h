@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -10,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "history/NewLinkSet.h"
+#include "history/NewRowMarks.h"
 #include "results/ResultsList.h"
 #include "results/RowStore.h"
 
@@ -64,8 +63,8 @@ public:
 
     /// Links no earlier run recorded, as the history's answers tell them: rows with one of them
     /// are new and shown on a tinted background (newRowBackground()), in the list's own font,
-    /// so their figures take no more room than any other row's. Only the view changes. Kept as
-    /// 64-bit hashes, 8 bytes a link. clearNewLinks() shows every row alike again.
+    /// so their figures take no more room than any other row's. Only the view changes.
+    /// clearNewLinks() shows every row alike again.
     void clearNewLinks();
     void addNewLinks(const std::vector<std::string>& links);
     /// The background of a new row (Qt::BackgroundRole).
@@ -73,7 +72,7 @@ public:
     /// True when the row's link is among the new links.
     bool isNewRow(int row) const;
     /// How many of the shown rows are new.
-    int newRowCount() const { return m_newRows; }
+    int newRowCount() const { return m_newRowMarks.newRowCount(); }
 
 signals:
     /// The number of new rows shown changed.
@@ -90,13 +89,10 @@ private:
     void announce(Appends appends = Appends::AnnounceNow);
     void freeSomeDeletedRows();
 
-    void countNewRows(int first, int last);
-
-    results::RowStore m_rows;
     void newLinksChanged();
 
-    history::NewLinkSet m_newLinks;
-    int m_newRows = 0; // among the rows views know of
+    results::RowStore m_rows;
+    history::NewRowMarks m_newRowMarks{m_rows}; // counts among the rows views know of
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of
     bool m_deleted = false;  // rows were deleted or rearranged since the last announcement

@@ -68,57 +68,46 @@ void ResultsView::announce() {
     if (m_handle == nullptr)
         return;
     const int count = m_rows.rowCount();
-    const int oldNewRows = m_newRows;
+    const int oldNewRows = m_newRowMarks.newRowCount();
     if (m_rows.revision() != m_shownRevision || count < m_shownRows) {
         // Rows changed, went or moved: everything is drawn anew.
         ListView_SetItemCountEx(m_handle, count, 0);
         InvalidateRect(m_handle, nullptr, FALSE);
-        m_newRows = 0;
-        countNewRows(0, count);
+        m_newRowMarks.rowsReplaced(count);
     } else if (count > m_shownRows) {
         ListView_SetItemCountEx(m_handle, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-        countNewRows(m_shownRows, count);
+        m_newRowMarks.rowsShown(count);
         m_lastAppendAnnounce = std::chrono::steady_clock::now();
     }
     m_shownRows = count;
     m_shownRevision = m_rows.revision();
-    if (m_newRows != oldNewRows && m_newRowListener)
-        m_newRowListener(m_newRows);
-}
-
-void ResultsView::countNewRows(int first, int last) {
-    if (m_newLinks.empty())
-        return;
-    for (int row = first; row < last; ++row)
-        if (isNewRow(row))
-            ++m_newRows;
+    if (m_newRowMarks.newRowCount() != oldNewRows && m_newRowListener)
+        m_newRowListener(m_newRowMarks.newRowCount());
 }
 
 bool ResultsView::isNewRow(int row) const {
-    return !m_newLinks.empty() && row >= 0 && row < m_rows.rowCount() &&
-           m_newLinks.contains(m_rows.cellView(row, results::kLinkColumn));
+    return m_newRowMarks.isNewRow(row);
 }
 
 void ResultsView::clearNewLinks() {
-    m_newLinks.clear();
-    newLinksChanged();
+    const int oldNewRows = m_newRowMarks.newRowCount();
+    m_newRowMarks.clearNewLinks();
+    newLinksChanged(oldNewRows);
 }
 
 void ResultsView::addNewLinks(const std::vector<std::string>& links) {
     if (links.empty())
         return;
-    m_newLinks.add(links);
-    newLinksChanged();
+    const int oldNewRows = m_newRowMarks.newRowCount();
+    m_newRowMarks.addNewLinks(links);
+    newLinksChanged(oldNewRows);
 }
 
-void ResultsView::newLinksChanged() {
-    const int oldNewRows = m_newRows;
-    m_newRows = 0;
-    countNewRows(0, m_shownRows);
+void ResultsView::newLinksChanged(int oldNewRows) {
     if (m_handle != nullptr)
         InvalidateRect(m_handle, nullptr, FALSE);
-    if (m_newRows != oldNewRows && m_newRowListener)
-        m_newRowListener(m_newRows);
+    if (m_newRowMarks.newRowCount() != oldNewRows && m_newRowListener)
+        m_newRowListener(m_newRowMarks.newRowCount());
 }
 
 bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
@@ -138,7 +127,7 @@ bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
     if (header.code == NM_CUSTOMDRAW) {
         auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(const_cast<NMHDR&>(header));
         if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
-            result = m_newLinks.empty() ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+            result = m_newRowMarks.hasNewLinks() ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
             return true;
         }
         if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {

@@ -5,13 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include "history/NewLinkSet.h"
+#include "history/NewRowMarks.h"
 #include "results/RowStore.h"
 
 namespace win32window {
@@ -61,7 +60,7 @@ public:
     /// Rows with these links (the history's answers) are new and shown on kNewRowBackground.
     void addNewLinks(const std::vector<std::string>& links);
     bool isNewRow(int row) const;
-    int newRowCount() const { return m_newRows; }
+    int newRowCount() const { return m_newRowMarks.newRowCount(); }
     /// Told on the window's thread whenever newRowCount() changes.
     void setNewRowCountListener(std::function<void(int)> listener) { m_newRowListener = std::move(listener); }
 
@@ -70,8 +69,7 @@ public:
 
 private:
     void announce();
-    void countNewRows(int first, int last);
-    void newLinksChanged();
+    void newLinksChanged(int oldNewRows);
 
     HWND m_handle = nullptr;
     results::RowStore m_rows;
@@ -80,8 +78,7 @@ private:
     std::uint64_t m_shownRevision = 0;
     bool m_announceWaiting = false;
     std::chrono::steady_clock::time_point m_lastAppendAnnounce{};
-    history::NewLinkSet m_newLinks;
-    int m_newRows = 0;
+    history::NewRowMarks m_newRowMarks{m_rows}; // counts among the rows the control knows of
     std::function<void(int)> m_newRowListener;
     std::wstring m_cellText; // the text handed to the control last; it reads it before the next
 };

@@ -78,7 +78,8 @@ TEST(CollectionWindowTest, ARunFillsTheListWithTheRowsTheCoreCollects) {
     EXPECT_EQ(shownCell(t.window, 0, 0), L"1");
     EXPECT_EQ(shownCell(t.window, 23, 1), L"item 24");
     EXPECT_EQ(t.window.statusText(1), w("共采集到：24件宝贝"));
-    EXPECT_FALSE(t.window.progressShown()) << "the progress goes with the run";
+    // The progress goes at its next redraw after the run.
+    EXPECT_TRUE(pumpUntil([&] { return !t.window.progressShown(); })) << "the progress goes with the run";
 }
 
 TEST(CollectionWindowTest, ProgressShowsWhileARunWaitsAndTheFirstRowsAreThere) {
@@ -101,8 +102,7 @@ TEST(CollectionWindowTest, ProgressShowsWhileARunWaitsAndTheFirstRowsAreThere) {
     EXPECT_TRUE(t.window.collectionRunning());
     release = true;
     ASSERT_TRUE(pumpUntil([&] { return runOver(t.window); }));
-    pumpFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(t.window.progressShown());
+    EXPECT_TRUE(pumpUntil([&] { return !t.window.progressShown(); }));
     EXPECT_EQ(shownRowCount(t.window), 15);
 }
 
