@@ -14,6 +14,7 @@
 #include "history/LinkHash.h"
 #include "history/NewRows.h"
 #include "history/RunRecorder.h"
+#include "results/PackedRow.h"
 
 namespace cli {
 
@@ -121,22 +122,22 @@ std::optional<int> CollectHistory::keepNewRows(results::HeadlessWindow& window, 
         // not be read) is looked up now.
         std::vector<bool> known(static_cast<std::size_t>(before), false);
         std::vector<std::size_t> unanswered;
-        std::vector<results::SharedRow> unansweredRows; // keeps the links below alive
+        std::vector<results::PackedRow> unansweredRows; // keeps the links below alive
         std::vector<std::string_view> unansweredLinks;
         {
             std::lock_guard lock(m_parts->answersMutex);
             for (int row = 0; row < before; ++row) {
-                results::SharedRow shared = list.sharedRow(row);
-                if (!shared)
+                results::PackedRow packed = list.packedRow(row);
+                if (!packed)
                     continue;
-                const std::string& link = (*shared)[results::kLinkColumn];
+                const std::string_view link = packed.cell(results::kLinkColumn);
                 const auto found = m_parts->answers.find(history::linkHash(link));
                 if (found != m_parts->answers.end()) {
                     known[static_cast<std::size_t>(row)] = found->second;
                 } else {
                     unanswered.push_back(static_cast<std::size_t>(row));
                     unansweredLinks.emplace_back(link);
-                    unansweredRows.push_back(std::move(shared));
+                    unansweredRows.push_back(std::move(packed));
                 }
             }
         }

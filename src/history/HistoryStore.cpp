@@ -156,7 +156,7 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
     // NORMAL is safe in WAL mode against a killed process; only a power cut can lose the last
     // commits.
     if (!migrate(m_database) || !useWriteAheadLog() ||
-        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384")) {
+        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -4096")) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
         return {status, "cannot prepare " + name + ": " + m_database.lastError()};
     }
