@@ -154,9 +154,10 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
 
     // The migration first, as it checks the file again under the write lock before it writes.
     // NORMAL is safe in WAL mode against a killed process; only a power cut can lose the last
-    // commits.
+    // commits. Writes and look-ups touch a page or two of an index each, scattered over a file
+    // of years of runs: a cache larger than SQLite's usual 2 MB bought no time, only memory.
     if (!migrate(m_database) || !useWriteAheadLog() ||
-        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -4096")) {
+        !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -2048")) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
         return {status, "cannot prepare " + name + ": " + m_database.lastError()};
     }

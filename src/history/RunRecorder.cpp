@@ -308,8 +308,6 @@ void RunRecorder::answer(Task& rows, const std::vector<const Task*>& queuedBefor
             noteFailure("the links of earlier runs could not be read: " + opened.message);
             return;
         }
-        // Look-ups touch a page or two of the index each: a small cache keeps its upper levels.
-        reader->database().execute("PRAGMA cache_size = -2048");
         m_reader = std::move(reader);
     }
     const RunContext& run = *rows.run;
