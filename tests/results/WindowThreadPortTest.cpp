@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
 #include <string>
@@ -40,12 +41,14 @@ public:
     }
     /// Runs `event` on the loop and waits for it.
     void run(const std::function<void()>& event) {
-        std::promise<void> done;
-        post([&] {
+        // The promise lives as long as the posted event, which may finish after the wait.
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        post([&event, done] {
             event();
-            done.set_value();
+            done->set_value();
         });
-        done.get_future().wait();
+        finished.wait();
     }
     std::thread::id id() const { return m_thread.get_id(); }
 
@@ -116,8 +119,9 @@ private:
 class BusyWindow {
 public:
     explicit BusyWindow(EventLoop& loop, std::function<void()> then = {}) {
-        loop.post([this, then = std::move(then)] {
-            m_release.get_future().wait();
+        // The handler may start only after the test has released it and gone on.
+        loop.post([released = m_release.get_future().share(), then = std::move(then)] {
+            released.wait();
             if (then)
                 then();
         });
