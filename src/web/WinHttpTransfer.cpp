@@ -175,6 +175,13 @@ TransferOutcome::Kind failureKind(DWORD error) {
     case ERROR_WINHTTP_CONNECTION_ERROR:
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    // A connection reset or aborted under way: Windows' WinHTTP reports it as a connection
+    // error, Wine's hands the socket's own error through when the reset comes before the read.
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+    case WSAENETRESET:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_CONNECTION_ABORTED:
         return TransferOutcome::Kind::NoConnection;
     case ERROR_WINHTTP_TIMEOUT:
         return TransferOutcome::Kind::TimedOut;
