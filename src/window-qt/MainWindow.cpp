@@ -21,6 +21,7 @@
 #include "window-qt/AppState.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindowPort.h"
+#include "window-qt/QueuedCall.h"
 #include "window-qt/ResultsModel.h"
 #include "window-qt/ResultsTableMenu.h"
 #include "window-qt/RunFailureNotice.h"
@@ -496,8 +497,7 @@ void MainWindow::fetchFilterKeywords() {
         m_fetchHelper = std::thread([this, keywordBase = m_settings.platform.keywordBase, proxy = m_settings.proxy] {
             web::ScopedAbortFlag abortFlag(&m_fetchAbort);
             m_fetchAnswer = listtools::downloadFilterKeywords(keywordBase, proxy);
-            QMetaObject::invokeMethod(
-                this, [this] { finishFilterKeywordFetch(); }, Qt::QueuedConnection);
+            postQueuedCall(this, [this] { finishFilterKeywordFetch(); });
         });
     } catch (const std::system_error&) {
         // No helper: the fetch ends as a failed request.

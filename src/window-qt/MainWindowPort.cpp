@@ -1,10 +1,9 @@
 #include "window-qt/MainWindowPort.h"
 
-#include <mutex>
-
 #include <QThread>
 
 #include "window-qt/MainWindow.h"
+#include "window-qt/QueuedCall.h"
 #include "window-qt/ResultsModel.h"
 
 namespace app {
@@ -21,18 +20,7 @@ bool MainWindowPort::onWindowThread() const {
 }
 
 void MainWindowPort::wakeWindowThread() {
-    // Qt's event queue hands the call over under a lock that ThreadSanitizer cannot see (Qt is
-    // not built for it). Holding this mutex while the call is posted, and taking it before the
-    // call reads what it carries, makes that handover visible to the tool too.
-    static std::mutex handover;
-    std::lock_guard posting(handover);
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this] {
-            { std::lock_guard taking(handover); }
-            runQueuedCalls();
-        },
-        Qt::QueuedConnection);
+    postQueuedCall(&m_context, [this] { runQueuedCalls(); });
 }
 
 std::string MainWindowPort::shownBoxText(results::Box box) const {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "window-qt/CoreText.h"
+#include "window-qt/QueuedCall.h"
 
 namespace app {
 
@@ -19,8 +20,7 @@ public:
 
     void runEnded(bool stopped) override {
         static_cast<void>(stopped);
-        QMetaObject::invokeMethod(
-            &m_owner, [owner = &m_owner] { owner->runEnded(); }, Qt::QueuedConnection);
+        postQueuedCall(&m_owner, [owner = &m_owner] { owner->runEnded(); });
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "window-qt/CoreText.h"
 #include "window-qt/HistoryDialog.h"
 #include "window-qt/MainWindow.h"
+#include "window-qt/QueuedCall.h"
 #include "window-qt/ResultsModel.h"
 #include "history/HistoryTexts.h"
 
@@ -55,7 +56,7 @@ bool WindowHistory::collectionRunning() const {
 
 void WindowHistory::handOver(std::function<void()> step) {
     // Dropped with this object if it is gone first.
-    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+    postQueuedCall(this, std::move(step));
 }
 
 void WindowHistory::runStarting() {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+namespace app {
+
+/// Runs `call` on `receiver`'s thread once its event loop comes round; the call is dropped if
+/// `receiver` is destroyed first. Safe from any thread.
+void postQueuedCall(QObject* receiver, std::function<void()> call);
+
+} // namespace app
