@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "history/FileCheck.h"
 #include "history/FileCreation.h"
+#include "history/RunPages.h"
 #include "history/Schema.h"
 #include "os/PathText.h"
 #include "os/ProgramDirectory.h"
@@ -215,41 +217,17 @@ bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, 
         return true;
     if (!m_database.execute("BEGIN IMMEDIATE"))
         return false;
-    bool written = true;
-    std::int64_t fresh = 0;
+    bool written = false;
     {
-        Statement seen(m_database, "SELECT EXISTS(SELECT 1 FROM run_rows WHERE link = ?1 AND run < ?2)");
-        Statement insert(m_database,
-                         "INSERT INTO run_rows(run, seq, keyword, page, number, title, promotions, monthly_sales, "
-                         "expenditure, days_left, price, commission, rate, link, is_new) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        RunPageWriter writer(m_database);
         Statement count(m_database,
                         "UPDATE runs SET rows_kept = rows_kept + ?1, rows_new = rows_new + ?2 WHERE id = ?3");
-        written = seen.valid() && insert.valid() && count.valid();
-        std::int64_t seq = firstSeq;
-        for (std::size_t i = 0; written && i < rows.size(); ++i) {
-            RecordedRow& row = rows[i];
-            const std::string& link = row.cells[results::kLinkColumn];
-            seen.bindBytes(1, link);
-            seen.bind(2, run);
-            written = seen.step();
-            row.isNew = written && seen.integer(0) == 0;
-            seen.reset();
-            if (!written)
-                break;
-            fresh += row.isNew ? 1 : 0;
-            insert.bind(1, run);
-            insert.bind(2, seq++);
-            insert.bindBytes(3, row.keyword);
-            insert.bind(4, row.page);
-            for (int column = 0; column < results::kColumnCount; ++column)
-                insert.bindBytes(5 + column, row.cells[static_cast<std::size_t>(column)]);
-            insert.bind(15, row.isNew ? 1 : 0);
-            written = insert.run();
-        }
+        written = count.valid() && writer.write(run, rows, firstSeq, true);
         if (written) {
+            const auto fresh =
+                std::count_if(rows.begin(), rows.end(), [](const RecordedRow& row) { return row.isNew; });
             count.bind(1, static_cast<std::int64_t>(rows.size()));
-            count.bind(2, fresh);
+            count.bind(2, static_cast<std::int64_t>(fresh));
             count.bind(3, run);
             written = count.run();
         }
@@ -278,18 +256,25 @@ bool HistoryStore::endRun(std::int64_t run, RunEnd end, std::int64_t endedMs) {
 std::optional<std::int64_t> HistoryStore::pruneStartedBefore(std::int64_t cutoffMs) {
     if (!m_database.execute("BEGIN IMMEDIATE"))
         return std::nullopt;
-    Statement rows(m_database, "DELETE FROM run_rows WHERE run IN (SELECT id FROM runs WHERE started_ms < ?1)");
-    Statement runs(m_database, "DELETE FROM runs WHERE started_ms < ?1");
-    bool deleted = rows.valid() && runs.valid();
-    if (deleted) {
-        rows.bind(1, cutoffMs);
-        runs.bind(1, cutoffMs);
-        deleted = rows.run() && runs.run();
+    std::vector<std::int64_t> old;
+    bool deleted = false;
+    {
+        Statement select(m_database, "SELECT id FROM runs WHERE started_ms < ?1");
+        Statement runs(m_database, "DELETE FROM runs WHERE started_ms < ?1");
+        if (select.valid() && runs.valid()) {
+            select.bind(1, cutoffMs);
+            while (select.step())
+                old.push_back(select.integer(0));
+            runs.bind(1, cutoffMs);
+            RunPageWriter writer(m_database);
+            deleted = !select.failed() && (old.empty() || (writer.remove(old) && runs.run()));
+        }
     }
-    const std::int64_t count = m_database.changes();
     if (deleted && m_database.execute("COMMIT"))
-        return count;
+        return static_cast<std::int64_t>(old.size());
+    const std::string error = m_database.lastError();
     m_database.execute("ROLLBACK");
+    m_database.setError(error);
     return std::nullopt;
 }
 
@@ -318,22 +303,15 @@ std::optional<RunSummary> HistoryStore::run(std::int64_t number) {
 }
 
 bool HistoryStore::forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take) {
-    Statement select(m_database, "SELECT keyword, page, is_new, number, title, promotions, monthly_sales, "
-                                 "expenditure, days_left, price, commission, rate, link "
-                                 "FROM run_rows WHERE run = ?1 ORDER BY seq");
-    if (!select.valid())
+    // One read transaction: the pages and the items they name are one state of the file.
+    if (!m_database.execute("BEGIN"))
         return false;
-    select.bind(1, run);
-    RecordedRow row;
-    while (select.step()) {
-        row.keyword = select.bytes(0);
-        row.page = static_cast<int>(select.integer(1));
-        row.isNew = select.integer(2) != 0;
-        for (int column = 0; column < results::kColumnCount; ++column)
-            row.cells[static_cast<std::size_t>(column)] = select.bytes(3 + column);
-        take(row);
-    }
-    return !select.failed();
+    const bool read = RunPageReader(m_database).forEachRow(run, take);
+    const std::string error = m_database.lastError();
+    m_database.execute("COMMIT");
+    if (!read)
+        m_database.setError(error);
+    return read;
 }
 
 std::optional<std::vector<RecordedRow>> HistoryStore::rows(std::int64_t run) {
@@ -345,21 +323,41 @@ std::optional<std::vector<RecordedRow>> HistoryStore::rows(std::int64_t run) {
 
 std::optional<std::vector<bool>> HistoryStore::knownLinks(const std::vector<std::string_view>& links,
                                                           std::int64_t beforeRun, std::int64_t sinceMs) {
-    // run_rows_by_link finds a link's rows, the earliest run first.
-    Statement select(m_database, "SELECT EXISTS(SELECT 1 FROM run_rows JOIN runs ON runs.id = run_rows.run "
-                                 "WHERE run_rows.link = ?1 AND run_rows.run < ?2 AND runs.started_ms >= ?3)");
-    if (!select.valid())
+    if (!m_database.execute("BEGIN"))
         return std::nullopt;
+    std::optional<std::vector<bool>> known = knownLinksInTransaction(links, beforeRun, sinceMs);
+    const std::string error = m_database.lastError();
+    m_database.execute("COMMIT");
+    if (!known)
+        m_database.setError(error);
+    return known;
+}
+
+std::optional<std::vector<bool>> HistoryStore::knownLinksInTransaction(const std::vector<std::string_view>& links,
+                                                                       std::int64_t beforeRun, std::int64_t sinceMs) {
+    // The runs that count, few beside the links; then an item's look-up for each link.
+    std::vector<std::int64_t> counted;
+    {
+        Statement select(m_database, "SELECT id FROM runs WHERE id < ?1 AND started_ms >= ?2 ORDER BY id");
+        if (!select.valid())
+            return std::nullopt;
+        select.bind(1, beforeRun);
+        select.bind(2, sinceMs);
+        while (select.step())
+            counted.push_back(select.integer(0));
+        if (select.failed())
+            return std::nullopt;
+    }
+    RunPageReader reader(m_database);
     std::vector<bool> known;
     known.reserve(links.size());
     for (const std::string_view link : links) {
-        select.bindBytes(1, link);
-        select.bind(2, beforeRun);
-        select.bind(3, sinceMs);
-        if (!select.step())
+        const std::optional<std::vector<std::int64_t>> runs = reader.runsOf(link);
+        if (!runs)
             return std::nullopt;
-        known.push_back(select.integer(0) != 0);
-        select.reset();
+        known.push_back(std::any_of(runs->begin(), runs->end(), [&counted](std::int64_t run) {
+            return std::binary_search(counted.begin(), counted.end(), run);
+        }));
     }
     return known;
 }

@@ -52,7 +52,7 @@ public:
     /// False on failure.
     bool forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take);
     /// For each of `links`, whether a run numbered below `beforeRun` that started at or after
-    /// `sinceMs` recorded it. One indexed look-up per link: the time and memory go with the links
+    /// `sinceMs` recorded it. One look-up of the item per link: the time and memory go with the links
     /// asked about, not with the size of the history.
     std::optional<std::vector<bool>> knownLinks(const std::vector<std::string_view>& links, std::int64_t beforeRun,
                                                 std::int64_t sinceMs);
@@ -65,6 +65,8 @@ public:
 private:
     bool useWriteAheadLog();
     bool markInterruptedRuns();
+    std::optional<std::vector<bool>> knownLinksInTransaction(const std::vector<std::string_view>& links,
+                                                             std::int64_t beforeRun, std::int64_t sinceMs);
     Database m_database;
     std::filesystem::path m_file;
 };

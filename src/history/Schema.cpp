@@ -7,14 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "history/RunPages.h"
+
 namespace history {
 namespace {
 
-// Migration i takes a file from version i to i + 1. Never change one that has shipped: add
-// the next.
-constexpr std::array<std::string_view, kSchemaVersion> kMigrations = {
+// Migration i takes a file from version i to i + 1: its SQL, then what the program copies,
+// then its closing SQL. Never change one that has shipped: add the next.
+struct Migration {
+    std::string_view sql;
+    bool (*copy)(Database&) = nullptr;
+    std::string_view closingSql = {};
+};
+
+const std::array<Migration, kSchemaVersion> kMigrations = {{
     // 1: runs and their kept rows; every text as the bytes the program holds (BLOB).
-    R"sql(
+    {R"sql(
 CREATE TABLE runs(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     started_ms INTEGER NOT NULL,
@@ -46,9 +54,9 @@ CREATE TABLE run_rows(
     rate BLOB NOT NULL,
     link BLOB NOT NULL,
     PRIMARY KEY(run, seq)) WITHOUT ROWID;
-)sql",
+)sql"},
     // 2: rows looked up by link; what is new is worked out once, when a row is recorded.
-    R"sql(
+    {R"sql(
 CREATE INDEX run_rows_by_link ON run_rows(link, run);
 ALTER TABLE run_rows ADD COLUMN is_new INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN rows_kept INTEGER NOT NULL DEFAULT 0;
@@ -57,8 +65,35 @@ UPDATE run_rows SET is_new = NOT EXISTS(
     SELECT 1 FROM run_rows AS earlier WHERE earlier.link = run_rows.link AND earlier.run < run_rows.run);
 UPDATE runs SET rows_kept = (SELECT count(*) FROM run_rows WHERE run = runs.id),
                 rows_new = (SELECT count(*) FROM run_rows WHERE run = runs.id AND is_new);
+)sql"},
+    // 3: an item once, keyed by its link (the part before a trailing number, and the number),
+    // with its title and the runs that recorded it; a run's rows packed in order, a page at a
+    // time, each row naming its item and holding what may change from run to run (see
+    // RunPages and RowPacking for the bytes).
+    {R"sql(
+CREATE TABLE link_prefixes(
+    id INTEGER PRIMARY KEY,
+    prefix BLOB NOT NULL UNIQUE);
+CREATE TABLE keywords(
+    id INTEGER PRIMARY KEY,
+    keyword BLOB NOT NULL UNIQUE);
+CREATE TABLE items(
+    prefix INTEGER NOT NULL,
+    tail INTEGER NOT NULL,
+    title BLOB NOT NULL,
+    runs BLOB NOT NULL,
+    PRIMARY KEY(prefix, tail)) WITHOUT ROWID;
+CREATE TABLE run_pages(
+    key INTEGER PRIMARY KEY,
+    rows BLOB NOT NULL);
 )sql",
-};
+     copyRunRowsIntoPages, "DROP TABLE run_rows;"},
+}};
+
+bool applyMigration(Database& database, const Migration& migration) {
+    return database.execute(migration.sql) && (migration.copy == nullptr || migration.copy(database)) &&
+           database.execute(migration.closingSql);
+}
 
 // The tables by name, then their columns: what a file must have, exactly, to be taken for a
 // history file of a given version. Tables decide whose a file is; an index, view or trigger
@@ -112,7 +147,7 @@ bool buildVersion(Database& memory, std::int64_t version) {
     if (!memory.open(":memory:", true))
         return false;
     for (std::int64_t step = 0; step < version; ++step)
-        if (!memory.execute(kMigrations[static_cast<std::size_t>(step)]))
+        if (!applyMigration(memory, kMigrations[static_cast<std::size_t>(step)]))
             return false;
     return true;
 }
@@ -249,7 +284,7 @@ bool migrate(Database& database, int target) {
         // finding can read past the migrations.
         if (version < 0 || version >= static_cast<std::int64_t>(kMigrations.size()))
             return rollBackWith(database, "no migration from schema version " + std::to_string(version));
-        const bool applied = database.execute(kMigrations[static_cast<std::size_t>(version)]) &&
+        const bool applied = applyMigration(database, kMigrations[static_cast<std::size_t>(version)]) &&
                              database.execute("PRAGMA user_version = " + std::to_string(version + 1)) &&
                              database.execute(mark) && database.execute("COMMIT");
         if (!applied)

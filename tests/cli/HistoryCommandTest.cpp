@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TRIGGER refusal BEFORE DELETE ON runs BEGIN SELECT RAISE(ABORT, 'no pruning'); END",
                        "old runs could not be deleted: no pruning"},
         HistoryRefusal{"Rows",
-                       "CREATE TRIGGER refusal BEFORE INSERT ON run_rows BEGIN SELECT RAISE(ABORT, 'no rows'); END",
+                       "CREATE TRIGGER refusal BEFORE INSERT ON run_pages BEGIN SELECT RAISE(ABORT, 'no rows'); END",
                        "rows could not be written: no rows"}),
     [](const ::testing::TestParamInfo<HistoryRefusal>& info) { return std::string(info.param.name); });
 

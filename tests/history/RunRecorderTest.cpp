@@ -258,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Prune", "CREATE TRIGGER refusal BEFORE DELETE ON runs BEGIN SELECT RAISE(ABORT, 'no pruning'); END", 1,
                 "old runs could not be deleted: no pruning"},
         Refusal{"EarlierBatch",
-                "CREATE TRIGGER refusal BEFORE INSERT ON run_rows WHEN CAST(NEW.link AS TEXT) = 'http://r/a1-1' "
+                // The item of link http://r/a1-1 is refused.
+                "CREATE TRIGGER refusal BEFORE INSERT ON items WHEN NEW.tail = 1 AND (SELECT CAST(prefix AS TEXT) "
+                "FROM link_prefixes WHERE id = NEW.prefix) = 'http://r/a1-' "
                 "BEGIN SELECT RAISE(ABORT, 'not this row'); END",
                 0, "rows could not be written: not this row"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });

@@ -1,0 +1,411 @@
+#include "history/RunPages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <array>
+#include <set>
+#include <utility>
+
+#include "history/RowPacking.h"
+
+namespace history {
+namespace {
+
+// Rows a value of run_pages holds: enough that its own cost is small beside theirs, few enough
+// that a value stays within a page or two of the file.
+constexpr std::size_t kRowsAPage = 64;
+
+// A page's key: its run and the seq of its first row, so the pages of a run are one range in
+// order.
+constexpr int kRunShift = 32;
+std::int64_t pageKey(std::int64_t run, std::int64_t firstSeq) {
+    return (run << kRunShift) | firstSeq;
+}
+
+// The cells other than the title and the link, in the order a packed row holds them.
+constexpr std::array<int, 8> kPackedCells = {0, 2, 3, 4, 5, 6, 7, 8};
+
+// Bits of a packed row's flags.
+constexpr std::uint64_t kNewFlag = 1;
+constexpr std::uint64_t kOwnTitleFlag = 2;
+
+// One row as a page holds it: its item by link, its keyword by id, and its own texts.
+struct StoredRow {
+    std::int64_t prefix = 0;
+    std::int64_t tail = -1;
+    std::int64_t keyword = 0;
+    int page = 0;
+    bool isNew = false;
+    std::optional<std::string> ownTitle;
+    std::array<std::string, kPackedCells.size()> cells;
+};
+
+void putStoredRow(std::string& out, const StoredRow& row) {
+    putVarint(out, static_cast<std::uint64_t>(row.prefix));
+    putVarint(out, static_cast<std::uint64_t>(row.tail + 1));
+    putVarint(out, static_cast<std::uint64_t>(row.keyword));
+    putVarint(out, static_cast<std::uint32_t>(row.page));
+    putVarint(out, (row.isNew ? kNewFlag : 0) | (row.ownTitle ? kOwnTitleFlag : 0));
+    if (row.ownTitle)
+        putText(out, *row.ownTitle);
+    for (const std::string& cell : row.cells)
+        putText(out, cell);
+}
+
+// Reads the row at `at` into `row`; false when the bytes are no row.
+bool takeStoredRow(std::string_view in, std::size_t& at, StoredRow& row) {
+    const auto prefix = takeVarint(in, at);
+    const auto tail = takeVarint(in, at);
+    const auto keyword = takeVarint(in, at);
+    const auto page = takeVarint(in, at);
+    const auto flags = takeVarint(in, at);
+    if (!prefix || !tail || !keyword || !page || !flags || *prefix > INT64_MAX || *tail > INT64_MAX ||
+        *keyword > INT64_MAX || *page > UINT32_MAX)
+        return false;
+    row.prefix = static_cast<std::int64_t>(*prefix);
+    row.tail = static_cast<std::int64_t>(*tail) - 1;
+    row.keyword = static_cast<std::int64_t>(*keyword);
+    row.page = static_cast<int>(static_cast<std::uint32_t>(*page));
+    row.isNew = (*flags & kNewFlag) != 0;
+    row.ownTitle.reset();
+    if (*flags & kOwnTitleFlag) {
+        row.ownTitle = takeText(in, at);
+        if (!row.ownTitle)
+            return false;
+    }
+    for (std::string& cell : row.cells) {
+        std::optional<std::string> text = takeText(in, at);
+        if (!text)
+            return false;
+        cell = std::move(*text);
+    }
+    return true;
+}
+
+bool corrupt(Database& database, std::int64_t run) {
+    database.setError("the stored rows of run " + std::to_string(run) + " are damaged");
+    return false;
+}
+
+} // namespace
+
+RunPageWriter::RunPageWriter(Database& database)
+    : m_database(database), m_findPrefix(database, "SELECT id FROM link_prefixes WHERE prefix = ?1"),
+      m_insertPrefix(database, "INSERT INTO link_prefixes(prefix) VALUES (?1)"),
+      m_findKeyword(database, "SELECT id FROM keywords WHERE keyword = ?1"),
+      m_insertKeyword(database, "INSERT INTO keywords(keyword) VALUES (?1)"),
+      m_findItem(database, "SELECT title, runs FROM items WHERE prefix = ?1 AND tail = ?2"),
+      m_insertItem(database, "INSERT INTO items(prefix, tail, title, runs) VALUES (?1, ?2, ?3, ?4)"),
+      m_updateItemRuns(database, "UPDATE items SET runs = ?3 WHERE prefix = ?1 AND tail = ?2"),
+      m_deleteItem(database, "DELETE FROM items WHERE prefix = ?1 AND tail = ?2"),
+      m_insertPage(database, "INSERT INTO run_pages(key, rows) VALUES (?1, ?2)") {}
+
+std::optional<std::int64_t> RunPageWriter::idOf(std::unordered_map<std::string, std::int64_t>& known, Statement& find,
+                                                Statement& insert, std::string_view text) {
+    // The cache lives as long as this writer, within one transaction: an id it holds is never
+    // one that a rollback took back.
+    if (const auto cached = known.find(std::string(text)); cached != known.end())
+        return cached->second;
+    if (!find.valid() || !insert.valid())
+        return std::nullopt;
+    find.bindBytes(1, text);
+    std::int64_t id = 0;
+    if (find.step()) {
+        id = find.integer(0);
+        find.reset();
+    } else {
+        const bool failed = find.failed();
+        find.reset();
+        if (failed)
+            return std::nullopt;
+        insert.bindBytes(1, text);
+        if (!insert.run())
+            return std::nullopt;
+        id = m_database.lastInsertId();
+    }
+    known.emplace(text, id);
+    return id;
+}
+
+bool RunPageWriter::recordItem(std::int64_t run, const std::string& link, const std::string& title,
+                               std::int64_t& prefix, std::int64_t& tail, bool& ownTitle, bool& seenBefore) {
+    const SplitLink split = splitLink(link);
+    const std::optional<std::int64_t> prefixId = idOf(m_prefixIds, m_findPrefix, m_insertPrefix, split.prefix);
+    if (!prefixId || !m_findItem.valid() || !m_insertItem.valid() || !m_updateItemRuns.valid())
+        return false;
+    prefix = *prefixId;
+    tail = split.tail;
+    m_findItem.bind(1, prefix);
+    m_findItem.bind(2, tail);
+    if (!m_findItem.step()) {
+        const bool failed = m_findItem.failed();
+        m_findItem.reset();
+        if (failed)
+            return false;
+        ownTitle = false;
+        seenBefore = false;
+        m_insertItem.bind(1, prefix);
+        m_insertItem.bind(2, tail);
+        m_insertItem.bindBytes(3, title);
+        m_insertItem.bindBytes(4, packRuns({run}));
+        return m_insertItem.run();
+    }
+    ownTitle = m_findItem.bytes(0) != title;
+    std::optional<std::vector<std::int64_t>> runs = unpackRuns(m_findItem.bytes(1));
+    m_findItem.reset();
+    if (!runs)
+        return corrupt(m_database, run);
+    seenBefore = !runs->empty() && runs->front() < run;
+    const auto place = std::lower_bound(runs->begin(), runs->end(), run);
+    if (place != runs->end() && *place == run)
+        return true;
+    runs->insert(place, run);
+    m_updateItemRuns.bind(1, prefix);
+    m_updateItemRuns.bind(2, tail);
+    m_updateItemRuns.bindBytes(3, packRuns(*runs));
+    return m_updateItemRuns.run();
+}
+
+bool RunPageWriter::write(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq, bool decideNew) {
+    if (!m_insertPage.valid())
+        return false;
+    for (std::size_t first = 0; first < rows.size(); first += kRowsAPage) {
+        const std::size_t end = std::min(rows.size(), first + kRowsAPage);
+        std::string packed;
+        for (std::size_t i = first; i < end; ++i) {
+            RecordedRow& row = rows[i];
+            StoredRow stored;
+            bool ownTitle = false;
+            bool seenBefore = false;
+            const std::string& title = row.cells[results::kTitleColumn];
+            if (!recordItem(run, row.cells[results::kLinkColumn], title, stored.prefix, stored.tail, ownTitle,
+                            seenBefore))
+                return false;
+            if (decideNew)
+                row.isNew = !seenBefore;
+            const std::optional<std::int64_t> keyword = idOf(m_keywordIds, m_findKeyword, m_insertKeyword, row.keyword);
+            if (!keyword)
+                return false;
+            stored.keyword = *keyword;
+            stored.page = row.page;
+            stored.isNew = row.isNew;
+            if (ownTitle)
+                stored.ownTitle = title;
+            for (std::size_t cell = 0; cell < kPackedCells.size(); ++cell)
+                stored.cells[cell] = row.cells[static_cast<std::size_t>(kPackedCells[cell])];
+            putStoredRow(packed, stored);
+        }
+        m_insertPage.bind(1, pageKey(run, firstSeq + static_cast<std::int64_t>(first)));
+        m_insertPage.bindBytes(2, packed);
+        if (!m_insertPage.run())
+            return false;
+    }
+    return true;
+}
+
+bool RunPageWriter::remove(const std::vector<std::int64_t>& runs) {
+    if (runs.empty())
+        return true;
+    // Every item a removed run recorded, then each item once.
+    std::set<std::pair<std::int64_t, std::int64_t>> items;
+    {
+        for (const std::int64_t run : runs) {
+            Statement pages(m_database, "SELECT rows FROM run_pages WHERE key >= ?1 AND key < ?2");
+            if (!pages.valid())
+                return false;
+            pages.bind(1, pageKey(run, 0));
+            pages.bind(2, pageKey(run + 1, 0));
+            while (pages.step()) {
+                const std::string packed = pages.bytes(0);
+                StoredRow row;
+                for (std::size_t at = 0; at < packed.size();) {
+                    if (!takeStoredRow(packed, at, row))
+                        return corrupt(m_database, run);
+                    items.emplace(row.prefix, row.tail);
+                }
+            }
+            if (pages.failed())
+                return false;
+        }
+    }
+    if (!m_findItem.valid() || !m_updateItemRuns.valid() || !m_deleteItem.valid())
+        return false;
+    for (const auto& [prefix, tail] : items) {
+        m_findItem.bind(1, prefix);
+        m_findItem.bind(2, tail);
+        if (!m_findItem.step()) {
+            const bool failed = m_findItem.failed();
+            m_findItem.reset();
+            if (failed)
+                return false;
+            continue;
+        }
+        std::optional<std::vector<std::int64_t>> left = unpackRuns(m_findItem.bytes(1));
+        m_findItem.reset();
+        if (!left)
+            return corrupt(m_database, runs.front());
+        std::erase_if(*left,
+                      [&runs](std::int64_t run) { return std::find(runs.begin(), runs.end(), run) != runs.end(); });
+        Statement& change = left->empty() ? m_deleteItem : m_updateItemRuns;
+        change.bind(1, prefix);
+        change.bind(2, tail);
+        if (!left->empty())
+            change.bindBytes(3, packRuns(*left));
+        if (!change.run())
+            return false;
+    }
+    Statement pages(m_database, "DELETE FROM run_pages WHERE key >= ?1 AND key < ?2");
+    if (!pages.valid())
+        return false;
+    for (const std::int64_t run : runs) {
+        pages.bind(1, pageKey(run, 0));
+        pages.bind(2, pageKey(run + 1, 0));
+        if (!pages.run())
+            return false;
+    }
+    return true;
+}
+
+RunPageReader::RunPageReader(Database& database)
+    : m_database(database), m_pages(database, "SELECT rows FROM run_pages WHERE key >= ?1 AND key < ?2 ORDER BY key"),
+      m_prefixText(database, "SELECT prefix FROM link_prefixes WHERE id = ?1"),
+      m_prefixId(database, "SELECT id FROM link_prefixes WHERE prefix = ?1"),
+      m_keywordText(database, "SELECT keyword FROM keywords WHERE id = ?1"),
+      m_item(database, "SELECT title, runs FROM items WHERE prefix = ?1 AND tail = ?2") {}
+
+std::optional<std::string> RunPageReader::textOf(std::unordered_map<std::int64_t, std::string>& known, Statement& find,
+                                                 std::int64_t id) {
+    if (const auto cached = known.find(id); cached != known.end())
+        return cached->second;
+    if (!find.valid())
+        return std::nullopt;
+    find.bind(1, id);
+    if (!find.step()) {
+        find.reset();
+        return std::nullopt;
+    }
+    std::string text = find.bytes(0);
+    find.reset();
+    return known.emplace(id, std::move(text)).first->second;
+}
+
+bool RunPageReader::forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take) {
+    if (!m_pages.valid() || !m_item.valid())
+        return false;
+    m_pages.bind(1, pageKey(run, 0));
+    m_pages.bind(2, pageKey(run + 1, 0));
+    RecordedRow row;
+    StoredRow stored;
+    bool whole = true;
+    while (whole && m_pages.step()) {
+        const std::string packed = m_pages.bytes(0);
+        for (std::size_t at = 0; whole && at < packed.size();) {
+            whole = takeStoredRow(packed, at, stored);
+            const std::optional<std::string> prefix =
+                whole ? textOf(m_prefixes, m_prefixText, stored.prefix) : std::nullopt;
+            const std::optional<std::string> keyword =
+                prefix ? textOf(m_keywords, m_keywordText, stored.keyword) : std::nullopt;
+            whole = keyword.has_value();
+            if (!whole)
+                break;
+            row.cells[results::kLinkColumn] = joinLink(*prefix, stored.tail);
+            row.keyword = *keyword;
+            row.page = stored.page;
+            row.isNew = stored.isNew;
+            if (stored.ownTitle) {
+                row.cells[results::kTitleColumn] = std::move(*stored.ownTitle);
+            } else {
+                m_item.bind(1, stored.prefix);
+                m_item.bind(2, stored.tail);
+                whole = m_item.step();
+                if (whole)
+                    row.cells[results::kTitleColumn] = m_item.bytes(0);
+                m_item.reset();
+            }
+            for (std::size_t cell = 0; cell < kPackedCells.size(); ++cell)
+                row.cells[static_cast<std::size_t>(kPackedCells[cell])] = std::move(stored.cells[cell]);
+            if (whole)
+                take(row);
+        }
+    }
+    const bool failed = m_pages.failed();
+    m_pages.reset();
+    if (failed)
+        return false;
+    return whole || corrupt(m_database, run);
+}
+
+std::optional<std::int64_t> RunPageReader::prefixIdOf(std::string_view prefix) {
+    // Known prefixes are few (one a platform, mostly); a link of none is of no run.
+    if (!m_prefixId.valid())
+        return std::nullopt;
+    m_prefixId.bindBytes(1, prefix);
+    const std::int64_t id = m_prefixId.step() ? m_prefixId.integer(0) : 0;
+    m_prefixId.reset();
+    return id;
+}
+
+std::optional<std::vector<std::int64_t>> RunPageReader::runsOf(std::string_view link) {
+    const SplitLink split = splitLink(link);
+    const std::optional<std::int64_t> prefix = prefixIdOf(split.prefix);
+    if (!prefix || !m_item.valid())
+        return std::nullopt;
+    if (*prefix == 0)
+        return std::vector<std::int64_t>{};
+    m_item.bind(1, *prefix);
+    m_item.bind(2, split.tail);
+    std::optional<std::vector<std::int64_t>> runs = std::vector<std::int64_t>{};
+    if (m_item.step())
+        runs = unpackRuns(m_item.bytes(1));
+    else if (m_item.failed())
+        runs = std::nullopt;
+    m_item.reset();
+    return runs;
+}
+
+bool copyRunRowsIntoPages(Database& database) {
+    Statement runs(database, "SELECT id FROM runs ORDER BY id");
+    Statement rows(database, "SELECT seq, keyword, page, is_new, number, title, promotions, monthly_sales, "
+                             "expenditure, days_left, price, commission, rate, link "
+                             "FROM run_rows WHERE run = ?1 ORDER BY seq");
+    if (!runs.valid() || !rows.valid())
+        return false;
+    RunPageWriter writer(database);
+    std::vector<std::int64_t> ids;
+    while (runs.step())
+        ids.push_back(runs.integer(0));
+    if (runs.failed())
+        return false;
+    // A run's rows go in as they were kept, in seq order; a gap in the numbers (none in a file
+    // this program wrote) starts a new page, as a page's rows are numbered without gaps.
+    for (const std::int64_t run : ids) {
+        rows.bind(1, run);
+        std::vector<RecordedRow> batch;
+        std::int64_t firstSeq = 1;
+        std::int64_t nextSeq = 1;
+        while (rows.step()) {
+            const std::int64_t seq = rows.integer(0);
+            if (!batch.empty() && (seq != nextSeq || batch.size() == kRowsAPage)) {
+                if (!writer.write(run, batch, firstSeq, false))
+                    return false;
+                batch.clear();
+            }
+            if (batch.empty())
+                firstSeq = seq;
+            nextSeq = seq + 1;
+            RecordedRow row;
+            row.keyword = rows.bytes(1);
+            row.page = static_cast<int>(rows.integer(2));
+            row.isNew = rows.integer(3) != 0;
+            for (int column = 0; column < results::kColumnCount; ++column)
+                row.cells[static_cast<std::size_t>(column)] = rows.bytes(4 + column);
+            batch.push_back(std::move(row));
+        }
+        if (rows.failed() || (!batch.empty() && !writer.write(run, batch, firstSeq, false)))
+            return false;
+        rows.reset();
+    }
+    return true;
+}
+
+} // namespace history
