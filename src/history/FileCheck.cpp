@@ -24,7 +24,7 @@ bool inWalMode(const fs::path& file) {
 
 } // namespace
 
-OpenOutcome checkHistoryFile(const fs::path& file, Database& probe) {
+OpenOutcome checkHistoryFile(const fs::path& file, Database& probe, OlderFiles olderFiles) {
     const std::string name = os::utf8Path(file);
     const auto left = [&name](OpenStatus status, const std::string& reason, const char* remedy = "") {
         return OpenOutcome{status, name + " " + reason + "; it is left as it is" + remedy};
@@ -56,6 +56,10 @@ OpenOutcome checkHistoryFile(const fs::path& file, Database& probe) {
     probe.close();
     switch (finding.kind) {
     case SchemaFinding::Kind::Ours:
+        if (finding.version < kSchemaVersion && olderFiles == OlderFiles::Refuse)
+            return {OpenStatus::OlderSchema,
+                    name + " holds the history of an earlier version of Kestrava; the next collection run brings it "
+                           "up to date (once, which may take a minute for a large history)"};
         return {OpenStatus::Opened, {}};
     case SchemaFinding::Kind::Newer:
         return left(OpenStatus::NewerSchema, finding.reason);

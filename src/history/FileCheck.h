@@ -13,6 +13,8 @@ namespace history {
 /// database of another program, a newer history, a file that cannot be read). The look goes
 /// through `probe`, opened read-only for it and closed again before the answer, so the
 /// caller's connection and whatever it was told about waiting serve the look too.
-OpenOutcome checkHistoryFile(const std::filesystem::path& file, Database& probe);
+/// A history of an earlier build whose layout this build changed answers OlderSchema when
+/// `olderFiles` refuses them.
+OpenOutcome checkHistoryFile(const std::filesystem::path& file, Database& probe, OlderFiles olderFiles);
 
 } // namespace history

@@ -130,7 +130,7 @@ bool HistoryStore::useWriteAheadLog() {
     }
 }
 
-OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
+OpenOutcome HistoryStore::open(const fs::path& file, bool create, OlderFiles olderFiles) {
     m_file = file;
     const std::string name = os::utf8Path(file);
     std::error_code error;
@@ -147,7 +147,7 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create) {
 
     // Looked at before anything is written: a file that is not a history of this build or an
     // earlier one stays as it is, byte for byte.
-    const OpenOutcome checked = checkHistoryFile(file, m_database);
+    const OpenOutcome checked = checkHistoryFile(file, m_database, olderFiles);
     if (!checked.opened())
         return checked;
     if (!m_database.open(file, false))

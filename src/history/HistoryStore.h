@@ -27,9 +27,9 @@ public:
     /// Opens the file, creating it when `create` is set (made whole before it takes its name).
     /// An existing file is looked at read-only first: one that is empty, no SQLite database, a
     /// database of another program or a history of a newer build is refused and left byte for
-    /// byte as it was, with no file made beside it; a history of an earlier build is migrated
-    /// and marked as a history file.
-    OpenOutcome open(const std::filesystem::path& file, bool create);
+    /// byte as it was, with no file made beside it; a history of an earlier build is marked as
+    /// a history file and, as `olderFiles` says, brought to this build's layout.
+    OpenOutcome open(const std::filesystem::path& file, bool create, OlderFiles olderFiles = OlderFiles::Upgrade);
 
     /// Starts a run record, ended by nothing yet; answers its number (1, 2, ... as runs are
     /// begun). Runs of this program left without an end by a process that is gone are marked

@@ -18,7 +18,7 @@ std::vector<std::string> newLinksOfRecordedRun(const std::filesystem::path& file
                                                const std::vector<std::string_view>& links) {
     std::vector<std::string> fresh;
     HistoryStore reader;
-    if (!reader.open(file, false).opened())
+    if (!reader.open(file, false, OlderFiles::Refuse).opened())
         return fresh;
     if (const auto known = reader.knownLinks(links, run, 0))
         for (std::size_t i = 0; i < links.size() && i < known->size(); ++i)

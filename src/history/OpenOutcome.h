@@ -10,8 +10,14 @@ enum class OpenStatus {
     Missing,      // no file there (only when not asked to create one)
     NotADatabase, // not an SQLite file, empty, damaged, or a database of some other program
     NewerSchema,  // written by a newer program: refused and left as it is
+    OlderSchema,  // of an earlier program, left for a caller that may take the time to bring it up to date
     Failed,       // anything else (no folder, no permission, locked for too long)
 };
+
+/// What opening a file of an earlier program's layout does: bring it up to date (which may take
+/// a while for a large file, once), or leave it as it is and answer OlderSchema (for a caller
+/// on a window's thread, which must not wait that long).
+enum class OlderFiles { Upgrade, Refuse };
 
 /// What opening a history file came to; `message` says it in words for the user.
 struct OpenOutcome {

@@ -11,9 +11,10 @@
 namespace history {
 namespace {
 
-// Rows a value of run_pages holds: enough that its own cost is small beside theirs, few enough
-// that a value stays within a page or two of the file.
-constexpr std::size_t kRowsAPage = 64;
+// A value of run_pages is closed once it holds this many bytes: four such values fill a 4 KB
+// page of the file (SQLite's usual size). A value of more than about 4 KB would spill into
+// pages of its own, and one of half a page would leave the rest of its page empty.
+constexpr std::size_t kPageValueBytes = 900;
 
 // A page's key: its run and the seq of its first row, so the pages of a run are one range in
 // order.
@@ -169,10 +170,10 @@ bool RunPageWriter::recordItem(std::int64_t run, const std::string& link, const 
 bool RunPageWriter::write(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq, bool decideNew) {
     if (!m_insertPage.valid())
         return false;
-    for (std::size_t first = 0; first < rows.size(); first += kRowsAPage) {
-        const std::size_t end = std::min(rows.size(), first + kRowsAPage);
-        std::string packed;
-        for (std::size_t i = first; i < end; ++i) {
+    std::string packed;
+    for (std::size_t first = 0, i = 0; first < rows.size(); first = i) {
+        packed.clear();
+        for (; i < rows.size() && packed.size() < kPageValueBytes; ++i) {
             RecordedRow& row = rows[i];
             StoredRow stored;
             bool ownTitle = false;
@@ -364,6 +365,8 @@ std::optional<std::vector<std::int64_t>> RunPageReader::runsOf(std::string_view 
 }
 
 bool copyRunRowsIntoPages(Database& database) {
+    // Rows handed to the writer at once: memory for a batch, not the size of the history.
+    constexpr std::size_t kCopyBatchRows = 4096;
     Statement runs(database, "SELECT id FROM runs ORDER BY id");
     Statement rows(database, "SELECT seq, keyword, page, is_new, number, title, promotions, monthly_sales, "
                              "expenditure, days_left, price, commission, rate, link "
@@ -385,7 +388,7 @@ bool copyRunRowsIntoPages(Database& database) {
         std::int64_t nextSeq = 1;
         while (rows.step()) {
             const std::int64_t seq = rows.integer(0);
-            if (!batch.empty() && (seq != nextSeq || batch.size() == kRowsAPage)) {
+            if (!batch.empty() && (seq != nextSeq || batch.size() == kCopyBatchRows)) {
                 if (!writer.write(run, batch, firstSeq, false))
                     return false;
                 batch.clear();

@@ -12,7 +12,7 @@
 #include "history/RunRecord.h"
 
 // A run's rows as the file keeps them: each item once in `items`, keyed by its link, with its
-// title and the runs that recorded it; a run's rows packed in order, up to kRowsAPage to a
+// title and the runs that recorded it; a run's rows packed in order, about 900 bytes of them to a
 // value of `run_pages`, each row naming its item and holding only what a run may change.
 namespace history {
 

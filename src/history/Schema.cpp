@@ -18,6 +18,9 @@ struct Migration {
     std::string_view sql;
     bool (*copy)(Database&) = nullptr;
     std::string_view closingSql = {};
+    /// The step leaves most of the file's pages free (a table copied and dropped): they are
+    /// given back to the disk after it.
+    bool freesPages = false;
 };
 
 const std::array<Migration, kSchemaVersion> kMigrations = {{
@@ -87,7 +90,7 @@ CREATE TABLE run_pages(
     key INTEGER PRIMARY KEY,
     rows BLOB NOT NULL);
 )sql",
-     copyRunRowsIntoPages, "DROP TABLE run_rows;"},
+     copyRunRowsIntoPages, "DROP TABLE run_rows;", true},
 }};
 
 bool applyMigration(Database& database, const Migration& migration) {
@@ -284,11 +287,16 @@ bool migrate(Database& database, int target) {
         // finding can read past the migrations.
         if (version < 0 || version >= static_cast<std::int64_t>(kMigrations.size()))
             return rollBackWith(database, "no migration from schema version " + std::to_string(version));
-        const bool applied = applyMigration(database, kMigrations[static_cast<std::size_t>(version)]) &&
+        const Migration& step = kMigrations[static_cast<std::size_t>(version)];
+        const bool applied = applyMigration(database, step) &&
                              database.execute("PRAGMA user_version = " + std::to_string(version + 1)) &&
                              database.execute(mark) && database.execute("COMMIT");
         if (!applied)
             return rollBackWith(database, database.lastError());
+        // A transaction of its own, after the step is committed: when it cannot be done (another
+        // program reading the file, a full disk), the file is only larger than it need be.
+        if (step.freesPages && !database.execute("VACUUM"))
+            database.setError({});
     }
 }
 

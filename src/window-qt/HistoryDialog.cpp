@@ -123,7 +123,7 @@ void HistoryDialog::refresh(const QString& problem) {
     say(problem);
     // Opened afresh each time: the file may have been written by another program meanwhile.
     m_store = std::make_unique<history::HistoryStore>();
-    const history::OpenOutcome opened = m_store->open(m_historyFile, false);
+    const history::OpenOutcome opened = m_store->open(m_historyFile, false, history::OlderFiles::Refuse);
     if (!opened.opened()) {
         m_store.reset();
         say(problem.isEmpty() ? QString::fromStdString(opened.message) : problem);

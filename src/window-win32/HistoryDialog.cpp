@@ -121,7 +121,8 @@ private:
         sayWide(m_problem);
         // Opened afresh each time: another program may have written the file meanwhile.
         m_store = std::make_unique<history::HistoryStore>();
-        const history::OpenOutcome opened = m_store->open(history::historyFile(m_programDirectory), false);
+        const history::OpenOutcome opened =
+            m_store->open(history::historyFile(m_programDirectory), false, history::OlderFiles::Refuse);
         if (!opened.opened()) {
             m_store.reset();
             sayWide(m_problem.empty() ? wide(opened.message) : m_problem);

@@ -1,0 +1,258 @@
+// Files of the previous layout (every row's texts in run_rows) brought to the current one:
+// every run and row reads back byte for byte, what was decided new stays so, and a migration
+// killed midway leaves a file that still reads whole.
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "history/Database.h"
+#include "history/HistoryStore.h"
+#include "history/Schema.h"
+#include "os/WholeFile.h"
+#include "support/TempDir.h"
+#include "text/Codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using history::HistoryStore;
+using history::RecordedRow;
+
+struct OldRow {
+    std::int64_t run;
+    std::int64_t seq;
+    RecordedRow row;
+};
+
+RecordedRow recorded(const std::string& link, const std::string& title, const std::string& keyword, int page,
+                     bool isNew, std::array<std::string, 8> texts) {
+    RecordedRow row;
+    row.cells = {texts[0], title, texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], link};
+    row.keyword = keyword;
+    row.page = page;
+    row.isNew = isNew;
+    return row;
+}
+
+// Rows as builds of the previous layout kept them: decimals and texts that only look like
+// them, links with and without a number at their end, a link twice in a run, a title that
+// changed between runs, a gap in the numbering.
+std::vector<OldRow> oldRows() {
+    const std::string item = "http://item.example/item.htm?id=576505670000";
+    const std::string odd = std::string("\x81\x40\xFE\xFE\0x", 6);
+    return {
+        {1, 1,
+         recorded(item, text::gbk("商品1 连衣裙"), text::gbk("男装"), 1, true,
+                  {"1", "1247", "1953", "46899.67", "12", "72.33", "37.61", "52"})},
+        {1, 2,
+         recorded("http://m/007", "", text::gbk("男装"), 1, true, {"2", "0.50", "-3", "1e5", "", ".5", "12.", "007"})},
+        {1, 3,
+         recorded("http://m/a", odd, "shirt", 2, true,
+                  {"3", "123456789012345678", "0", "0.0", "1.123456789", "1.1234567891", " 12", "x"})},
+        {1, 5, recorded("http://m/5", "t", "shirt", 2, true, {"5", "1", "2", "3", "4", "5", "6", "7"})},
+        {2, 1,
+         recorded(item, text::gbk("商品1 新款"), "b", 1, false,
+                  {"1", "1250", "1960", "47000.1", "11", "72.33", "37.61", "52"})},
+        {2, 2, recorded("http://m/a", odd, "b", 1, false, {"2", "9", "9", "9", "9", "9", "9", "9"})},
+        {2, 3, recorded("http://m/9", text::gbk("九"), "b", 1, true, {"3", "1", "1", "1", "1", "1", "1", "1"})},
+        {2, 4, recorded("http://m/9", text::gbk("九"), "b", 1, true, {"4", "2", "2", "2", "2", "2", "2", "2"})},
+    };
+}
+
+// A file as builds of schema 2 made it: marked, in WAL mode, its runs with their counts.
+void writeSecondSchemaFile(const fs::path& file, const std::vector<OldRow>& rows) {
+    history::Database database;
+    ASSERT_TRUE(database.open(file, true));
+    ASSERT_TRUE(history::migrate(database, 2));
+    ASSERT_TRUE(database.execute("PRAGMA journal_mode = WAL; BEGIN"));
+    ASSERT_TRUE(database.execute(
+        "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
+        "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new) VALUES "
+        "(1, 1000, 2000, 1, 0, x'3530', x'313030', x'35', x'3130', x'37', x'3230', x'393939', 0, x'61', 4, 4),"
+        "(2, 3000, 4000, 2, 0, x'3530', x'313030', x'35', x'3130', x'37', x'3230', x'393939', 1, x'62', 4, 2),"
+        "(3, 5000, NULL, 0, 0, x'', x'', x'', x'', x'', x'', x'', -1, x'', 0, 0)"));
+    {
+        history::Statement insert(database,
+                                  "INSERT INTO run_rows(run, seq, keyword, page, number, title, promotions, "
+                                  "monthly_sales, expenditure, days_left, price, commission, rate, link, is_new) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        ASSERT_TRUE(insert.valid());
+        for (const OldRow& old : rows) {
+            insert.bind(1, old.run);
+            insert.bind(2, old.seq);
+            insert.bindBytes(3, old.row.keyword);
+            insert.bind(4, old.row.page);
+            for (int column = 0; column < results::kColumnCount; ++column)
+                insert.bindBytes(5 + column, old.row.cells[static_cast<std::size_t>(column)]);
+            insert.bind(15, old.row.isNew ? 1 : 0);
+            ASSERT_TRUE(insert.run()) << database.lastError();
+        }
+    }
+    ASSERT_TRUE(database.execute("COMMIT"));
+    std::int64_t version = 0;
+    ASSERT_TRUE(database.queryInteger("PRAGMA user_version", version));
+    ASSERT_EQ(version, 2);
+}
+
+// Every row of the file's runs matches `expected`, in order, byte for byte.
+void expectRows(HistoryStore& store, const std::vector<OldRow>& expected) {
+    const auto runs = store.runs();
+    ASSERT_TRUE(runs) << store.lastError();
+    std::size_t next = 0;
+    for (const history::RunSummary& run : *runs) {
+        const auto rows = store.rows(run.number);
+        ASSERT_TRUE(rows) << store.lastError();
+        for (const RecordedRow& row : *rows) {
+            ASSERT_LT(next, expected.size());
+            const OldRow& old = expected[next++];
+            EXPECT_EQ(run.number, old.run);
+            EXPECT_EQ(row.cells, old.row.cells) << "run " << old.run << " seq " << old.seq;
+            EXPECT_EQ(row.keyword, old.row.keyword);
+            EXPECT_EQ(row.page, old.row.page);
+            EXPECT_EQ(row.isNew, old.row.isNew) << "run " << old.run << " seq " << old.seq;
+        }
+    }
+    EXPECT_EQ(next, expected.size());
+}
+
+std::int64_t integerOf(const fs::path& file, const char* query) {
+    history::Database database;
+    std::int64_t value = -1;
+    EXPECT_TRUE(database.open(file, false));
+    EXPECT_TRUE(database.queryInteger(query, value));
+    return value;
+}
+
+TEST(HistoryMigration, ASecondSchemaFileKeepsEveryRunAndRowByteForByte) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    const std::vector<OldRow> rows = oldRows();
+    writeSecondSchemaFile(file, rows);
+
+    HistoryStore store;
+    const history::OpenOutcome opened = store.open(file, false);
+    ASSERT_TRUE(opened.opened()) << opened.message;
+    EXPECT_EQ(integerOf(file, "PRAGMA user_version"), history::kSchemaVersion);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM sqlite_master WHERE name = 'run_rows'"), 0);
+    expectRows(store, rows);
+
+    const auto runs = store.runs();
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->size(), 3u);
+    EXPECT_EQ((*runs)[0].rowsKept, 4);
+    EXPECT_EQ((*runs)[0].rowsNew, 4);
+    EXPECT_EQ((*runs)[1].rowsNew, 2);
+    EXPECT_EQ((*runs)[1].criteria.shopType, 1);
+    EXPECT_EQ((*runs)[1].end, history::RunEnd::Stopped);
+    EXPECT_EQ((*runs)[2].end, history::RunEnd::Interrupted);
+    EXPECT_EQ((*runs)[0].criteria.priceHigh, "999");
+
+    // The migrated items answer for new runs as the old rows did.
+    using Known = std::optional<std::vector<bool>>;
+    const std::vector<std::string_view> asked = {"http://m/007", "http://m/a", "http://m/9", "http://m/zz"};
+    EXPECT_EQ(store.knownLinks(asked, 4, 0), Known({true, true, true, false}));
+    EXPECT_EQ(store.knownLinks(asked, 4, 2000), Known({false, true, true, false}));
+    std::vector<RecordedRow> more = {rows[6].row, rows[0].row};
+    more[1].cells[results::kTitleColumn] = "third title";
+    const auto run = store.beginRun({}, 6000);
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(store.appendRows(*run, more, 1));
+    EXPECT_FALSE(more[0].isNew);
+    EXPECT_FALSE(more[1].isNew);
+    EXPECT_EQ(store.rows(*run)->at(1).cells[results::kTitleColumn], "third title");
+
+    // Pruning the first run leaves the items that later runs recorded, with their titles.
+    EXPECT_EQ(store.pruneStartedBefore(2000), 1);
+    EXPECT_EQ(store.knownLinks(asked, 10, 0), Known({false, true, true, false}));
+    EXPECT_EQ(store.rows(2)->at(0).cells, rows[4].row.cells);
+    EXPECT_EQ(store.rows(2)->at(1).cells, rows[5].row.cells);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+}
+
+TEST(HistoryMigration, AWindowLooksAtAnOlderFileWithoutChangingIt) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    const std::vector<OldRow> rows = oldRows();
+    writeSecondSchemaFile(file, rows);
+    const std::string before = os::readWholeFile(file).value_or("");
+
+    HistoryStore look;
+    const history::OpenOutcome refused = look.open(file, false, history::OlderFiles::Refuse);
+    EXPECT_EQ(refused.status, history::OpenStatus::OlderSchema);
+    EXPECT_NE(refused.message.find("the next collection run brings it up to date"), std::string::npos)
+        << refused.message;
+    EXPECT_EQ(os::readWholeFile(file).value_or("-"), before);
+
+    // The file's size after the migration gives back the old table's pages.
+    HistoryStore store;
+    ASSERT_TRUE(store.open(file, false).opened());
+    EXPECT_EQ(integerOf(file, "PRAGMA freelist_count"), 0);
+    expectRows(store, rows);
+}
+
+// Many rows of distinct and recurring links, for a migration that takes a while.
+std::vector<OldRow> manyOldRows() {
+    std::vector<OldRow> rows;
+    for (std::int64_t run = 1; run <= 3; ++run)
+        for (std::int64_t seq = 1; seq <= 20000; ++seq) {
+            const std::int64_t item = seq % 2 == 0 ? seq : run * 100000 + seq;
+            rows.push_back({run, seq,
+                            recorded("http://item.example/item.htm?id=" + std::to_string(item),
+                                     text::gbk("商品 ") + std::to_string(item), "k" + std::to_string(seq / 40), 1,
+                                     run == 1 || seq % 2 == 1,
+                                     {std::to_string(seq), "3", std::to_string(seq * 7), std::to_string(seq) + ".5",
+                                      "12", "72.33", "37.61", "52"})});
+        }
+    return rows;
+}
+
+TEST(HistoryMigration, AMigrationKilledMidwayLeavesAFileThatReadsWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork() to kill a migrating process";
+#else
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    std::vector<OldRow> rows = manyOldRows();
+    writeSecondSchemaFile(file, rows);
+    // The counts the old file holds for its runs are not these rows'; only the rows matter here.
+
+    const pid_t child = fork();
+    if (child == 0) {
+        HistoryStore store;
+        std::_Exit(store.open(file, false).opened() ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    // Killed once the migration writes to the log, which it does long before it commits.
+    fs::path log = file;
+    log += "-wal";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code error;
+    while (fs::file_size(log, error) < 256 * 1024 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    // Either the old layout, whole, or the new one, whole: never a mixture.
+    const std::int64_t version = integerOf(file, "PRAGMA user_version");
+    EXPECT_TRUE(version == 2 || version == history::kSchemaVersion) << version;
+    HistoryStore store;
+    const history::OpenOutcome opened = store.open(file, false);
+    ASSERT_TRUE(opened.opened()) << opened.message;
+    expectRows(store, rows);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+#endif
+}
+
+} // namespace
