@@ -201,6 +201,7 @@ TEST(HistoryMigration, AWindowLooksAtAnOlderFileWithoutChangingIt) {
     expectRows(store, rows);
 }
 
+#ifndef _WIN32
 // Many rows of distinct and recurring links, for a migration that takes a while.
 std::vector<OldRow> manyOldRows() {
     std::vector<OldRow> rows;
@@ -216,6 +217,8 @@ std::vector<OldRow> manyOldRows() {
         }
     return rows;
 }
+
+#endif
 
 TEST(HistoryMigration, AMigrationKilledMidwayLeavesAFileThatReadsWhole) {
 #ifdef _WIN32
