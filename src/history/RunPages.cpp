@@ -1,8 +1,8 @@
 #include "history/RunPages.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <set>
 #include <utility>
 

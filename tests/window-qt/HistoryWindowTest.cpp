@@ -363,6 +363,53 @@ private slots:
                                   qs("采集记录写入失败：the run's record could not be begun: no new runs"), 10000);
     }
 
+    void anOlderFileIsBroughtUpToDateByTheNextRunNotByTheDialog() {
+        // A history of the previous layout with one run: the dialog, on the window's thread,
+        // leaves it as it is and says so; the next run's recorder brings it up to date.
+        m_window.reset();
+        {
+            history::Database older;
+            QVERIFY(older.open(historyFile(), true));
+            QVERIFY(history::migrate(older, 2));
+            QVERIFY(older.execute(
+                "PRAGMA journal_mode = WAL;"
+                "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
+                "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new) VALUES "
+                "(1, 1000, 2000, 1, 0, x'', x'', x'', x'', x'', x'', x'', 0, x'61', 1, 1);"
+                "INSERT INTO run_rows VALUES (1, 1, x'61', 1, x'31', x'74', x'31', x'32', x'33', x'34', x'35', x'36', "
+                "x'37', CAST('http://old/1' AS BLOB), 1);"));
+        }
+        const auto before = os::readWholeFile(historyFile());
+        m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
+        m_window->window.startUp();
+        m_window->window.history().openDialog();
+        app::HistoryDialog* dialog = m_window->window.history().dialog();
+        QVERIFY2(dialog->message().contains(qs("the next collection run brings it up to date")),
+                 qPrintable(dialog->message()));
+        QCOMPARE(dialog->runsTable()->rowCount(), 0);
+        dialog->close();
+        QCOMPARE(os::readWholeFile(historyFile()), before);
+
+        collect("男装");
+        QVERIFY(model().rowCount() > 0);
+        // Every row is new: none of them was in the old run.
+        QTRY_COMPARE_WITH_TIMEOUT(model().newRowCount(), model().rowCount(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                history::HistoryStore store;
+                return store.open(historyFile(), false).opened() && store.run(2) &&
+                       store.run(2)->end == history::RunEnd::Normal;
+            }(),
+            10000);
+        m_window->window.history().openDialog();
+        dialog = m_window->window.history().dialog();
+        QCOMPARE(dialog->runsTable()->rowCount(), 2);
+        history::HistoryStore store;
+        QVERIFY(store.open(historyFile(), false).opened());
+        QCOMPARE(store.rows(1)->front().cells[results::kLinkColumn], std::string("http://old/1"));
+        QCOMPARE(store.run(2)->rowsKept, static_cast<std::int64_t>(model().rowCount()));
+    }
+
     void unusableFileIsSaidAndLeftAlone_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("said");
