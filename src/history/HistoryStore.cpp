@@ -131,6 +131,7 @@ bool HistoryStore::useWriteAheadLog() {
 }
 
 OpenOutcome HistoryStore::open(const fs::path& file, bool create, OlderFiles olderFiles) {
+    m_pageReader.reset();
     m_file = file;
     const std::string name = os::utf8Path(file);
     std::error_code error;
@@ -306,7 +307,7 @@ bool HistoryStore::forEachRow(std::int64_t run, const std::function<void(const R
     // One read transaction: the pages and the items they name are one state of the file.
     if (!m_database.execute("BEGIN"))
         return false;
-    const bool read = RunPageReader(m_database).forEachRow(run, take);
+    const bool read = pageReader().forEachRow(run, take);
     const std::string error = m_database.lastError();
     m_database.execute("COMMIT");
     if (!read)
@@ -319,6 +320,12 @@ std::optional<std::vector<RecordedRow>> HistoryStore::rows(std::int64_t run) {
     if (!forEachRow(run, [&rows](const RecordedRow& row) { rows.push_back(row); }))
         return std::nullopt;
     return rows;
+}
+
+RunPageReader& HistoryStore::pageReader() {
+    if (!m_pageReader)
+        m_pageReader = std::make_unique<RunPageReader>(m_database);
+    return *m_pageReader;
 }
 
 std::optional<std::vector<bool>> HistoryStore::knownLinks(const std::vector<std::string_view>& links,
@@ -348,7 +355,7 @@ std::optional<std::vector<bool>> HistoryStore::knownLinksInTransaction(const std
         if (select.failed())
             return std::nullopt;
     }
-    RunPageReader reader(m_database);
+    RunPageReader& reader = pageReader();
     std::vector<bool> known;
     known.reserve(links.size());
     for (const std::string_view link : links) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "history/Database.h"
 #include "history/OpenOutcome.h"
+#include "history/RunPages.h"
 #include "history/RunRecord.h"
 
 namespace history {
@@ -67,7 +69,10 @@ private:
     bool markInterruptedRuns();
     std::optional<std::vector<bool>> knownLinksInTransaction(const std::vector<std::string_view>& links,
                                                              std::int64_t beforeRun, std::int64_t sinceMs);
+    RunPageReader& pageReader();
     Database m_database;
+    // Made at its first use after open(), and kept: its statements and the texts it looked up.
+    std::unique_ptr<RunPageReader> m_pageReader;
     std::filesystem::path m_file;
 };
 

@@ -337,12 +337,22 @@ bool RunPageReader::forEachRow(std::int64_t run, const std::function<void(const 
 }
 
 std::optional<std::int64_t> RunPageReader::prefixIdOf(std::string_view prefix) {
-    // Known prefixes are few (one a platform, mostly); a link of none is of no run.
+    // Links mostly share one prefix or a few (one a platform). A prefix once found keeps its
+    // id: none is ever deleted. One not found is asked again, as a writer may add it.
+    if (m_lastPrefixId > 0 && prefix == m_lastPrefix)
+        return m_lastPrefixId;
     if (!m_prefixId.valid())
         return std::nullopt;
     m_prefixId.bindBytes(1, prefix);
     const std::int64_t id = m_prefixId.step() ? m_prefixId.integer(0) : 0;
+    const bool failed = m_prefixId.failed();
     m_prefixId.reset();
+    if (failed)
+        return std::nullopt;
+    if (id > 0) {
+        m_lastPrefix.assign(prefix);
+        m_lastPrefixId = id;
+    }
     return id;
 }
 

@@ -51,7 +51,8 @@ private:
     std::unordered_map<std::string, std::int64_t> m_keywordIds;
 };
 
-/// Reads runs' rows back, byte for byte as they were written.
+/// Reads runs' rows back, byte for byte as they were written. May be kept for the life of its
+/// connection, across transactions.
 class RunPageReader {
 public:
     explicit RunPageReader(Database& database);
@@ -74,8 +75,11 @@ private:
     Statement m_prefixId;
     Statement m_keywordText;
     Statement m_item;
+    // Texts by id, kept across calls: ids are never deleted nor given again.
     std::unordered_map<std::int64_t, std::string> m_prefixes;
     std::unordered_map<std::int64_t, std::string> m_keywords;
+    std::string m_lastPrefix;
+    std::int64_t m_lastPrefixId = 0;
 };
 
 /// Copies the rows of a version-2 file (run_rows) into the tables of version 3, keeping what
