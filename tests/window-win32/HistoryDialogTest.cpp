@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "WindowDriving.h"
+#include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
 #include "history/RunDiff.h"
+#include "history/Schema.h"
+#include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "window-win32/WideText.h"
@@ -159,6 +162,37 @@ TEST_F(HistoryDialogTest, AProblemIsSaidAndALoadDuringARunIsRefused) {
     EXPECT_TRUE(driven);
     EXPECT_EQ(said, problem);
     EXPECT_EQ(afterLoad, win32window::fromCoreText(history::loadWhileRunningText()));
+}
+
+TEST_F(HistoryDialogTest, AnOlderHistoryIsLeftForTheNextRunAndSaidSo) {
+    // The dialog reads on the window's thread: a history of the previous layout, which could take
+    // a while to bring up to date, is left as it is.
+    const fs::path file = history::historyFile(m_dir.path());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(file.string() + suffix);
+    {
+        history::Database older;
+        ASSERT_TRUE(older.open(file, true));
+        ASSERT_TRUE(history::migrate(older, 2));
+    }
+    const auto before = os::readWholeFile(file);
+    ASSERT_TRUE(before);
+    std::wstring said;
+    int listed = -1;
+    const bool driven = win32test::whileModal(
+        [&] {
+            win32window::openHistoryDialog(m_owner, m_dir.path(), L"",
+                                           [](std::int64_t, std::vector<results::Row>) { return false; });
+        },
+        [&](HWND dialog) {
+            said = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
+            listed = ListView_GetItemCount(GetDlgItem(dialog, win32window::kHistoryRunsListId));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    EXPECT_TRUE(driven);
+    EXPECT_NE(said.find(L"the next collection run brings it up to date"), std::wstring::npos);
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(os::readWholeFile(file), before);
 }
 
 } // namespace
