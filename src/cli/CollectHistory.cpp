@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "cli/HistoryOpening.h"
 #include "cli/WriteAccess.h"
 #include "history/HistoryStore.h"
 #include "history/LinkHash.h"
@@ -55,7 +56,7 @@ std::optional<std::string> CollectHistory::open(const CollectOptions& options, c
         std::cerr << "kestrava-collect: not recording this run: cannot create " << historyPath.string() << "\n";
     } else if (recording) {
         auto store = std::make_unique<history::HistoryStore>();
-        const history::OpenOutcome opened = store->open(historyPath, true);
+        const history::OpenOutcome opened = openHistory(*store, historyPath, true);
         if (!opened.opened())
             return "cannot record the run in the history: " + opened.message + " (--no-history runs without it)";
         m_parts->recorder = std::make_unique<history::RunRecorder>(std::move(store));
@@ -63,7 +64,8 @@ std::optional<std::string> CollectHistory::open(const CollectOptions& options, c
     }
     m_parts->newSinceDays = options.newSinceDays;
     if (options.newSinceDays >= 0) {
-        const history::OpenOutcome opened = m_parts->earlierRuns.open(historyPath, m_parts->recorder != nullptr);
+        const history::OpenOutcome opened =
+            openHistory(m_parts->earlierRuns, historyPath, m_parts->recorder != nullptr);
         if (!opened.opened())
             return "--new-since: " + opened.message;
     }

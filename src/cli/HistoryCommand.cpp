@@ -12,6 +12,7 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CommandLineText.h"
+#include "cli/HistoryOpening.h"
 #include "cli/OptionParsing.h"
 #include "cli/OutputCheck.h"
 #include "cli/TerminalText.h"
@@ -192,7 +193,7 @@ int runHistory(int argc, const char* const* argv) {
     }
 
     history::HistoryStore store;
-    const history::OpenOutcome opened = store.open(history::historyFile(os::programDirectory().path), false);
+    const history::OpenOutcome opened = openHistory(store, history::historyFile(os::programDirectory().path), false);
     if (!opened.opened())
         return failure(opened.message);
     // Every command reads its rows once, in order: a page cache would only hold what is done.

@@ -381,6 +381,35 @@ TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone
         EXPECT_FALSE(fs::exists(database().string() + suffix)) << suffix;
 }
 
+TEST_F(HistoryCommand, AnOlderHistoryIsBroughtUpToDateOnceAndSaysSo) {
+    {
+        history::Database older;
+        ASSERT_TRUE(older.open(database(), true));
+        ASSERT_TRUE(history::migrate(older, 2));
+        ASSERT_TRUE(older.execute(
+            "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
+            "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new) VALUES "
+            "(1, 1000, 2000, 1, 0, x'', x'', x'', x'', x'', x'', x'', 0, x'61', 1, 1);"
+            "INSERT INTO run_rows VALUES (1, 1, x'61', 1, x'31', x'74', x'31', x'32', x'33', x'34', x'35', x'36', "
+            "x'37', CAST('http://old/1' AS BLOB), 1);"));
+    }
+    const char* said = "bringing the history up to date for this version";
+    ProgramResult result = history({"show", "1", "--links", file("old.txt").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+    EXPECT_NE(fileText(file("old.txt")).find("http://old/1"), std::string::npos);
+    result = history({});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find(said), std::string::npos) << result.err;
+    platform.setItems(kDayOne);
+    EXPECT_EQ(collect({"裙子"}).exitCode, 0);
+    history::HistoryStore store;
+    ASSERT_TRUE(store.open(database(), false).opened());
+    ASSERT_EQ(store.runs()->size(), 2u);
+    EXPECT_EQ(store.rows(1)->front().cells[results::kLinkColumn], "http://old/1");
+    EXPECT_EQ(store.rows(2)->size(), kDayOne.size());
+}
+
 TEST_F(HistoryCommand, ALongDiffIsPrintedAsTheWholeDiffTextReads) {
     // Runs of thousands of items, printed in pieces as the lines come: the output must be the
     // whole text's, whichever lines end a piece (titles end in Chinese or in ASCII).
