@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 
+#include "WindowDriving.h"
 #include "SamplePlatform.h"
 #include "window-qt/AppState.h"
 #include "window-qt/CoreText.h"
@@ -102,8 +103,13 @@ int main(int argc, char** argv) {
     QElapsedTimer run;
     run.start();
     start->click();
-    while (!start->isEnabled())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Waited for in an event loop, as the program's own waits: a loop of processEvents with a
+    // time limit never sleeps and would take a core from the run it measures.
+    if (!start->isEnabled()) {
+        QEventLoop loop;
+        benchwindow::EnabledWatcher watcher(start, loop);
+        loop.exec();
+    }
     const double runSeconds = static_cast<double>(run.elapsed()) / 1000.0;
     const int rows = window.resultsModel().rowCount();
     const long afterRunKb = statusKb("VmHWM:");

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "WindowDriving.h"
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
 #include "window-qt/ResultsModel.h"
@@ -128,8 +129,13 @@ int main(int argc, char** argv) {
     auto* start = window.findChild<QPushButton*>(QStringLiteral("按钮_高佣开始采集"));
     const Clock::time_point begin = Clock::now();
     start->click();
-    while (!start->isEnabled())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Waited for in an event loop, as the program's own waits: a loop of processEvents with a
+    // time limit never sleeps and would take a core from the run it measures.
+    if (!start->isEnabled()) {
+        QEventLoop loop;
+        benchwindow::EnabledWatcher watcher(start, loop);
+        loop.exec();
+    }
     const double runMs = millisecondsSince(begin);
     // Whatever the history still writes after the button is enabled belongs to the run too.
     QApplication::processEvents();
