@@ -128,6 +128,20 @@ std::optional<std::int64_t> RunPageWriter::idOf(std::unordered_map<std::string, 
     return id;
 }
 
+RunPageWriter::ItemLookup RunPageWriter::findItem(std::int64_t prefix, std::int64_t tail) {
+    ItemLookup item;
+    m_findItem.bind(1, prefix);
+    m_findItem.bind(2, tail);
+    item.found = m_findItem.step();
+    item.failed = m_findItem.failed();
+    if (item.found) {
+        item.title = m_findItem.bytes(0);
+        item.runs = m_findItem.bytes(1);
+    }
+    m_findItem.reset();
+    return item;
+}
+
 bool RunPageWriter::recordItem(std::int64_t run, const std::string& link, const std::string& title,
                                std::int64_t& prefix, std::int64_t& tail, bool& ownTitle, bool& seenBefore) {
     const SplitLink split = splitLink(link);
@@ -136,13 +150,10 @@ bool RunPageWriter::recordItem(std::int64_t run, const std::string& link, const 
         return false;
     prefix = *prefixId;
     tail = split.tail;
-    m_findItem.bind(1, prefix);
-    m_findItem.bind(2, tail);
-    if (!m_findItem.step()) {
-        const bool failed = m_findItem.failed();
-        m_findItem.reset();
-        if (failed)
-            return false;
+    const ItemLookup item = findItem(prefix, tail);
+    if (item.failed)
+        return false;
+    if (!item.found) {
         ownTitle = false;
         seenBefore = false;
         m_insertItem.bind(1, prefix);
@@ -151,9 +162,8 @@ bool RunPageWriter::recordItem(std::int64_t run, const std::string& link, const 
         m_insertItem.bindBytes(4, packRuns({run}));
         return m_insertItem.run();
     }
-    ownTitle = m_findItem.bytes(0) != title;
-    std::optional<std::vector<std::int64_t>> runs = unpackRuns(m_findItem.bytes(1));
-    m_findItem.reset();
+    ownTitle = item.title != title;
+    std::optional<std::vector<std::int64_t>> runs = unpackRuns(item.runs);
     if (!runs)
         return corrupt(m_database, run);
     seenBefore = !runs->empty() && runs->front() < run;
@@ -232,17 +242,12 @@ bool RunPageWriter::remove(const std::vector<std::int64_t>& runs) {
     if (!m_findItem.valid() || !m_updateItemRuns.valid() || !m_deleteItem.valid())
         return false;
     for (const auto& [prefix, tail] : items) {
-        m_findItem.bind(1, prefix);
-        m_findItem.bind(2, tail);
-        if (!m_findItem.step()) {
-            const bool failed = m_findItem.failed();
-            m_findItem.reset();
-            if (failed)
-                return false;
+        const ItemLookup item = findItem(prefix, tail);
+        if (item.failed)
+            return false;
+        if (!item.found)
             continue;
-        }
-        std::optional<std::vector<std::int64_t>> left = unpackRuns(m_findItem.bytes(1));
-        m_findItem.reset();
+        std::optional<std::vector<std::int64_t>> left = unpackRuns(item.runs);
         if (!left)
             return corrupt(m_database, runs.front());
         std::erase_if(*left,

@@ -34,6 +34,13 @@ public:
 private:
     std::optional<std::int64_t> idOf(std::unordered_map<std::string, std::int64_t>& known, Statement& find,
                                      Statement& insert, std::string_view text);
+    struct ItemLookup {
+        bool failed = false;
+        bool found = false;
+        std::string title;
+        std::string runs; // packed, as packRuns() makes them
+    };
+    ItemLookup findItem(std::int64_t prefix, std::int64_t tail);
     bool recordItem(std::int64_t run, const std::string& link, const std::string& title, std::int64_t& prefix,
                     std::int64_t& tail, bool& ownTitle, bool& seenBefore);
 

@@ -23,6 +23,7 @@
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
+#include "support/OlderHistory.h"
 #include "support/RecordingServer.h"
 #include "text/Codepage.h"
 
@@ -382,17 +383,7 @@ TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone
 }
 
 TEST_F(HistoryCommand, AnOlderHistoryIsBroughtUpToDateOnceAndSaysSo) {
-    {
-        history::Database older;
-        ASSERT_TRUE(older.open(database(), true));
-        ASSERT_TRUE(history::migrate(older, 2));
-        ASSERT_TRUE(older.execute(
-            "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
-            "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new) VALUES "
-            "(1, 1000, 2000, 1, 0, x'', x'', x'', x'', x'', x'', x'', 0, x'61', 1, 1);"
-            "INSERT INTO run_rows VALUES (1, 1, x'61', 1, x'31', x'74', x'31', x'32', x'33', x'34', x'35', x'36', "
-            "x'37', CAST('http://old/1' AS BLOB), 1);"));
-    }
+    ASSERT_TRUE(testsupport::writeOlderHistory(database()));
     const char* said = "bringing the history up to date for this version";
     ProgramResult result = history({"show", "1", "--links", file("old.txt").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;

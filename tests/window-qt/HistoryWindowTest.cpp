@@ -32,6 +32,7 @@
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
 #include "settings/SettingsFile.h"
+#include "support/OlderHistory.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -367,18 +368,7 @@ private slots:
         // A history of the previous layout with one run: the dialog, on the window's thread,
         // leaves it as it is and says so; the next run's recorder brings it up to date.
         m_window.reset();
-        {
-            history::Database older;
-            QVERIFY(older.open(historyFile(), true));
-            QVERIFY(history::migrate(older, 2));
-            QVERIFY(older.execute(
-                "PRAGMA journal_mode = WAL;"
-                "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
-                "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new) VALUES "
-                "(1, 1000, 2000, 1, 0, x'', x'', x'', x'', x'', x'', x'', 0, x'61', 1, 1);"
-                "INSERT INTO run_rows VALUES (1, 1, x'61', 1, x'31', x'74', x'31', x'32', x'33', x'34', x'35', x'36', "
-                "x'37', CAST('http://old/1' AS BLOB), 1);"));
-        }
+        QVERIFY(testsupport::writeOlderHistory(historyFile()));
         const auto before = os::readWholeFile(historyFile());
         m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
         m_window->window.startUp();

@@ -11,12 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowDriving.h"
-#include "history/Database.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
 #include "history/RunDiff.h"
-#include "history/Schema.h"
 #include "os/WholeFile.h"
+#include "support/OlderHistory.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "window-win32/WideText.h"
@@ -170,11 +169,7 @@ TEST_F(HistoryDialogTest, AnOlderHistoryIsLeftForTheNextRunAndSaidSo) {
     const fs::path file = history::historyFile(m_dir.path());
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(file.string() + suffix);
-    {
-        history::Database older;
-        ASSERT_TRUE(older.open(file, true));
-        ASSERT_TRUE(history::migrate(older, 2));
-    }
+    ASSERT_TRUE(testsupport::writeOlderHistory(file));
     const auto before = os::readWholeFile(file);
     ASSERT_TRUE(before);
     std::wstring said;
