@@ -73,6 +73,12 @@ private:
     }
     std::string cell(int row, int column) { return model().cellText(row, column); }
     fs::path historyFile() const { return history::historyFile(m_dir->path()); }
+    // The recorder wrote the run's end, after all its rows.
+    bool runRecordedWhole(std::int64_t run) const {
+        history::HistoryStore store;
+        return store.open(historyFile(), false).opened() && store.run(run) &&
+               store.run(run)->end == history::RunEnd::Normal;
+    }
 
     std::unique_ptr<testsupport::TempDir> m_dir;
     std::unique_ptr<sampleplatform::SamplePlatform> m_platform;
@@ -133,13 +139,7 @@ private slots:
         QCOMPARE(model().newRowCount(), fresh);
         QCOMPARE(m_window->window.history().menu()->title(), qs("历史（新 %1）").arg(fresh));
         // The view only: the list holds the cells a run holds, as the history recorded them.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                history::HistoryStore store;
-                return store.open(historyFile(), false).opened() && store.run(2) &&
-                       store.run(2)->end == history::RunEnd::Normal;
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(runRecordedWhole(2), 10000);
         history::HistoryStore store;
         QVERIFY(store.open(historyFile(), false).opened());
         const auto recorded = store.rows(2);
@@ -384,13 +384,7 @@ private slots:
         QVERIFY(model().rowCount() > 0);
         // Every row is new: none of them was in the old run.
         QTRY_COMPARE_WITH_TIMEOUT(model().newRowCount(), model().rowCount(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                history::HistoryStore store;
-                return store.open(historyFile(), false).opened() && store.run(2) &&
-                       store.run(2)->end == history::RunEnd::Normal;
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(runRecordedWhole(2), 10000);
         m_window->window.history().openDialog();
         dialog = m_window->window.history().dialog();
         QCOMPARE(dialog->runsTable()->rowCount(), 2);
