@@ -1,6 +1,7 @@
 #include "text/CharacterTables.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "text/Codepage.h"
@@ -100,6 +101,21 @@ bool decodeTwoOrThreeBytes(std::string_view utf8, std::size_t at, char32_t& code
     return false;
 }
 
+// Copies the run of ASCII bytes from `at` on, eight at a time while it lasts, and moves `at`
+// past the whole words copied; ASCII reads the same in GBK and UTF-8.
+char* copyAsciiWords(char* out, std::string_view text, std::size_t& at) {
+    while (at + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+        std::memcpy(out, &word, 8);
+        out += 8;
+        at += 8;
+    }
+    return out;
+}
+
 } // namespace
 
 char* writeUtf8AsGbk(char* out, std::string_view utf8) {
@@ -107,8 +123,9 @@ char* writeUtf8AsGbk(char* out, std::string_view utf8) {
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(utf8[at]);
         if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-            ++at;
+            out = copyAsciiWords(out, utf8, at);
+            while (at < size && static_cast<unsigned char>(utf8[at]) < 0x80)
+                *out++ = utf8[at++];
             continue;
         }
         char32_t codePoint = 0;
@@ -135,8 +152,9 @@ char* writeGbkAsUtf8(char* out, std::string_view gbk) {
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(gbk[at]);
         if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-            ++at;
+            out = copyAsciiWords(out, gbk, at);
+            while (at < size && static_cast<unsigned char>(gbk[at]) < 0x80)
+                *out++ = gbk[at++];
             continue;
         }
         if (byte < 0x81 || byte > 0xFE || at + 1 >= size)
