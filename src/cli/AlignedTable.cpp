@@ -12,14 +12,6 @@ namespace {
 
 using Line = std::array<std::string, results::kColumnCount>;
 
-// One line of text the terminal shows as it is: line breaks and tabs as spaces, every other
-// control character as "?".
-std::string singleLine(std::string utf8) {
-    std::replace_if(
-        utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-    return terminalSafe(utf8);
-}
-
 Line headerLine() {
     Line header;
     for (int column = 0; column < results::kColumnCount; ++column)
@@ -27,11 +19,12 @@ Line headerLine() {
     return header;
 }
 
-// Row `row` of the list as the terminal shows it, in UTF-8.
-void rowLine(const results::ResultsList& list, int row, Line& line) {
-    const results::PackedRow packed = list.packedRow(row);
-    for (int column = 0; column < results::kColumnCount; ++column)
-        line[column] = singleLine(text::gbkToUtf8(packed.cell(column)));
+// Appends cell `column` of a row as the terminal shows it, on one line, and answers its
+// width; `utf8` is room for the cell's UTF-8 form, reused from cell to cell.
+int appendCell(const results::PackedRow& row, int column, std::string& utf8, std::string& out) {
+    utf8.clear();
+    text::appendGbkAsUtf8(utf8, row.cell(column));
+    return appendTerminalCell(out, utf8);
 }
 
 } // namespace
@@ -41,34 +34,41 @@ void writeAlignedTable(const results::ResultsList& list, TerminalEncoding encodi
     const Line header = headerLine();
     const int rows = list.rowCount();
     std::array<int, results::kColumnCount> widths{};
-    Line line;
-    const auto widen = [&widths](const Line& cells) {
-        for (int column = 0; column < results::kColumnCount; ++column)
-            widths[column] = std::max(widths[column], displayWidth(cells[column]));
-    };
-    widen(header);
+    for (int column = 0; column < results::kColumnCount; ++column)
+        widths[column] = displayWidth(header[column]);
+    std::string cellUtf8;
+    std::string cell;
     for (int row = 0; row < rows; ++row) {
-        rowLine(list, row, line);
-        widen(line);
+        const results::PackedRow packed = list.packedRow(row);
+        for (int column = 0; column < results::kColumnCount; ++column) {
+            cell.clear();
+            widths[column] = std::max(widths[column], appendCell(packed, column, cellUtf8, cell));
+        }
     }
 
     std::string utf8;
-    const auto emit = [&](const Line& cells) {
-        utf8.clear();
-        for (int column = 0; column < results::kColumnCount; ++column) {
-            utf8 += cells[column];
-            if (column + 1 < results::kColumnCount)
-                utf8.append(static_cast<std::size_t>(widths[column] - displayWidth(cells[column]) + 2), ' ');
-        }
+    const auto pad = [&](int column, int width) {
+        if (column + 1 < results::kColumnCount)
+            utf8.append(static_cast<std::size_t>(widths[column] - width + 2), ' ');
+    };
+    const auto emit = [&] {
         if (encoding == TerminalEncoding::Gbk)
             utf8 = text::utf8ToGbk(utf8);
         utf8 += '\n';
         write(utf8);
     };
-    emit(header);
+    utf8.clear();
+    for (int column = 0; column < results::kColumnCount; ++column) {
+        utf8 += header[column];
+        pad(column, displayWidth(header[column]));
+    }
+    emit();
     for (int row = 0; row < rows; ++row) {
-        rowLine(list, row, line);
-        emit(line);
+        const results::PackedRow packed = list.packedRow(row);
+        utf8.clear();
+        for (int column = 0; column < results::kColumnCount; ++column)
+            pad(column, appendCell(packed, column, cellUtf8, utf8));
+        emit();
     }
 }
 

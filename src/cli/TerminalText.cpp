@@ -79,6 +79,33 @@ std::string terminalSafe(std::string_view utf8, std::string_view kept) {
     return safe;
 }
 
+int appendTerminalCell(std::string& out, std::string_view utf8) {
+    int width = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            // Every character but a control takes one column, as '?' and ' ' do.
+            const bool blank = byte == '\r' || byte == '\n' || byte == '\t';
+            out += blank ? ' ' : (byte < 0x20 || byte == 0x7F) ? '?' : static_cast<char>(byte);
+            ++width;
+            ++at;
+            continue;
+        }
+        char32_t codePoint = 0;
+        bool valid = true;
+        const std::size_t length = text::decodeUtf8(utf8, at, codePoint, valid);
+        if (!valid || codePoint < 0xA0) {
+            out += '?';
+            ++width;
+        } else {
+            out.append(utf8.substr(at, length));
+            width += columnsOf(codePoint);
+        }
+        at += length;
+    }
+    return width;
+}
+
 std::string fromTerminal(std::string_view typed, TerminalEncoding encoding) {
     return encoding == TerminalEncoding::Gbk ? std::string(typed) : text::utf8ToGbk(typed);
 }

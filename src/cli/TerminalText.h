@@ -27,6 +27,11 @@ std::string toTerminal(std::string_view gbk, TerminalEncoding encoding);
 /// Controls listed in `kept` (for example "\t\n") stay as they are.
 std::string terminalSafe(std::string_view utf8, std::string_view kept = {});
 
+/// Appends the UTF-8 text as one line the terminal shows as it is: line breaks and tabs as
+/// spaces, everything else as terminalSafe makes it. Answers the displayWidth of what it
+/// appended.
+int appendTerminalCell(std::string& out, std::string_view utf8);
+
 /// As toTerminal, but tabs and line feeds stay: for texts laid out in lines and columns.
 std::string toTerminalLines(std::string_view gbk, TerminalEncoding encoding);
 

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/CharacterTables.h"
 #include "json/JsonReader.h"
 #include "json/JsonSyntax.h"
+#include "text/CharacterTables.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "text/PerThread.h"
@@ -113,7 +113,7 @@ std::string jsonTextToUtf8(std::string_view gbk) {
         if (end == std::string_view::npos)
             end = size;
         const std::string_view stretch = gbk.substr(at, end - at);
-        if (char* stretchEnd = detail::writeGbkAsUtf8(out, stretch)) {
+        if (char* stretchEnd = text::writeGbkAsUtf8(out, stretch)) {
             written = static_cast<std::size_t>(stretchEnd - utf8.data());
         } else {
             const std::string converted = text::gbkToUtf8(stretch);
@@ -139,7 +139,7 @@ bool parseJson(std::string_view gbk, Json& value, int& depth) {
 bool valueFromText(std::string_view gbk, bool raw, Json& value, int& depth) {
     if (raw)
         return parseJson(gbk, value, depth);
-    value = detail::gbkToUtf8(text::cutAtNul(gbk));
+    value = text::gbkToUtf8(text::cutAtNul(gbk));
     depth = 0;
     return true;
 }

@@ -7,7 +7,6 @@
 #include <limits>
 #include <system_error>
 
-#include "json/CharacterTables.h"
 #include "text/Codepage.h"
 
 namespace json::detail {
@@ -31,7 +30,7 @@ constexpr bool isNameStart(char c) {
 std::string nameToUtf8(std::string_view gbk) {
     for (char c : gbk) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return gbkToUtf8(gbk);
+            return text::gbkToUtf8(gbk);
     }
     return std::string(gbk);
 }
@@ -354,7 +353,7 @@ std::size_t decodeStored(std::string_view utf8, std::size_t at, char32_t& codePo
 
 std::string storedToGbk(std::string_view utf8) {
     if (utf8.find('\xED') == std::string_view::npos)
-        return utf8ToGbk(utf8);
+        return text::utf8ToGbk(utf8);
     std::string plain;
     plain.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
@@ -365,7 +364,7 @@ std::string storedToGbk(std::string_view utf8) {
             plain.push_back(utf8[at++]);
         }
     }
-    return utf8ToGbk(plain);
+    return text::utf8ToGbk(plain);
 }
 
 void appendQuoted(std::string& out, std::string_view utf8) {

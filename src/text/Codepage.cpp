@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/Utf16Units.h"
+#include "text/CharacterTables.h"
 #include "text/GbkText.h"
+#include "text/Utf16Units.h"
 
 namespace text {
 namespace {
@@ -19,6 +20,56 @@ void appendUtf16(std::u16string& out, char32_t codePoint) {
         out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
         out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
     }
+}
+
+// Answers are mostly ASCII: copy ASCII as it is and convert only the stretches between.
+std::string convertedGbkToUtf8(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    std::size_t at = 0;
+    while (at < gbk.size()) {
+        if (!isLeadByte(gbk[at])) {
+            out.push_back(gbk[at++]);
+            continue;
+        }
+        // A GBK trail byte may be ASCII, so the stretch is walked character by character, as
+        // the converter reads it: 0x80 (the euro sign) stands alone and takes no trail byte.
+        const std::size_t begin = at;
+        while (at < gbk.size() && isLeadByte(gbk[at]))
+            at += static_cast<unsigned char>(gbk[at]) == 0x80 ? 1 : charLength(gbk, at);
+        out += utf16ToUtf8(gbkToUtf16(gbk.substr(begin, at - begin)));
+    }
+    return out;
+}
+
+// The same, a stretch of non-ASCII at a time.
+std::string convertedUtf8ToGbk(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        if (!isLeadByte(utf8[at])) {
+            // An ASCII stretch is copied whole, found eight bytes at a time.
+            const std::size_t begin = at;
+            while (at + 8 <= utf8.size()) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, utf8.data() + at, 8);
+                if ((word & 0x8080808080808080ULL) != 0)
+                    break;
+                at += 8;
+            }
+            while (at < utf8.size() && !isLeadByte(utf8[at]))
+                ++at;
+            out.append(utf8.substr(begin, at - begin));
+            continue;
+        }
+        // ASCII bytes never occur inside a UTF-8 sequence, so a stretch ends at the next one.
+        const std::size_t begin = at;
+        while (at < utf8.size() && isLeadByte(utf8[at]))
+            ++at;
+        out += utf16ToGbk(utf8ToUtf16(utf8.substr(begin, at - begin)));
+    }
+    return out;
 }
 
 } // namespace
@@ -102,52 +153,29 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-// Answers are mostly ASCII: copy ASCII as it is and convert only the stretches between.
+void appendGbkAsUtf8(std::string& out, std::string_view gbk) {
+    const std::size_t start = out.size();
+    out.resize(start + gbk.size() + gbk.size() / 2);
+    if (char* end = writeGbkAsUtf8(out.data() + start, gbk)) {
+        out.resize(static_cast<std::size_t>(end - out.data()));
+    } else {
+        out.resize(start);
+        out += convertedGbkToUtf8(gbk);
+    }
+}
+
 std::string gbkToUtf8(std::string_view gbk) {
     std::string out;
-    out.reserve(gbk.size() + gbk.size() / 2);
-    std::size_t at = 0;
-    while (at < gbk.size()) {
-        if (!isLeadByte(gbk[at])) {
-            out.push_back(gbk[at++]);
-            continue;
-        }
-        // A GBK trail byte may be ASCII, so the stretch is walked character by character, as
-        // the converter reads it: 0x80 (the euro sign) stands alone and takes no trail byte.
-        const std::size_t begin = at;
-        while (at < gbk.size() && isLeadByte(gbk[at]))
-            at += static_cast<unsigned char>(gbk[at]) == 0x80 ? 1 : charLength(gbk, at);
-        out += utf16ToUtf8(gbkToUtf16(gbk.substr(begin, at - begin)));
-    }
+    appendGbkAsUtf8(out, gbk);
     return out;
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        if (!isLeadByte(utf8[at])) {
-            // An ASCII stretch is copied whole, found eight bytes at a time.
-            const std::size_t begin = at;
-            while (at + 8 <= utf8.size()) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, utf8.data() + at, 8);
-                if ((word & 0x8080808080808080ULL) != 0)
-                    break;
-                at += 8;
-            }
-            while (at < utf8.size() && !isLeadByte(utf8[at]))
-                ++at;
-            out.append(utf8.substr(begin, at - begin));
-            continue;
-        }
-        // ASCII bytes never occur inside a UTF-8 sequence, so a stretch ends at the next one.
-        const std::size_t begin = at;
-        while (at < utf8.size() && isLeadByte(utf8[at]))
-            ++at;
-        out += utf16ToGbk(utf8ToUtf16(utf8.substr(begin, at - begin)));
-    }
+    std::string out(utf8.size(), '\0');
+    char* end = writeUtf8AsGbk(out.data(), utf8);
+    if (end == nullptr)
+        return convertedUtf8ToGbk(utf8);
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 

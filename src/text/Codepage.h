@@ -10,6 +10,9 @@ namespace text {
 /// mapping, becomes "?".
 std::string gbkToUtf8(std::string_view gbk);
 
+/// Appends what gbkToUtf8 gives for the GBK text.
+void appendGbkAsUtf8(std::string& out, std::string_view gbk);
+
 /// UTF-8 to GBK. A character that GBK cannot represent, and every byte of an invalid UTF-8
 /// sequence, becomes "?".
 std::string utf8ToGbk(std::string_view utf8);

@@ -106,7 +106,8 @@ std::string percentDecode(std::string_view original, bool convertFromUtf8) {
             out.push_back(text[i]);
         }
     }
-    return convertFromUtf8 ? utf8ToGbk(out) : out;
+    // `out` holds no NUL (the text is cut at the first, and %00 is dropped): no second cut.
+    return convertFromUtf8 ? text::utf8ToGbk(out) : out;
 }
 
 std::string gbkToUtf8(std::string_view gbk) {

@@ -40,6 +40,40 @@ TEST(CodepageTest, ConvertsBetweenGbkAndUtf8) {
     EXPECT_EQ(text::gbkToUtf8("a\xC4"), "a?"); // lead byte at the end
 }
 
+// Characters met before are answered from per-thread tables; a text that also holds something
+// only the converters answer (an invalid pair, a lone lead byte, a character without a
+// counterpart) must still come out whole, the second time as the first.
+TEST(CodepageTest, TextsMixingKnownCharactersWithUnmappedOnesConvertTheSameEveryTime) {
+    const struct {
+        const char* gbk;
+        const char* utf8;
+    } toUtf8[] = {
+        {"\xC4\xE3\x81\x20\xC4\xE3", "\xE4\xBD\xA0?\xE4\xBD\xA0"},        // 你, an invalid pair eating a space, 你
+        {"\xC4\xE3\xFE\xFE", "\xE4\xBD\xA0?"},                            // a user-defined code
+        {"\xC4\xE3\x80\xC4\xE3", "\xE4\xBD\xA0\xE2\x82\xAC\xE4\xBD\xA0"}, // the euro sign between
+        {"x\xC4\xE3\xC4", "x\xE4\xBD\xA0?"},                              // a lead byte at the end
+    };
+    const struct {
+        const char* utf8;
+        const char* gbk;
+    } toGbk[] = {
+        {"\xE4\xBD\xA0\xEA\xB0\x80\xE4\xBD\xA0", "\xC4\xE3?\xC4\xE3"}, // 你가你
+        {"\xE4\xBD\xA0\xFF", "\xC4\xE3?"},                             // invalid UTF-8 after it
+        {"\xE4\xBD\xA0\xF0\x9F\x98\x80z", "\xC4\xE3?z"},               // outside the BMP
+        {"\xE4\xBD", "??"},                                            // a cut sequence
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : toUtf8) {
+            EXPECT_EQ(text::gbkToUtf8(c.gbk), c.utf8) << "round " << round;
+            std::string appended = "[";
+            text::appendGbkAsUtf8(appended, c.gbk);
+            EXPECT_EQ(appended, std::string("[") + c.utf8) << "round " << round;
+        }
+        for (const auto& c : toGbk)
+            EXPECT_EQ(text::utf8ToGbk(c.utf8), c.gbk) << "round " << round;
+    }
+}
+
 TEST(CodepageTest, EuroSignTakesNoTrailByteFromTheCharacterAfterIt) {
     // 0x80 stands alone; the 88 65 after it is one character (U+574B), whose trail byte is ASCII.
     const struct {

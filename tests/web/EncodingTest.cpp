@@ -62,6 +62,10 @@ TEST(PercentDecode, Cases) {
         {"%4%41", false, "%4A"},
         {"50%25", false, "50%"},
         {"%25E4", false, "%E4"}, // decoded once, not twice
+        // Decoded bytes and raw UTF-8 alike are converted; a character without a GBK form is one "?".
+        {"x %E4%BD%A0 \xE5\xA5\xBD%25y", true, "x \xC4\xE3 \xBA\xC3%y"},
+        {"%E4%BD%A0\xEA\xB0\x80%E5%A5%BD%25", true, "\xC4\xE3?\xBA\xC3%"}, // Hangul 가 has none
+        {"%E4%BD%A0%F0%9F%98%80z", true, "\xC4\xE3?z"},                    // nor a character outside the BMP
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.input);

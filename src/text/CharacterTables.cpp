@@ -1,13 +1,13 @@
-#include "json/CharacterTables.h"
+#include "text/CharacterTables.h"
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 #include "text/Codepage.h"
 #include "text/PerThread.h"
 
-namespace json::detail {
+namespace text {
 namespace {
 
 // Entry values: not looked up yet, or looked up and left to the converters.
@@ -30,14 +30,14 @@ private:
 // Indexed by lead byte * 256 + trail byte; the entry is the code point.
 struct GbkPairs : Table {};
 Table& gbkPairs() {
-    return text::perThread<GbkPairs>();
+    return perThread<GbkPairs>();
 }
 
 // Indexed by code point (below U+10000); the entry is the GBK bytes, the byte count in the
 // top half: (count << 16) | bytes, the first byte the higher one for two bytes.
 struct GbkForms : Table {};
 Table& gbkForms() {
-    return text::perThread<GbkForms>();
+    return perThread<GbkForms>();
 }
 
 bool isSurrogate(std::uint32_t unit) {
@@ -48,7 +48,7 @@ std::uint32_t lookUpPair(unsigned char lead, unsigned char trail) {
     std::uint32_t& entry = gbkPairs()[(std::size_t{lead} << 8) | trail];
     if (entry == kUnknown) {
         const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        const std::u16string unit = text::gbkToUtf16(std::string_view(bytes, 2));
+        const std::u16string unit = gbkToUtf16(std::string_view(bytes, 2));
         // '?' is what a pair without a character turns into: left to the converters.
         entry = unit.size() == 1 && unit[0] >= 0x80 && !isSurrogate(unit[0]) ? unit[0] : kNoForm;
     }
@@ -58,7 +58,7 @@ std::uint32_t lookUpPair(unsigned char lead, unsigned char trail) {
 std::uint32_t lookUpForm(char32_t codePoint) {
     std::uint32_t& entry = gbkForms()[codePoint];
     if (entry == kUnknown) {
-        const std::string bytes = text::utf16ToGbk(std::u16string(1, static_cast<char16_t>(codePoint)));
+        const std::string bytes = utf16ToGbk(std::u16string(1, static_cast<char16_t>(codePoint)));
         if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0x80)
             entry = (1u << 16) | static_cast<unsigned char>(bytes[0]);
         else if (bytes.size() == 2)
@@ -75,7 +75,7 @@ bool isTrailByte(unsigned char byte) {
 }
 
 // The common well-formed sequences of two and three bytes, decoded in line; false for anything
-// else (shorter, longer, overlong or a surrogate), which text::decodeUtf8 then reads.
+// else (shorter, longer, overlong or a surrogate), which decodeUtf8 then reads.
 bool decodeTwoOrThreeBytes(std::string_view utf8, std::size_t at, char32_t& codePoint, std::size_t& length) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     const std::size_t left = utf8.size() - at;
@@ -101,22 +101,38 @@ bool decodeTwoOrThreeBytes(std::string_view utf8, std::size_t at, char32_t& code
     return false;
 }
 
-// Writes the GBK form of the UTF-8 text from `out` on when the tables answer every character
-// of it; it is never longer than the UTF-8. Answers the end of what it wrote, or nullptr.
-char* writeGbkByTable(char* out, std::string_view utf8) {
+// Copies the run of ASCII bytes from `at` on, eight at a time while it lasts, and moves `at`
+// past the whole words copied; ASCII reads the same in GBK and UTF-8.
+char* copyAsciiWords(char* out, std::string_view text, std::size_t& at) {
+    while (at + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+        std::memcpy(out, &word, 8);
+        out += 8;
+        at += 8;
+    }
+    return out;
+}
+
+} // namespace
+
+char* writeUtf8AsGbk(char* out, std::string_view utf8) {
     const std::size_t size = utf8.size();
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(utf8[at]);
         if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-            ++at;
+            out = copyAsciiWords(out, utf8, at);
+            while (at < size && static_cast<unsigned char>(utf8[at]) < 0x80)
+                *out++ = utf8[at++];
             continue;
         }
         char32_t codePoint = 0;
         std::size_t length = 0;
         if (!decodeTwoOrThreeBytes(utf8, at, codePoint, length)) {
             bool valid = true;
-            length = text::decodeUtf8(utf8, at, codePoint, valid);
+            length = decodeUtf8(utf8, at, codePoint, valid);
             if (!valid || codePoint >= 0x10000)
                 return nullptr;
         }
@@ -131,15 +147,14 @@ char* writeGbkByTable(char* out, std::string_view utf8) {
     return out;
 }
 
-} // namespace
-
 char* writeGbkAsUtf8(char* out, std::string_view gbk) {
     const std::size_t size = gbk.size();
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(gbk[at]);
         if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-            ++at;
+            out = copyAsciiWords(out, gbk, at);
+            while (at < size && static_cast<unsigned char>(gbk[at]) < 0x80)
+                *out++ = gbk[at++];
             continue;
         }
         if (byte < 0x81 || byte > 0xFE || at + 1 >= size)
@@ -163,30 +178,4 @@ char* writeGbkAsUtf8(char* out, std::string_view gbk) {
     return out;
 }
 
-void appendGbkAsUtf8(std::string& out, std::string_view gbk) {
-    const std::size_t start = out.size();
-    out.resize(start + gbk.size() + gbk.size() / 2);
-    if (char* end = writeGbkAsUtf8(out.data() + start, gbk)) {
-        out.resize(static_cast<std::size_t>(end - out.data()));
-    } else {
-        out.resize(start);
-        out += text::gbkToUtf8(gbk);
-    }
-}
-
-std::string gbkToUtf8(std::string_view gbk) {
-    std::string out;
-    appendGbkAsUtf8(out, gbk);
-    return out;
-}
-
-std::string utf8ToGbk(std::string_view utf8) {
-    std::string out(utf8.size(), '\0');
-    char* end = writeGbkByTable(out.data(), utf8);
-    if (end == nullptr)
-        return text::utf8ToGbk(utf8);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
-}
-
-} // namespace json::detail
+} // namespace text
