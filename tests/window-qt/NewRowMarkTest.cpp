@@ -3,6 +3,7 @@
 // the list's column widths, and new rows still differ from known ones at a glance.
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QBrush>
@@ -87,12 +88,20 @@ void NewRowMarkTest::newRowsShowEveryFigureWholeAndStandOut() {
     keywords->setPlainText(qs("男装"));
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!t.window.collectionRunning() && start->isEnabled(), 30000);
+    app::ResultsModel& model = t.window.resultsModel();
+    std::set<std::string> firstLinks;
+    for (int row = 0; row < model.rowCount(); ++row)
+        firstLinks.insert(model.cellText(row, results::kLinkColumn));
     keywords->setPlainText(qs("男装\n女装\n连衣裙"));
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!t.window.collectionRunning() && start->isEnabled(), 30000);
 
-    app::ResultsModel& model = t.window.resultsModel();
     QVERIFY(model.rowCount() > 100);
+    // The rows are marked as the recorder's answers for them come, which may be after the run.
+    int expectedNew = 0;
+    for (int row = 0; row < model.rowCount(); ++row)
+        expectedNew += firstLinks.contains(model.cellText(row, results::kLinkColumn)) ? 0 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(model.newRowCount(), expectedNew, 10000);
     int newRows = 0;
     int knownRows = 0;
     QSet<QRgb> newBackgrounds;
