@@ -68,7 +68,7 @@ public:
     /// when the file holds bytes that are no row.
     bool forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take);
 
-    /// For each link, the runs that recorded it, ascending (empty for a link no run recorded).
+    /// The runs that recorded `link`, ascending (empty when no run did); nullopt on failure.
     std::optional<std::vector<std::int64_t>> runsOf(std::string_view link);
 
 private:
