@@ -30,15 +30,15 @@ std::wstring className(HWND window) {
     return name;
 }
 
+// A function of the system's calling convention, as the 32-bit build needs (a lambda has none).
+BOOL CALLBACK addChild(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 std::vector<HWND> children(HWND parent) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(parent, addChild, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -142,8 +142,7 @@ TEST_F(MainWindowLayoutTest, EveryControlAtItsPlaceWithItsKindAndText) {
         const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(matching.front(), GWL_STYLE));
         if (c.alignment == BS_GROUPBOX) {
             EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX)) << c.caption;
-        }
-        else
+        } else
             EXPECT_EQ(style & SS_TYPEMASK, c.alignment) << c.caption;
     }
     // The three "--" labels.
