@@ -30,8 +30,8 @@ std::optional<std::string> headerValue(const std::string& headers, std::string_v
 // senders may use); nullopt for anything else.
 std::optional<std::chrono::sys_seconds> imfFixdate(std::string_view value) {
     static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    if (value.size() != 29 || value.substr(3, 2) != ", " || value[7] != ' ' || value[11] != ' ' || value[16] != ' ' ||
-        value[19] != ':' || value[22] != ':' || value.substr(25) != " GMT")
+    if (value.size() != 29 || value.substr(3, 2) != ", " || value[7] != ' ' || value[11] != ' ' ||
+        value[16] != ' ' || value[19] != ':' || value[22] != ':' || value.substr(25) != " GMT")
         return std::nullopt;
     auto number = [value](std::size_t at, std::size_t digits) -> int {
         int result = 0;
