@@ -38,8 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using results::Box;
 
-constexpr int kExitRan = 0;
-
 int usageError(const std::string& message) {
     std::cerr << "kestrava-collect: " << message << "\nRun kestrava-collect --help for the options.\n";
     return kExitUsage;
@@ -342,7 +340,7 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
 // Answers the exit status: 2 when a file could not be written.
 int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const std::vector<OutputFile>& outputs,
                  TerminalEncoding shown) {
-    int exitCode = kExitRan;
+    int exitCode = kExitDone;
     window.withList([&](results::ResultsList& list) {
         const int rows = list.rowCount();
         for (const OutputFile& output : outputs) {
@@ -378,15 +376,17 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
 }
 
 // Outputs that could not be written first, then an interruption, then a run that reached
-// nothing, then a history that misses part of the run.
+// nothing, then a history that misses part of the run, then a run some of whose pages failed.
 int exitStatus(int writeStatus, bool interrupted, const RunCounts& counts, bool historyFailed) {
-    if (writeStatus != kExitRan)
+    if (writeStatus != kExitDone)
         return writeStatus;
     if (interrupted)
         return kExitInterrupted;
     if (counts.everyRequestFailed())
         return kExitAllFailed;
-    return historyFailed ? kExitHistoryFailed : kExitRan;
+    if (historyFailed)
+        return kExitHistoryFailed;
+    return counts.failed() > 0 ? kExitSomeFailed : kExitDone;
 }
 
 } // namespace
@@ -405,7 +405,7 @@ int runCollect(int argc, const char* const* argv) {
     if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
         parsed.action == ParsedCommandLine::Action::ShowVersion) {
         std::cout << parsed.message;
-        return kExitRan;
+        return kExitDone;
     }
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
@@ -438,7 +438,7 @@ int runCollect(int argc, const char* const* argv) {
     const int writeStatus = writeOutputs(terminal.window, options, inputs.outputs, shown);
 
     const RunCounts counts = report.counts();
-    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
+    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 

@@ -98,7 +98,7 @@ std::string failedPagesText(const RunCounts& c) {
 std::vector<std::string> firstReasonLines(const RunCounts& counts) {
     std::vector<std::string> lines;
     for (const Cause& cause : causesOf(counts))
-        if (cause.count > 0)
+        if (cause.count > 0 && !cause.reason.empty())
             lines.push_back(std::string(cause.english) + ": " + cause.reason);
     return lines;
 }
@@ -127,7 +127,7 @@ std::vector<std::string> pageFailureLines(const RunCounts& counts) {
     }
     std::vector<std::string> lines{summary + text::gbk("）")};
     for (const Cause& cause : causes)
-        if (cause.count > 0)
+        if (cause.count > 0 && !cause.reason.empty())
             lines.push_back(text::gbk(cause.chinese) + text::gbk("：") + cause.reason);
     if (counts.notAResultPage > 0)
         lines.push_back(text::gbk("警告：") + decimal(counts.notAResultPage) +

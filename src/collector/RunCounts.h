@@ -61,7 +61,7 @@ std::string notAResultPageWarning(const RunCounts& counts);
 
 /// The first reason of each cause that came, one line each, for the terminal's summary:
 /// "no connection: Failed to connect to ...", "HTTP status: 404 Not Found", in the order of
-/// failedPagesText(). None when no page failed. GBK.
+/// failedPagesText(). None when no page failed (nor for a cause whose reason is unknown). GBK.
 std::vector<std::string> firstReasonLines(const RunCounts& counts);
 
 /// What a window shows once a run has ended with pages that failed, one text per line, in
