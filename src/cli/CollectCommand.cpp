@@ -16,6 +16,8 @@
 #include "cli/Console.h"
 #include "cli/OutputCheck.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/ProxyHint.h"
+#include "cli/RequestLog.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "cli/WorkbookOutput.h"
@@ -297,6 +299,9 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
         collector::CollectionRun run(terminal.window, state, snapshot, inputs.programDirectory, options.searchBase);
         run.setConnection(options.searchBase, inputs.settings.pace, inputs.settings.proxy);
         run.setObserver(&report);
+        RequestLog requests(terminal.progress, shown, inputs.settings.proxy.url);
+        if (options.verbose)
+            run.addObserver(&requests);
         report.setRetriesAllowed(inputs.settings.pace.retries > 0);
         history.recordRun(terminal.window, run);
         terminal.runActive = true;
@@ -420,6 +425,8 @@ int runCollect(int argc, const char* const* argv) {
             history.open(options, inputs.settings.history, inputs.programDirectory))
         return usageError(*refused);
 
+    if (const std::optional<std::string> hint = ignoredProxyHint(inputs.settings.proxy.url))
+        std::cerr << *hint << "\n";
     TerminalWindow terminal(shown);
     fillCriteria(terminal.window, options, inputs, encodings.typed);
     if (const std::optional<int> refused = loadFilterKeywords(terminal.window, options, inputs))

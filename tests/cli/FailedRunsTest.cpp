@@ -3,7 +3,10 @@
 // them (the listing, `history diff`, `--new-since`).
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@ public:
               const std::string keyword = request.get_param_value("q");
               const std::string page = request.get_param_value("toPage");
               const auto startsWith = [&](const char* prefix) { return keyword.rfind(prefix, 0) == 0; };
+              response.set_header("Set-Cookie", "sid=cookie-secret-1; Path=/");
               const int serial = keyword.empty() ? 0 : 100 * (keyword.back() - 'A');
               if (startsWith("登录")) {
                   response.set_content("<html><body>\x1b[2J请登录</body></html>", "text/html");
@@ -57,10 +61,11 @@ private:
 
 class FailedRuns : public ::testing::Test {
 protected:
-    ProgramResult collect(std::vector<std::string> arguments, const std::string& base = {}) {
+    ProgramResult collect(std::vector<std::string> arguments, const std::string& base = {},
+                          const clitest::RunSettings& settings = {}) {
         arguments.insert(arguments.begin(), {"--search-base", base.empty() ? platform.base() : base, "--pages", "2",
                                              "--no-filter-keywords", "--links", file("links.txt").string()});
-        return clitest::runProgram(program.executable, arguments);
+        return clitest::runProgram(program.executable, arguments, settings);
     }
     ProgramResult history(const std::vector<std::string>& arguments) {
         std::vector<std::string> all = {"history"};
@@ -164,6 +169,84 @@ TEST_F(FailedRuns, ADiffAgainstAFailedRunSaysItFailedAndNewSinceLooksPastIt) {
     const ProgramResult compared = history({"diff", "1", "3"});
     EXPECT_EQ(compared.exitCode, cli::kExitDone) << compared.err;
     EXPECT_NE(compared.out.find("gone\thttp://item.example/"), std::string::npos) << compared.out;
+}
+
+// Lines of `text` that begin with `prefix`.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(FailedRuns, VerboseSaysEveryRequestWithoutCookiesOrPasswords) {
+    clitest::RunSettings settings;
+    settings.environment = {{"KESTRAVA_PROXY_PASSWORD", "password-secret-2"}};
+    const ProgramResult run = collect({"--verbose", "--proxy-user", "someone", "缺A", "登录B"}, {}, settings);
+    EXPECT_EQ(run.exitCode, cli::kExitSomeFailed) << run.err;
+    const std::vector<std::string> requests = linesStartingWith(run.err, "request: ");
+    ASSERT_EQ(requests.size(), 3u) << run.err;
+    const std::string search = "request: " + platform.base() + "/items/channel/qqhd.json?q=";
+    for (const std::string& line : requests)
+        EXPECT_EQ(line.rfind(search, 0), 0u) << line;
+    EXPECT_NE(requests[0].find("&toPage=1&"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find(" -> 200, "), std::string::npos) << requests[0];
+    EXPECT_NE(requests[1].find("&toPage=2&"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find(" -> 404, "), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find(" ms: 404 Not Found"), std::string::npos) << requests[1];
+    EXPECT_EQ(linesStartingWith(run.err, "answer: not a result page: answer begins: <html><body>?[2J").size(), 1u)
+        << run.err;
+    EXPECT_EQ(run.err.find("cookie-secret-1"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("password-secret-2"), std::string::npos) << run.err;
+    // Without --verbose none of it.
+    const ProgramResult quiet = collect({"缺A"});
+    EXPECT_TRUE(linesStartingWith(quiet.err, "request: ").empty()) << quiet.err;
+}
+
+TEST_F(FailedRuns, AProxyVariableTheRunIgnoresGetsAHintNamingItButNotItsValue) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        std::vector<std::string> arguments;
+        const char* hint; // empty: none
+    };
+    const std::string unused = "http://127.0.0.1:" + std::to_string(webtest::unusedPort());
+    const Case cases[] = {
+        {"one variable",
+         {{"http_proxy", "http://user:proxy-secret-3@127.0.0.1:9"}},
+         {"好A"},
+         "kestrava-collect: note: http_proxy set in the environment but not used; requests go direct unless "
+         "--proxy or [proxy] url in data/settings.toml names a proxy\n"},
+        {"two variables",
+         {{"HTTPS_PROXY", "http://a:1"}, {"all_proxy", "socks5://b:2"}},
+         {"好A"},
+         "kestrava-collect: note: HTTPS_PROXY, all_proxy set in the environment"},
+        {"a proxy given", {{"http_proxy", "http://127.0.0.1:9"}}, {"--proxy", unused, "好A"}, ""},
+        {"none set", {}, {"好A"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clitest::RunSettings settings;
+        settings.environment = c.environment;
+        for (const char* variable :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            if (std::none_of(c.environment.begin(), c.environment.end(),
+                             [&](const auto& set) { return set.first == variable; }))
+                settings.environment.emplace_back(variable, std::nullopt);
+        const ProgramResult run = collect(c.arguments, {}, settings);
+        if (std::string(c.hint).empty())
+            EXPECT_EQ(run.err.find("note: "), std::string::npos) << run.err;
+        else
+            EXPECT_NE(run.err.find(c.hint), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("proxy-secret-3"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace

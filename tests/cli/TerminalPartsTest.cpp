@@ -10,6 +10,7 @@
 #include "cli/AlignedTable.h"
 #include "cli/CollectCommand.h"
 #include "cli/CollectOptions.h"
+#include "cli/RequestLog.h"
 #include "cli/RunReport.h"
 #include "cli/StartUpCheck.h"
 #include "cli/TerminalText.h"
@@ -295,6 +296,33 @@ TEST(RunSummary, NamesEveryCauseWithItsFirstReasonAndWarnsOfPagesThatAreNoResult
     EXPECT_TRUE(counts.everyRequestFailed());
     cli::RunCounts none;
     EXPECT_FALSE(none.everyRequestFailed());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RequestLog, AProxyIsShownWithoutItsUserPart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secret@proxy.example:3128", "http://proxy.example:3128"},
+        {"socks5://a@[::1]:1080/x@y", "socks5://[::1]:1080/x@y"},
+        {"http://proxy.example:3128", "http://proxy.example:3128"},
+        {"proxy:8080", "proxy:8080"},
+        {"", ""},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(cli::withoutCredentials(url), shown) << url;
+    collector::PageOutcome outcome;
+    outcome.address = "http://h/items?q=a";
+    outcome.httpStatus = 404;
+    outcome.elapsedMs = 12;
+    outcome.reason = "404 Not Found";
+    EXPECT_EQ(cli::RequestLog::lineOf(outcome, "http://proxy:1"),
+              "request: http://h/items?q=a via http://proxy:1 -> 404, 12 ms: 404 Not Found");
+    outcome.httpStatus = 0;
+    outcome.reason = "Could not resolve host: h";
+    EXPECT_EQ(cli::RequestLog::lineOf(outcome, ""),
+              "request: http://h/items?q=a -> no answer, 12 ms: Could not resolve host: h");
 }
 
 } // namespace
