@@ -44,15 +44,20 @@ std::string transferReason(const web::TransferOutcome& transfer) {
 
 std::string httpStatusReason(long status, std::string_view reasonPhrase) {
     std::string reason = std::to_string(status);
-    if (!reasonPhrase.empty())
-        reason += " " + terminalSafe(reasonPhrase, 80);
+    // Appended piece by piece: GCC 12 at -O3 warns of an overlapping copy in "x" + string.
+    if (!reasonPhrase.empty()) {
+        reason += ' ';
+        reason += terminalSafe(reasonPhrase, 80);
+    }
     return reason;
 }
 
 std::string notAResultPageReason(std::string_view answer) {
     if (answer.empty())
         return "empty answer";
-    return "answer begins: " + terminalSafe(answer, kAnswerBytesShown);
+    std::string reason = "answer begins: ";
+    reason += terminalSafe(answer, kAnswerBytesShown);
+    return reason;
 }
 
 } // namespace collector
