@@ -16,8 +16,12 @@ namespace {
 
 history::RecordedRow item(const std::string& link, const std::string& rate) {
     history::RecordedRow row;
-    row.cells = {"1", "t " + link, "1", "2", "3", "4", "5", "6", rate, link};
-    row.keyword = "k";
+    // Cell by cell from strings: GCC 12 at -O3 warns of an overlapping copy when a literal is
+    // assigned to a cell here.
+    row.cells[results::kTitleColumn] = text::utf8ToGbk("标题");
+    row.cells[results::kLinkColumn] = link;
+    row.cells[8] = rate;
+    row.keyword = link;
     row.page = 1;
     return row;
 }
@@ -57,7 +61,7 @@ TEST(RunComparison, AFailedRunIsComparedWithNothingAndSaysSo) {
         {1, 9, false, 0, history::cannotReadText("")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.after));
+        SCOPED_TRACE(c.after);
         const history::RunComparison comparison = history::compareRecordedRuns(store, c.before, c.after);
         EXPECT_EQ(comparison.compared, c.compared);
         EXPECT_EQ(comparison.lines.size(), c.lines);
