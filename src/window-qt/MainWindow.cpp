@@ -29,7 +29,6 @@
 #include "window-qt/SaveDialog.h"
 #include "window-qt/SettingsDialog.h"
 #include "window-qt/StatusBar.h"
-#include "window-qt/TitleOrder.h"
 #include "window-qt/WindowHistory.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
@@ -42,6 +41,7 @@
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
+#include "window-core/TitleOrder.h"
 #include "window-core/WindowLayout.h"
 
 namespace app {
@@ -475,7 +475,7 @@ void MainWindow::sortByColumn(int column) {
     using listtools::SortOrder;
     const SortOrder order = listtools::orderForHeaderClick(column, m_sortColumn, m_sortOrder);
     const listtools::TextRanking ranking =
-        column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
+        column == results::kTitleColumn ? listtools::TextRanking(windowcore::rankTitles) : listtools::TextRanking();
     if (!port().withList(
             [&](results::ResultsList& list) { listtools::sortRows(list, m_state.snapshot, column, order, ranking); }))
         return;
