@@ -344,6 +344,7 @@ void MainWindow::showAbout() {
     auto* box = new QMessageBox(QMessageBox::Information, fromCoreText(results::aboutTitle()),
                                 fromCoreText(results::aboutText()), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutBox"));
+    box->button(QMessageBox::Ok)->setText(fromCoreText(results::okButtonCaption()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

@@ -9,6 +9,7 @@
 
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
+#include "window-qt/QtTranslations.h"
 #include "window-qt/StartUpCheck.h"
 #include "os/ProgramDirectory.h"
 #include "os/Version.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(os::kVersion));
     QApplication application(argc, argv);
+    app::installChineseQtTexts(application);
     if (const std::optional<int> status = app::refuseToStart())
         return *status;
 
@@ -41,7 +43,8 @@ int main(int argc, char* argv[]) {
         // a folder of the user's own.
         const os::ProgramDirectory programDirectory = os::programDirectory();
         const settings::Settings builtIn = settings::defaults();
-        app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase, builtIn.platform.searchBase);
+        app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase,
+                               builtIn.platform.searchBase);
         window.setUserFolderUnavailable(programDirectory.userFolderUnavailable);
         window.startUp();
         exitCode = application.exec();

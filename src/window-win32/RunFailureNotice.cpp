@@ -4,12 +4,20 @@
 
 #include "window-win32/Fonts.h"
 #include "window-win32/WideText.h"
+#include "results/WindowTexts.h"
+#include "window-core/WindowLayout.h"
 
 namespace win32window {
 namespace {
 
 constexpr wchar_t kNoticeClass[] = L"KestravaRunFailureNotice";
 constexpr int kOkButton = 1;
+constexpr int kNoticeWidth = 560;
+constexpr int kNoticeHeight = 150;
+
+windowcore::Rect rectOf(const RECT& area) {
+    return windowcore::Rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
 
 } // namespace
 
@@ -41,6 +49,20 @@ void RunFailureNotice::runStarting() {
     m_listener->reset();
     if (m_notice != nullptr)
         ShowWindow(m_notice, SW_HIDE);
+}
+
+void RunFailureNotice::place() {
+    // As the layout places it: centred over the main window, on the work area of its screen.
+    RECT owner{};
+    GetWindowRect(m_owner, &owner);
+    RECT notice{};
+    GetWindowRect(m_notice, &notice);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(m_owner, MONITOR_DEFAULTTONEAREST), &screen);
+    const windowcore::Rect at = windowcore::centredOver(rectOf(owner), notice.right - notice.left,
+                                                        notice.bottom - notice.top, rectOf(screen.rcWork));
+    SetWindowPos(m_notice, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK RunFailureNotice::noticeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -78,24 +100,31 @@ void RunFailureNotice::runEnded() {
         RegisterClassExW(&type); // fails harmlessly when already registered
         const int dpi = screenDpi();
         const auto px = [dpi](int value) { return MulDiv(value, dpi, 96); };
-        RECT ownerPlace{};
-        GetWindowRect(m_owner, &ownerPlace);
         // Owned by the main window: above it, gone with it, and not a window of its own in
-        // the task bar.
-        m_notice =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, kNoticeClass, L"Kestrava",
-                            WS_POPUP | WS_CAPTION | WS_SYSMENU, ownerPlace.left + px(60), ownerPlace.top + px(80),
-                            px(560), px(150), m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        // the task bar. Placed below, each time it shows.
+        m_notice = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, kNoticeClass, L"Kestrava",
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, px(kNoticeWidth), px(kNoticeHeight),
+                                   m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
         m_font = createChineseFont(12, dpi);
-        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(12), px(12), px(530), px(60),
-                                  m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
-        HWND ok = CreateWindowExW(
-            0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(230), px(80), px(88), px(26),
-            m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)), GetModuleHandleW(nullptr), nullptr);
+        // The text beside the warning icon, at its left.
+        const int textLeft = windowcore::kNoticePlacement.warningIcon ? 58 : 12;
+        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(textLeft), px(12),
+                                  px(kNoticeWidth - textLeft - 18), px(60), m_notice, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        if (windowcore::kNoticePlacement.warningIcon) {
+            m_icon = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ICON, px(14), px(14), px(32), px(32),
+                                     m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
+            SendMessageW(m_icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
+        }
+        HWND ok = CreateWindowExW(0, L"BUTTON", fromCoreText(results::okButtonCaption()).c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(230), px(80), px(88), px(26),
+                                  m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)),
+                                  GetModuleHandleW(nullptr), nullptr);
         SendMessageW(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
         SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     }
     SetWindowTextW(m_label, m_text.c_str());
+    place();
     // Beside the window, not in its way: shown without taking the focus.
     ShowWindow(m_notice, SW_SHOWNOACTIVATE);
 }

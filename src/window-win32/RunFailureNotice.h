@@ -32,17 +32,22 @@ public:
 
     /// The notice window, null until a run first needed it.
     HWND notice() const { return m_notice; }
+    /// The warning icon beside the text, null until the notice was made.
+    HWND icon() const { return m_icon; }
     /// The text it shows now.
     const std::wstring& text() const { return m_text; }
 
 private:
     class Listener;
+    /// Centred over the owner as the layout says (windowcore::kNoticePlacement).
+    void place();
     static LRESULT CALLBACK noticeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_owner;
     std::unique_ptr<Listener> m_listener;
     HWND m_notice = nullptr;
     HWND m_label = nullptr;
+    HWND m_icon = nullptr;
     HFONT m_font = nullptr;
     std::wstring m_text;
 };

@@ -246,6 +246,7 @@ void MainWindowLayoutTest::aboutShowsTheVersion() {
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), qs("关于 Kestrava"));
     QCOMPARE(box->text(), qs("Kestrava ") + QString::fromLatin1(os::kVersion));
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), qs("确定"));
     // The box does not hold the window up: its buttons still take clicks.
     QVERIFY(!box->isModal());
     box->close();
