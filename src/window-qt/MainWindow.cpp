@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -117,6 +118,8 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
     m_settings = m_defaultSettings;
     setWindowTitle(fromCoreText(results::windowTitle()));
+    // The installed icon (hicolor's kestrava.svg), else the same SVG built in.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava"), QIcon(QStringLiteral(":/kestrava.svg"))));
     // Fixed border: title, system menu, minimise and close, but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

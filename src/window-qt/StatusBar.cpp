@@ -45,6 +45,7 @@ void StatusBar::setPartText(int part, const QString& text, Paint paint) {
     waiting.reset();
     showWaitingTexts();
     label->setText(text);
+    showWholeTextWhenCut(part);
     // Paint now: a handler may keep the UI thread busy before the event loop gets its turn.
     if (label->isVisible())
         label->repaint();
@@ -66,8 +67,18 @@ void StatusBar::showWaitingTexts() {
         if (waiting) {
             partLabel(part)->setText(*waiting);
             waiting.reset();
+            showWholeTextWhenCut(part);
         }
     }
+}
+
+void StatusBar::showWholeTextWhenCut(int part) {
+    if (part != 0)
+        return;
+    QLabel* label = partLabel(part);
+    const bool cut =
+        label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width() - label->indent();
+    label->setToolTip(cut ? label->text() : QString());
 }
 
 QLabel* StatusBar::partLabel(int part) const {

@@ -36,6 +36,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestravaMainWindow";
 constexpr UINT kFetchDoneMessage = WM_APP + 3;
+constexpr int kIconResource = 1; // KestravaIcon.rc
 constexpr UINT_PTR kProgressTimer = 0x4B02;
 constexpr int kProgressRedrawMs = 250;
 constexpr int kProgressWidth = 420;
@@ -52,7 +53,9 @@ bool registerWindowClass(WNDPROC procedure) {
     type.cbSize = sizeof type;
     type.lpfnWndProc = procedure;
     type.hInstance = GetModuleHandleW(nullptr);
-    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource));
+    type.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     type.lpszClassName = kWindowClass;
@@ -435,10 +438,34 @@ void MainWindow::setStatusText(int part, const std::string& text, bool paintNow)
     if (part < 0 || part >= results::kStatusPartCount)
         return;
     m_statusTexts[static_cast<std::size_t>(part)] = fromCoreText(text);
-    SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(part),
-                 reinterpret_cast<LPARAM>(m_statusTexts[static_cast<std::size_t>(part)].c_str()));
+    const std::wstring& shown = m_statusTexts[static_cast<std::size_t>(part)];
+    SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.c_str()));
+    // Part 0's whole text as its tooltip while the part cuts it.
+    if (part == 0)
+        SendMessageW(m_statusBar, SB_SETTIPTEXTW, 0,
+                     reinterpret_cast<LPARAM>(statusPartCuts(part, shown) ? shown.c_str() : L""));
     if (paintNow)
         UpdateWindow(m_statusBar);
+}
+
+bool MainWindow::statusPartCuts(int part, const std::wstring& text) const {
+    RECT area{};
+    if (!SendMessageW(m_statusBar, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&area)))
+        return false;
+    HDC dc = GetDC(m_statusBar);
+    HGDIOBJ before = SelectObject(dc, m_font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, before);
+    ReleaseDC(m_statusBar, dc);
+    // The field's borders and the room the control leaves before the text.
+    return size.cx > (area.right - area.left) - px(6);
+}
+
+std::wstring MainWindow::statusTip(int part) const {
+    std::array<wchar_t, 1024> tip{};
+    SendMessageW(m_statusBar, SB_GETTIPTEXTW, MAKEWPARAM(part, tip.size()), reinterpret_cast<LPARAM>(tip.data()));
+    return tip.data();
 }
 
 std::wstring MainWindow::statusText(int part) const {

@@ -114,6 +114,8 @@ public:
     void setStartButtonEnabled(bool enabled);
     /// Sets a status part's text; `paintNow` paints it before returning.
     void setStatusText(int part, const std::string& text, bool paintNow = true);
+    /// The tooltip of a status part: part 0's whole text while the part cuts it, else empty.
+    std::wstring statusTip(int part) const;
     /// The text of a status part as the status bar holds it.
     std::wstring statusText(int part) const;
     bool runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen);
@@ -139,6 +141,8 @@ private:
     void buildLayout();
     void addShopTypeCombo(RECT area, int id);
     void addStatusBar(int id);
+    /// True when status part `part` is too narrow for `text`.
+    bool statusPartCuts(int part, const std::wstring& text) const;
     HWND addControl(const wchar_t* type, const std::wstring& text, DWORD style, DWORD exStyle, RECT place, int id);
     void onCommand(int id, int code, HWND from);
     bool onNotify(const NMHDR& header, LRESULT& result);

@@ -183,6 +183,9 @@ void MainWindowLayoutTest::noOtherControls() {
 
 void MainWindowLayoutTest::windowFrame() {
     QCOMPARE(window().windowTitle(), qs("欢迎使用Kestrava"));
+    // The program's icon on the title bar and the task bar, drawn from its SVG.
+    QVERIFY(!window().windowIcon().isNull());
+    QVERIFY(!window().windowIcon().pixmap(32, 32).isNull());
     // The client area below the menu bar is the table's; the window grows by the bar alone.
     const int width = windowcore::kClientWidth;
     const int height = windowcore::kClientHeight;
@@ -406,6 +409,16 @@ void MainWindowLayoutTest::statusBarParts() {
         QCOMPARE(window().statusText(part), parts[part]->text());
         left = right;
     }
+    // Part 0 shows its whole text as a tooltip while the field cuts it, and only then.
+    const QString longText = qs("采集记录写入失败：") + QString(80, QChar(0x957F));
+    window().setStatusText(0, app::toCoreText(longText));
+    QCOMPARE(parts[0]->toolTip(), longText);
+    window().setStatusText(0, apptest::gbk("无任务"));
+    QCOMPARE(parts[0]->toolTip(), QString());
+    window().setStatusText(0, app::toCoreText(longText), app::StatusBar::Paint::Soon);
+    QTRY_COMPARE(parts[0]->toolTip(), longText);
+    window().setStatusText(1, app::toCoreText(longText + longText));
+    QCOMPARE(parts[1]->toolTip(), QString());
     // Docked at the bottom: it ends where the client area ends, which is the window's bottom.
     QCOMPARE(bar->parentWidget(), window().clientArea());
     QCOMPARE(bar->geometry().bottom(), window().clientArea()->height() - 1);

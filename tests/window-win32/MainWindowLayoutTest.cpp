@@ -150,6 +150,9 @@ TEST_F(MainWindowLayoutTest, EveryControlOfTheLayoutTableAtItsPlaceWithItsKindAn
 
 TEST_F(MainWindowLayoutTest, FrameTitleAndClientAreaBelowTheMenuBar) {
     EXPECT_EQ(win32window::windowText(t.window.handle()), w("欢迎使用Kestrava"));
+    // The program's icon on the title bar and the task bar.
+    EXPECT_NE(GetClassLongPtrW(t.window.handle(), GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrW(t.window.handle(), GCLP_HICONSM), 0);
     RECT client{};
     GetClientRect(t.window.handle(), &client);
     EXPECT_EQ(client.right, MainWindow::kWidth);
@@ -192,6 +195,14 @@ TEST_F(MainWindowLayoutTest, StatusBarPartsAndStartUpTexts) {
     EXPECT_EQ(t.window.statusText(0), w("程序初始化完成"));
     EXPECT_EQ(t.window.statusText(1), w("界面初始化完成，请放心使用！"));
     EXPECT_EQ(t.window.statusText(2), w("当前版本"));
+    // Part 0 gives its whole text as a tooltip while the part cuts it, and only then.
+    std::string longText = gbk("采集记录写入失败：");
+    for (int i = 0; i < 80; ++i)
+        longText += gbk("长");
+    t.window.setStatusText(0, longText);
+    EXPECT_EQ(t.window.statusTip(0), win32window::fromCoreText(longText));
+    t.window.setStatusText(0, gbk("无任务"));
+    EXPECT_EQ(t.window.statusTip(0), L"");
     t.window.port().setStatusText(3, gbk("不在"));
     t.window.port().setStatusText(-1, gbk("不在"));
     EXPECT_EQ(t.window.statusText(2), w("当前版本"));
