@@ -15,7 +15,7 @@ class QTimer;
 namespace app {
 
 /// The status bar 状态条1: three sunken parts whose right edges lie at 400, 1150 and 1250
-/// pixels from its left edge (a part reaching past the window is cut off). Part 0 shows its whole
+/// pixels from its left edge (a part reaching past the window is cut off). Status part 0 shows its whole
 /// text as a tooltip while the field cuts it.
 class StatusBar : public QWidget {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
 private:
     // Puts every waiting text into its field.
     void showWaitingTexts();
-    // Part 0's whole text as its tooltip while the field cuts it, no tooltip otherwise.
+    // Status part 0's whole text as its tooltip while the field cuts it, no tooltip otherwise.
     void showWholeTextWhenCut(int part);
 
     std::array<QLabel*, kPartCount> m_parts{};

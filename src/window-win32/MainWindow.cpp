@@ -440,7 +440,7 @@ void MainWindow::setStatusText(int part, const std::string& text, bool paintNow)
     m_statusTexts[static_cast<std::size_t>(part)] = fromCoreText(text);
     const std::wstring& shown = m_statusTexts[static_cast<std::size_t>(part)];
     SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.c_str()));
-    // Part 0's whole text as its tooltip while the part cuts it.
+    // Status part 0's whole text as its tooltip while the part cuts it.
     if (part == 0)
         SendMessageW(m_statusBar, SB_SETTIPTEXTW, 0,
                      reinterpret_cast<LPARAM>(statusPartCuts(part, shown) ? shown.c_str() : L""));

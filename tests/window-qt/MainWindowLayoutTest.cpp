@@ -409,7 +409,7 @@ void MainWindowLayoutTest::statusBarParts() {
         QCOMPARE(window().statusText(part), parts[part]->text());
         left = right;
     }
-    // Part 0 shows its whole text as a tooltip while the field cuts it, and only then.
+    // Status part 0 shows its whole text as a tooltip while the field cuts it, and only then.
     const QString longText = qs("采集记录写入失败：") + QString(80, QChar(0x957F));
     window().setStatusText(0, app::toCoreText(longText));
     QCOMPARE(parts[0]->toolTip(), longText);

@@ -195,7 +195,7 @@ TEST_F(MainWindowLayoutTest, StatusBarPartsAndStartUpTexts) {
     EXPECT_EQ(t.window.statusText(0), w("程序初始化完成"));
     EXPECT_EQ(t.window.statusText(1), w("界面初始化完成，请放心使用！"));
     EXPECT_EQ(t.window.statusText(2), w("当前版本"));
-    // Part 0 gives its whole text as a tooltip while the part cuts it, and only then.
+    // Status part 0 gives its whole text as a tooltip while the part cuts it, and only then.
     std::string longText = gbk("采集记录写入失败：");
     for (int i = 0; i < 80; ++i)
         longText += gbk("长");
