@@ -74,7 +74,8 @@ std::string overrideProblem(settings::Key key, const std::string& value) {
     if (key == settings::Key::ProxyUrl)
         return addressProblem(value, address::Purpose::Proxy);
     if (key == settings::Key::UserAgent)
-        return value.empty() ? "cannot be empty" : "cannot hold a line break or another control character";
+        return value.empty() ? "cannot be empty"
+                             : "expected ASCII characters without line breaks or other control characters";
     return "cannot hold a line break";
 }
 

@@ -157,9 +157,10 @@ std::string problemWith(Key key, std::string_view value) {
         // It goes into a header line of every request: something, and no control characters.
         if (value.empty())
             return text::gbk("不能为空");
+        // ASCII only: both web backends then send the same bytes.
         for (char c : value)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                return text::gbk("不能含换行或控制字符");
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+                return text::gbk("只能含ASCII字符，不能含换行或控制字符");
         return {};
     default:
         // The user name goes into a header line, the cookie file's name into messages: no line

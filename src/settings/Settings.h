@@ -133,7 +133,7 @@ std::string valueText(const Settings& values, Key key);
 
 /// Why `text` (GBK, as typed) cannot be the value of `key`, as a GBK text for the user; empty
 /// when it can. Numbers are decimal digits only; a switch is "true" or "false". Addresses are
-/// empty (not named) or follow address::parse(); the user agent is not empty; no text holds a
+/// empty (not named) or follow address::parse(); the user agent is ASCII and not empty; no text holds a
 /// line break; the reason never repeats the address, so a user name or password
 /// typed into one is not shown (the user has a key of its own, the password never sits in
 /// the settings).

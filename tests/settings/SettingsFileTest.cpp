@@ -301,6 +301,7 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::UserAgent, "", false},
         {Key::UserAgent, "two\r\nX-Forged: 1", false},
         {Key::UserAgent, "tab\there", false},
+        {Key::UserAgent, "Agent \xB2\xE2\xCA\xD4", false}, // not ASCII
         {Key::RestoreLastRun, "true", true},
         {Key::RestoreLastRun, "false", true},
         {Key::RestoreLastRun, "yes", false},
