@@ -237,8 +237,10 @@ std::optional<int> readPostTemplate(const CollectOptions& options, RunInputs& in
 // The output files asked for, each checked for being writable.
 std::optional<int> checkOutputs(const CollectOptions& options, std::vector<OutputFile>& outputs) {
     const OutputFile named[] = {
-        {OutputKind::Links, "--links", options.linksFile}, {OutputKind::Csv, "--csv", options.csvFile},
-        {OutputKind::Json, "--json", options.jsonFile},    {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
+        {OutputKind::Links, "--links", options.linksFile},
+        {OutputKind::Csv, "--csv", options.csvFile},
+        {OutputKind::Json, "--json", options.jsonFile},
+        {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
         {OutputKind::Posts, "--posts", options.postsFile},
     };
     for (const OutputFile& output : named) {
