@@ -43,9 +43,10 @@ std::optional<bool> flagOf(std::string_view field) {
     return std::nullopt;
 }
 
+// The characters of a host name, and of an IPv6 address in brackets.
 bool isDomainCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_';
+           c == '_' || c == ':' || c == '[' || c == ']';
 }
 
 // A byte that cannot travel in a Cookie header line as it is.
@@ -67,7 +68,10 @@ std::string readCookieLine(std::string_view line, FileCookie& cookie) {
         return text::gbk("第1个字段（域名）为空");
     for (char c : domain)
         if (!isDomainCharacter(c))
-            return text::gbk("第1个字段（域名）只能含字母、数字、“-”、“.”和“_”");
+            return text::gbk("第1个字段（域名）只能含字母、数字、“-”、“.”、“_”，或方括号中的IPv6地址");
+    // An IPv6 address is compared without its brackets, as addresses hold it.
+    if (domain.size() > 2 && domain.front() == '[' && domain.back() == ']')
+        domain = domain.substr(1, domain.size() - 2);
     cookie.domain = lowerCased(domain);
 
     const std::optional<bool> subdomains = flagOf(fields[1]);

@@ -15,7 +15,7 @@ namespace web {
 
 /// One cookie line of the file.
 struct FileCookie {
-    std::string domain; // in lower case, without a leading "."
+    std::string domain; // in lower case, without a leading "." (an IPv6 address without brackets)
     bool includeSubdomains = false;
     std::string path;
     bool secure = false;
@@ -39,7 +39,8 @@ struct CookieFileReading {
 /// Reads the file's bytes (ASCII; LF or CR LF line ends; a UTF-8 byte order mark is skipped).
 /// A line of other than seven fields, a flag other than TRUE or FALSE (in any letter case), a
 /// path not starting with "/", an expiry that is no whole number of seconds, an empty domain or
-/// name, a domain of other characters than letters, digits, "-", "." and "_", a name with "=",
+/// name, a domain of other characters than letters, digits, "-", "." and "_" (or an IPv6 address
+/// in brackets), a name with "=",
 /// ";" or a space, or a name or value with ";", control characters or non-ASCII bytes makes the
 /// file malformed: no cookies, and the first such line with its reason.
 CookieFileReading readCookieFile(std::string_view bytes);

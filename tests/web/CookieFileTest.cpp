@@ -31,6 +31,8 @@ const MatchCase kMatchCases[] = {
     {"a name that only ends like the domain", "a.test\tTRUE\t/\tFALSE\t0\tsid\t1", "http://evila.test/x", false},
     {"the domain under a longer host's parent", "www.a.test\tTRUE\t/\tFALSE\t0\tsid\t1", "http://a.test/x", false},
     {"an address by number", "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\t1", "http://127.0.0.1:18080/x", true},
+    {"an IPv6 address", "[::1]\tFALSE\t/\tFALSE\t0\tsid\t1", "http://[::1]:18080/x", true},
+    {"another IPv6 address", "[::2]\tTRUE\t/\tFALSE\t0\tsid\t1", "http://[::1]:18080/x", false},
     {"no subdomains of a number", "0.0.1\tTRUE\t/\tFALSE\t0\tsid\t1", "http://127.0.0.1:18080/x", false},
     {"path prefix at a slash", "a.test\tFALSE\t/items\tFALSE\t0\tsid\t1", "http://a.test/items/channel/qqhd.json",
      true},

@@ -146,6 +146,8 @@ check "the .zip holds kestrava-collect.exe, data\\, LICENSE and README.txt in on
 if $window_installed; then
     check "and kestrava.exe" test -f "$portable/kestrava.exe"
 fi
+check "the .zip carries no settings file (the build tree's names the sample platform)" \
+    test ! -e "$portable/data/settings.toml"
 (cd "$work" && wine "$portable/kestrava-collect.exe" 女装 --pages 1 --search-base "$base" --keyword-base "$base" \
     --csv portable.csv >portable.out 2>portable.err)
 check "the portable kestrava-collect.exe keeps its history in the data\\ beside it" \
