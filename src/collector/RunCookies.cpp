@@ -28,6 +28,12 @@ RunCookies prepareRunCookies(const settings::Identity& identity, const std::stri
     if (file.is_relative())
         file = os::dataFolder(programDirectory) / file;
     const std::string shownName = text::utf8ToGbk(os::utf8Path(file));
+    // A browser's export is a few kilobytes; anything near this is no cookie file.
+    std::error_code error;
+    if (fs::is_regular_file(file, error) && fs::file_size(file, error) > kMaxCookieFileBytes && !error) {
+        prepared.problem = CookieFileProblem{shownName, 0, text::gbk("文件过大（超过16 MiB）")};
+        return prepared;
+    }
     const os::FileRead read = os::readFile(file);
     if (read.outcome != os::FileRead::Outcome::Read) {
         prepared.problem = CookieFileProblem{shownName, 0,

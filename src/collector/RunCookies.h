@@ -31,13 +31,16 @@ struct RunCookies {
     std::optional<CookieFileProblem> problem;
 };
 
+/// The largest cookie file read; a larger one is refused.
+inline constexpr std::uintmax_t kMaxCookieFileBytes = 16u * 1024 * 1024;
+
 /// The seconds since 1970 of the local clock, as cookie expiries count them.
 std::int64_t secondsNow();
 
 /// The cookie file `identity` names (a relative name taken from the program directory's data
 /// folder), read whole now, never written: its cookies that match the search address of
-/// `searchBase` at `now`, in the file's order. A missing, unreadable or malformed file gives its
-/// problem and no cookie text.
+/// `searchBase` at `now`, in the file's order. A missing, unreadable, malformed or too large file
+/// gives its problem and no cookie text.
 RunCookies prepareRunCookies(const settings::Identity& identity, const std::string& searchBase,
                              const std::filesystem::path& programDirectory, std::int64_t now = secondsNow());
 

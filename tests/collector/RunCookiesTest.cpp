@@ -76,7 +76,13 @@ TEST_F(RunCookiesTest, ARefusalNamesTheFileTheLineAndTheReasonButNoCookie) {
         {"malformed", text::utf8ToGbk(os::utf8Path(absolute)), 2, "过期时间"},
         {"missing", "gone.txt", 0, "文件不存在"},
         {"a folder", ".", 0, "无法读取"},
+        {"too large", "large.txt", 0, "文件过大"},
     };
+    // Comment lines only, one byte past the bound.
+    std::string large(collector::kMaxCookieFileBytes + 1, '#');
+    for (std::size_t at = 1000; at < large.size(); at += 1000)
+        large[at] = '\n';
+    ASSERT_TRUE(os::writeWholeFile(dir.path() / "data" / "large.txt", large));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const collector::RunCookies cookies = prepare(c.file);
