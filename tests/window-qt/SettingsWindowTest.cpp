@@ -208,18 +208,16 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
         driven = true;
         // Opens valid: the defaults.
         QVERIFY(dialog.okButton()->isEnabled());
+        // The refusals themselves are the form's (window-core's SettingsFormTest); here, that typing
+        // reaches it and the reason shows under its box, wrapped, the dialog as wide as it opened.
+        dialog.show();
+        const int width = dialog.width();
         const struct {
             settings::Key key;
             const char* typed;
             const char* reason;
         } cases[] = {
-            {settings::Key::IntervalMs, "abc", "须为0到600000之间的整数"},
-            {settings::Key::JitterMs, "600001", "须为0到600000之间的整数"},
             {settings::Key::Retries, "11", "须为0到10之间的整数"},
-            {settings::Key::RetryWaitMs, "-1", "须为0到60000之间的整数"},
-            {settings::Key::SearchBase, "search.test", "须为以http://或https://开头、带主机名的地址"},
-            {settings::Key::KeywordBase, "http://", "须为以http://或https://开头、带主机名的地址"},
-            {settings::Key::ProxyUrl, "ftp://p.test", "socks5://"},
             {settings::Key::ProxyUrl, "http://bob:pw@p.test:3128", "KESTRAVA_PROXY_PASSWORD"},
         };
         for (const auto& c : cases) {
@@ -229,11 +227,25 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
             QTest::keyClicks(box, qs(c.typed));
             QCOMPARE(box->text(), qs(c.typed));
             QVERIFY2(!dialog.okButton()->isEnabled(), c.typed);
-            QVERIFY2(dialog.reasonLabel(c.key)->text().contains(qs(c.reason)), c.typed);
+            QLabel* reason = dialog.reasonLabel(c.key);
+            QVERIFY2(reason->text().contains(qs(c.reason)), c.typed);
+            QVERIFY(reason->isVisible());
+            QTRY_VERIFY(reason->height() >= reason->heightForWidth(reason->width()));
+            QCOMPARE(dialog.width(), width);
+            QVERIFY(reason->geometry().top() >= box->geometry().bottom());
+            QVERIFY(reason->geometry().right() <= dialog.width());
             box->setText(before);
             QVERIFY(dialog.okButton()->isEnabled());
             QVERIFY(dialog.reasonLabel(c.key)->text().isEmpty());
+            QVERIFY(!reason->isVisible());
         }
+        // The long one takes more than a line.
+        QLabel* proxyReason = dialog.reasonLabel(settings::Key::ProxyUrl);
+        dialog.box(settings::Key::ProxyUrl)->setText(qs("http://bob:pw@p.test:3128"));
+        QVERIFY(proxyReason->heightForWidth(proxyReason->width()) > 2 * proxyReason->fontMetrics().height() - 2);
+        QTRY_VERIFY(proxyReason->height() >= proxyReason->heightForWidth(proxyReason->width()));
+        QCOMPARE(dialog.width(), width);
+        dialog.box(settings::Key::ProxyUrl)->setText(QString());
         // OK is refused with an invalid value even when pressed through the dialog.
         dialog.box(settings::Key::Retries)->setText(qs("99"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
