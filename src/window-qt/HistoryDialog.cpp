@@ -10,13 +10,10 @@
 #include <QVBoxLayout>
 
 #include "window-qt/CoreText.h"
-#include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
-#include "history/RunDiff.h"
 #include "listtools/TableActions.h"
-#include "listtools/TableExport.h"
 #include "os/WholeFile.h"
-#include "results/RowStore.h"
+#include "text/Codepage.h"
 
 namespace app {
 namespace {
@@ -43,9 +40,17 @@ QTableWidget* addTable(QWidget* parent, const char* name, const QStringList& cap
     return table;
 }
 
-void setRow(QTableWidget* table, int row, const QStringList& cells) {
-    for (int column = 0; column < cells.size(); ++column)
-        table->setItem(row, column, new QTableWidgetItem(cells[column]));
+// The rows of cells, each column as wide as its cells need and at least `widths`.
+void fill(QTableWidget* table, const std::vector<std::vector<std::string>>& rows, const std::vector<int>& widths) {
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < rows[row].size(); ++column)
+            table->setItem(static_cast<int>(row), static_cast<int>(column),
+                           new QTableWidgetItem(fromCoreText(rows[row][column])));
+    table->resizeColumnsToContents();
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        if (table->columnWidth(static_cast<int>(column)) < widths[column])
+            table->setColumnWidth(static_cast<int>(column), widths[column]);
 }
 
 QPushButton* addButton(QWidget* parent, const char* name, history::RecordsButton role) {
@@ -59,17 +64,16 @@ QPushButton* addButton(QWidget* parent, const char* name, history::RecordsButton
 
 HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem::path exportFolder, LoadRun loadRun,
                              QWidget* parent)
-    : QDialog(parent), m_historyFile(std::move(historyFile)), m_exportFolder(std::move(exportFolder)),
-      m_loadRun(std::move(loadRun)) {
+    : QDialog(parent), m_model(std::move(historyFile), std::move(loadRun)), m_exportFolder(std::move(exportFolder)) {
     setObjectName(utf8("采集记录"));
     setWindowTitle(fromCoreText(history::recordsDialogTitle()));
     resize(900, 560);
 
-    m_runsTable = addTable(this, "runsTable", fromCoreTexts(history::runTableCaptions()));
+    m_runsTable = addTable(this, "runsTable", fromCoreTexts(windowcore::HistoryDialogModel::runCaptions()));
     m_runsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_runsTable->horizontalHeader()->setStretchLastSection(true);
 
-    m_diffTable = addTable(this, "diffTable", fromCoreTexts(history::diffCaptions()));
+    m_diffTable = addTable(this, "diffTable", fromCoreTexts(windowcore::HistoryDialogModel::diffCaptions()));
     m_diffTable->setSelectionMode(QAbstractItemView::SingleSelection);
 
     QPushButton* load = addButton(this, "loadButton", history::RecordsButton::Load);
@@ -112,34 +116,20 @@ QString HistoryDialog::message() const {
     return m_message->text();
 }
 
-void HistoryDialog::say(const QString& text) {
-    m_message->setText(text);
+void HistoryDialog::showMessage() {
+    // The path as it is, also where GBK cannot hold a character of it.
+    m_message->setText(fromCoreText(m_model.message()) + fromPath(m_model.messagePath()));
+}
+
+void HistoryDialog::showDiff() {
+    fill(m_diffTable, m_model.diffRows(), windowcore::HistoryDialogModel::diffColumnWidths());
 }
 
 void HistoryDialog::refresh(const QString& problem) {
-    m_runsTable->setRowCount(0);
-    m_diffTable->setRowCount(0);
-    m_diffShown = false;
-    say(problem);
-    // Opened afresh each time: the file may have been written by another program meanwhile.
-    m_store = std::make_unique<history::HistoryStore>();
-    const history::OpenOutcome opened = m_store->open(m_historyFile, false, history::OlderFiles::Refuse);
-    if (!opened.opened()) {
-        m_store.reset();
-        say(problem.isEmpty() ? QString::fromStdString(opened.message) : problem);
-        return;
-    }
-    const auto runs = m_store->runs();
-    if (!runs) {
-        say(fromCoreText(history::cannotReadText(m_store->lastError())));
-        return;
-    }
-    m_runsTable->setRowCount(static_cast<int>(runs->size()));
-    for (std::size_t i = 0; i < runs->size(); ++i) {
-        const history::RunSummary& run = (*runs)[i];
-        setRow(m_runsTable, static_cast<int>(i), fromCoreTexts(history::runTableCells(run)));
-    }
-    m_runsTable->resizeColumnsToContents();
+    m_model.refresh(toCoreText(problem));
+    fill(m_runsTable, m_model.runRows(), windowcore::HistoryDialogModel::runColumnWidths());
+    showDiff();
+    showMessage();
 }
 
 void HistoryDialog::selectRuns(const std::vector<int>& tableRows) {
@@ -149,79 +139,33 @@ void HistoryDialog::selectRuns(const std::vector<int>& tableRows) {
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-std::vector<std::int64_t> HistoryDialog::selectedRuns() const {
-    std::vector<std::int64_t> runs;
+std::vector<int> HistoryDialog::selectedRows() const {
+    std::vector<int> rows;
     for (const QModelIndex& index : m_runsTable->selectionModel()->selectedRows())
-        runs.push_back(m_runsTable->item(index.row(), 0)->text().toLongLong());
-    std::sort(runs.begin(), runs.end());
-    return runs;
+        rows.push_back(index.row());
+    return rows;
 }
 
 void HistoryDialog::loadSelectedRun() {
-    const std::vector<std::int64_t> runs = selectedRuns();
-    if (runs.size() != 1 || !m_store) {
-        say(fromCoreText(history::chooseOneRunText()));
-        return;
-    }
-    auto rows = m_store->rows(runs.front());
-    if (!rows) {
-        say(fromCoreText(history::cannotReadText(m_store->lastError())));
-        return;
-    }
-    const std::size_t count = rows->size();
-    if (m_loadRun(runs.front(), std::move(*rows)))
-        say(fromCoreText(history::loadedText(runs.front(), count)));
-    else
-        say(fromCoreText(history::loadWhileRunningText()));
+    m_model.load(selectedRows());
+    showMessage();
 }
 
 void HistoryDialog::compareSelectedRuns() {
-    const std::vector<std::int64_t> runs = selectedRuns();
-    if (runs.size() != 2 || !m_store) {
-        say(fromCoreText(history::chooseTwoRunsText()));
-        return;
-    }
-    const auto before = m_store->rows(runs[0]);
-    const auto after = m_store->rows(runs[1]);
-    if (!before || !after) {
-        say(fromCoreText(history::cannotReadText(m_store->lastError())));
-        return;
-    }
-    m_diff = history::diffRuns(*before, *after);
-    m_diffShown = true;
-    m_diffTable->setRowCount(static_cast<int>(m_diff.size()));
-    for (std::size_t i = 0; i < m_diff.size(); ++i)
-        setRow(m_diffTable, static_cast<int>(i), fromCoreTexts(history::diffTableCells(m_diff[i])));
-    m_diffTable->resizeColumnsToContents();
-    say(fromCoreText(history::comparedText(runs[0], runs[1], m_diff.size())));
+    m_model.compare(selectedRows());
+    showDiff();
+    showMessage();
 }
 
 void HistoryDialog::exportCsv() {
-    std::string content;
-    if (m_diffShown) {
-        content = history::diffCsv(m_diff, false);
-    } else {
-        const std::vector<std::int64_t> runs = selectedRuns();
-        if (runs.size() != 1 || !m_store) {
-            say(fromCoreText(history::chooseRunOrCompareText()));
+    const std::optional<std::string> content = m_model.exportContent(selectedRows());
+    if (content) {
+        std::filesystem::path chosen;
+        if (!m_saveDialog->choose(m_exportFolder, chosen, m_saveDialogDriver))
             return;
-        }
-        const auto rows = m_store->rows(runs.front());
-        if (!rows) {
-            say(fromCoreText(history::cannotReadText(m_store->lastError())));
-            return;
-        }
-        results::RowStore list;
-        for (const history::RecordedRow& row : *rows)
-            list.appendFilledRow(row.cells);
-        content = listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
+        m_model.exported(chosen, os::writeWholeFile(chosen, *content));
     }
-    std::filesystem::path chosen;
-    if (!m_saveDialog->choose(m_exportFolder, chosen, m_saveDialogDriver))
-        return;
-    // The path as it is, also where GBK cannot hold a character of it.
-    say(os::writeWholeFile(chosen, content) ? fromCoreText(history::exportedText({})) + fromPath(chosen)
-                                            : fromCoreText(history::exportFailedText()));
+    showMessage();
 }
 
 } // namespace app
