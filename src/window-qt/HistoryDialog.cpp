@@ -12,7 +12,6 @@
 #include "window-qt/CoreText.h"
 #include "history/HistoryTexts.h"
 #include "listtools/TableActions.h"
-#include "os/WholeFile.h"
 #include "text/Codepage.h"
 
 namespace app {
@@ -62,9 +61,10 @@ QPushButton* addButton(QWidget* parent, const char* name, history::RecordsButton
 
 } // namespace
 
-HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem::path exportFolder, LoadRun loadRun,
+HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem::path programDirectory, LoadRun loadRun,
                              QWidget* parent)
-    : QDialog(parent), m_model(std::move(historyFile), std::move(loadRun)), m_exportFolder(std::move(exportFolder)) {
+    : QDialog(parent), m_model(std::move(historyFile), std::move(loadRun)),
+      m_programDirectory(std::move(programDirectory)) {
     setObjectName(utf8("采集记录"));
     setWindowTitle(fromCoreText(history::recordsDialogTitle()));
     resize(900, 560);
@@ -96,9 +96,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     layout->addWidget(m_message);
     layout->addWidget(m_diffTable, 3);
 
-    const listtools::TableFileType csv = listtools::tableFileTypes().front();
-    m_saveDialog = new SaveDialog(this, fromCoreText(csv.caption), fromCoreText(csv.suffix),
-                                  fromCoreText(history::recordsDialogTitle()));
+    m_saveDialog = new SaveDialog(this, windowcore::Export::History);
 
     connect(load, &QPushButton::clicked, this, &HistoryDialog::loadSelectedRun);
     connect(compare, &QPushButton::clicked, this, &HistoryDialog::compareSelectedRuns);
@@ -109,7 +107,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
 HistoryDialog::~HistoryDialog() = default;
 
 void HistoryDialog::setSaveDialogDriver(SaveDialog::Driver driver) {
-    m_saveDialogDriver = std::move(driver);
+    m_saveDialog->setDriver(std::move(driver));
 }
 
 QString HistoryDialog::message() const {
@@ -158,13 +156,7 @@ void HistoryDialog::compareSelectedRuns() {
 }
 
 void HistoryDialog::exportCsv() {
-    const std::optional<std::string> content = m_model.exportContent(selectedRows());
-    if (content) {
-        std::filesystem::path chosen;
-        if (!m_saveDialog->choose(m_exportFolder, chosen, m_saveDialogDriver))
-            return;
-        m_model.exported(chosen, os::writeWholeFile(chosen, *content));
-    }
+    windowcore::exportHistory(m_export, *m_saveDialog, m_model, selectedRows(), m_programDirectory);
     showMessage();
 }
 

@@ -26,7 +26,7 @@ class HistoryDialog : public QDialog {
 public:
     using LoadRun = windowcore::HistoryDialogModel::LoadRun;
 
-    HistoryDialog(std::filesystem::path historyFile, std::filesystem::path exportFolder, LoadRun loadRun,
+    HistoryDialog(std::filesystem::path historyFile, std::filesystem::path programDirectory, LoadRun loadRun,
                   QWidget* parent = nullptr);
     ~HistoryDialog() override;
 
@@ -53,12 +53,12 @@ private:
     void showDiff();
 
     windowcore::HistoryDialogModel m_model;
-    std::filesystem::path m_exportFolder;
+    std::filesystem::path m_programDirectory; // its export opens in windowcore::exportStartFolder()
     QTableWidget* m_runsTable = nullptr;
     QTableWidget* m_diffTable = nullptr;
     QLabel* m_message = nullptr;
     SaveDialog* m_saveDialog = nullptr;
-    SaveDialog::Driver m_saveDialogDriver;
+    windowcore::SaveFlow m_export{windowcore::Export::History};
 };
 
 } // namespace app

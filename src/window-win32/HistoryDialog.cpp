@@ -9,10 +9,10 @@
 #include "window-win32/SaveFileDialog.h"
 #include "window-win32/WideText.h"
 #include "window-core/HistoryDialogModel.h"
+#include "window-core/SaveFlows.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
 #include "listtools/TableActions.h"
-#include "os/WholeFile.h"
 
 namespace win32window {
 namespace {
@@ -21,10 +21,14 @@ constexpr int kWidth = 900;
 constexpr int kHeight = 560;
 constexpr int kMargin = 10;
 
-// The export's dialog for the program's run: it proposes the path confirmed last.
+// The export's dialog and its memory, for the program's run: it proposes the path confirmed last.
 SaveFileDialog& exportDialog() {
-    static SaveFileDialog dialog({listtools::tableFileTypes().front()}, history::recordsDialogTitle());
+    static SaveFileDialog dialog;
     return dialog;
+}
+windowcore::SaveFlow& exportFlow() {
+    static windowcore::SaveFlow flow(windowcore::Export::History);
+    return flow;
 }
 
 // The rows of cells, each column as wide as its cells need and at least `widths`.
@@ -139,13 +143,8 @@ private:
     }
 
     void exportCsv() {
-        const std::optional<std::string> content = m_model.exportContent(selectedRows());
-        if (content) {
-            const std::optional<std::filesystem::path> chosen = exportDialog().choose(dialog(), m_programDirectory);
-            if (!chosen)
-                return;
-            m_model.exported(*chosen, os::writeWholeFile(*chosen, *content));
-        }
+        exportDialog().setOwner(dialog());
+        windowcore::exportHistory(exportFlow(), exportDialog(), m_model, selectedRows(), m_programDirectory);
         showMessage();
     }
 
