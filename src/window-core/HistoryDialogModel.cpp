@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/HistoryStore.h"
+#include "history/RunComparison.h"
 #include "history/HistoryTexts.h"
 #include "listtools/TableExport.h"
 #include "results/RowStore.h"
@@ -106,18 +107,14 @@ void HistoryDialogModel::compare(const std::vector<int>& selectedRows) {
         say(history::chooseTwoRunsText());
         return;
     }
-    const auto before = m_store->rows(runs[0]);
-    const auto after = m_store->rows(runs[1]);
-    if (!before || !after) {
-        say(history::cannotReadText(m_store->lastError()));
-        return;
-    }
-    m_diff = history::diffRuns(*before, *after);
-    m_diffShown = true;
+    // A failed run is not compared with: it says nothing of what the platform holds.
+    history::RunComparison comparison = history::compareRecordedRuns(*m_store, runs[0], runs[1]);
+    m_diff = std::move(comparison.lines);
+    m_diffShown = comparison.compared;
     m_diffRows.clear();
     for (const history::DiffLine& line : m_diff)
         m_diffRows.push_back(history::diffTableCells(line));
-    say(history::comparedText(runs[0], runs[1], m_diff.size()));
+    say(std::move(comparison.said));
 }
 
 std::optional<std::string> HistoryDialogModel::exportContent(const std::vector<int>& selectedRows) {
