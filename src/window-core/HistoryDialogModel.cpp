@@ -54,7 +54,7 @@ void HistoryDialogModel::refresh(const std::string& problem) {
     if (!opened.opened()) {
         m_store.reset();
         if (problem.empty())
-            say(text::utf8ToGbk(opened.message));
+            say(text::utf8ToGbk(opened.windowMessage));
         return;
     }
     const auto runs = m_store->runs();

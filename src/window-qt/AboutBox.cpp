@@ -2,9 +2,11 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "window-qt/CoreText.h"
 #include "window-core/AboutModel.h"
+#include "results/WindowTexts.h"
 
 namespace app {
 
@@ -16,6 +18,7 @@ void showAboutBox(QWidget* owner, const settings::Settings& inForce) {
     auto* box = new QMessageBox(QMessageBox::Information, fromCoreText(about.title), lines.join(QLatin1Char('\n')),
                                 QMessageBox::Ok, owner);
     box->setObjectName(QStringLiteral("aboutBox"));
+    box->button(QMessageBox::Ok)->setText(fromCoreText(results::okButtonCaption()));
     box->setTextFormat(Qt::PlainText);
     // A message box is as wide as its text; the title needs room of its own (the icon takes
     // about 80 pixels of the width).

@@ -3,6 +3,7 @@
 #include "window-win32/ModalDialog.h"
 #include "window-win32/WideText.h"
 #include "window-core/AboutModel.h"
+#include "results/WindowTexts.h"
 
 namespace win32window {
 namespace {
@@ -24,7 +25,8 @@ protected:
             text += (text.empty() ? L"" : L"\r\n") + fromCoreText(line);
         addControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX, kAboutTextId, 20, 20, kWidth - 40,
                    lineCount() * kLineHeight);
-        addControl(L"BUTTON", L"确定", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, kWidth - 100, height() - 40, 80, 26);
+        addControl(L"BUTTON", fromCoreText(results::okButtonCaption()), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
+                   kWidth - 100, height() - 40, 80, 26);
     }
 
     bool command(HWND, int id, int code) override {
