@@ -1,13 +1,19 @@
 #include "window-core/SettingsForm.h"
 
+#include "os/PathText.h"
+#include "text/Codepage.h"
+
 namespace windowcore {
 
 const std::vector<SettingsField>& settingsFields() {
     static const std::vector<SettingsField> fields = [] {
         std::vector<SettingsField> rows;
         for (const settings::Key key : settings::kKeys) {
-            const FieldKind kind =
+            FieldKind kind =
                 settings::keyInfo(key).kind == settings::Kind::Switch ? FieldKind::Switch : FieldKind::Text;
+            // A file the programs read: picked with a button beside its box.
+            if (key == settings::Key::CookiesFile)
+                kind = FieldKind::File;
             rows.push_back({kind, key, settings::keyPath(key), settings::keyCaption(key)});
             if (key == settings::Key::ProxyUser)
                 rows.push_back({FieldKind::Password, std::nullopt, "proxy.password", settings::proxyPasswordCaption()});
@@ -15,6 +21,17 @@ const std::vector<SettingsField>& settingsFields() {
         return rows;
     }();
     return fields;
+}
+
+const std::string& fileChooserCaption() {
+    static const std::string caption = text::gbk("选择…");
+    return caption;
+}
+
+const std::vector<listtools::TableFileType>& fileChooserTypes() {
+    static const std::vector<listtools::TableFileType> types = {{text::gbk("Cookie 文件（*.txt）"), "txt"},
+                                                                {text::gbk("所有文件（*.*）"), "*"}};
+    return types;
 }
 
 SettingsForm::SettingsForm(const settings::Settings& current) {
@@ -46,6 +63,16 @@ const std::string& SettingsForm::text(std::size_t field) const {
 void SettingsForm::setText(std::size_t field, std::string text) {
     if (field < m_texts.size())
         m_texts[field] = std::move(text);
+}
+
+void SettingsForm::setChosenFile(std::size_t field, const std::filesystem::path& file) {
+    setText(field, text::utf8ToGbk(os::utf8Path(file)));
+}
+
+std::filesystem::path SettingsForm::chooserFolder(std::size_t field) const {
+    const std::string utf8 = text::gbkToUtf8(text(field));
+    const std::filesystem::path named(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+    return named.is_absolute() ? named.parent_path() : std::filesystem::path();
 }
 
 void SettingsForm::setChecked(std::size_t field, bool checked) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "listtools/TableActions.h"
 #include "settings/Settings.h"
 
 namespace windowcore {
@@ -30,6 +32,12 @@ struct SettingsField {
 /// after the proxy user. A key is given its row here once; both windows draw this list.
 const std::vector<SettingsField>& settingsFields();
 
+/// The caption of a File row's button (GBK): 选择…
+const std::string& fileChooserCaption();
+/// The file types its open dialog lists, the first selected (GBK captions): the cookie files
+/// (*.txt), then every file (suffix "*").
+const std::vector<listtools::TableFileType>& fileChooserTypes();
+
 /// The colour of a refusal's reason, 0xRRGGBB: a dark red.
 inline constexpr std::uint32_t kReasonColour = 0xC00000;
 
@@ -52,6 +60,11 @@ public:
     bool checked(std::size_t field) const { return text(field) == "true"; }
     /// The user typed into row `field`: its whole text now (GBK).
     void setText(std::size_t field, std::string text);
+    /// The user picked `file` with row `field`'s button: the row holds its name (GBK).
+    void setChosenFile(std::size_t field, const std::filesystem::path& file);
+    /// Where row `field`'s open dialog starts: the folder of the file it names when that name is
+    /// whole; empty (the dialog's own choice) otherwise.
+    std::filesystem::path chooserFolder(std::size_t field) const;
     /// The user ticked (or cleared) the switch of row `field`.
     void setChecked(std::size_t field, bool checked);
 

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -10,6 +12,8 @@
 #include <QPushButton>
 
 #include "window-qt/CoreText.h"
+#include "os/PathText.h"
+#include "text/Codepage.h"
 
 namespace app {
 
@@ -43,7 +47,19 @@ SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent
         edit->setMinimumWidth(320);
         edit->setToolTip(name);
         grid->addWidget(new QLabel(caption, this), row, 0);
-        grid->addWidget(edit, row++, 1);
+        if (description.kind == windowcore::FieldKind::File) {
+            // The box and, beside it, the button that picks the file.
+            auto* line = new QHBoxLayout;
+            auto* choose = new QPushButton(fromCoreText(windowcore::fileChooserCaption()), this);
+            choose->setObjectName(name + QStringLiteral(".choose"));
+            choose->setAutoDefault(false);
+            line->addWidget(edit, 1);
+            line->addWidget(choose);
+            grid->addLayout(line, row++, 1);
+            connect(choose, &QPushButton::clicked, this, [this, field] { chooseFile(field); });
+        } else {
+            grid->addWidget(edit, row++, 1);
+        }
         m_boxes[field] = edit;
         if (description.kind == windowcore::FieldKind::Password) {
             edit->setEchoMode(QLineEdit::Password);
@@ -78,6 +94,25 @@ SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent
     m_fixedWidth = sizeHint().width();
     setFixedWidth(m_fixedWidth);
     fitHeight();
+}
+
+void SettingsDialog::chooseFile(std::size_t field) {
+    QFileDialog chooser(this, fromCoreText(m_form.fields()[field].caption), fromPath(m_form.chooserFolder(field)));
+    chooser.setObjectName(QStringLiteral("fileChooser"));
+    chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const listtools::TableFileType& type : windowcore::fileChooserTypes())
+        filters << fromCoreText(type.caption) + QStringLiteral(" (*.") + fromCoreText(type.suffix) +
+                       QStringLiteral(")");
+    chooser.setNameFilters(filters);
+    const int result = m_fileDialogDriver ? m_fileDialogDriver(chooser) : chooser.exec();
+    const QStringList files = chooser.selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty())
+        return;
+    // Through the box, as if typed: checked and shown the same way.
+    m_boxes[field]->setText(fromCoreText(text::utf8ToGbk(os::utf8Path(toPath(files.first())))));
 }
 
 void SettingsDialog::check() {
@@ -121,6 +156,10 @@ QLabel* SettingsDialog::reasonLabel(settings::Key key) const {
 
 QLineEdit* SettingsDialog::passwordBox() const {
     return m_boxes[windowcore::SettingsForm::passwordField()];
+}
+
+QPushButton* SettingsDialog::chooseButton(settings::Key key) const {
+    return findChild<QPushButton*>(QString::fromUtf8(settings::keyPath(key)) + QStringLiteral(".choose"));
 }
 
 QPushButton* SettingsDialog::okButton() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 class QCheckBox;
 class QDialogButtonBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,10 +40,18 @@ public:
     /// Where the reason for refusing a typed value shows; null for a switch.
     QLabel* reasonLabel(settings::Key key) const;
     QLineEdit* passwordBox() const;
+    /// The button beside a file row's box ("选择…"); null for the other rows.
+    QPushButton* chooseButton(settings::Key key) const;
+
+    /// Opens a file row's open dialog in place of exec() (tests), as the save dialog's driver does.
+    using FileDialogDriver = std::function<int(QFileDialog& dialog)>;
+    void setFileDialogDriver(FileDialogDriver driver) { m_fileDialogDriver = std::move(driver); }
     QPushButton* okButton() const;
 
 private:
     void check();
+    /// A file row's button: the file picked goes into its box.
+    void chooseFile(std::size_t field);
     /// As tall as the rows with the reasons shown need at the dialog's width.
     void fitHeight();
 
@@ -52,6 +62,7 @@ private:
     std::vector<QLabel*> m_reasons;
     QDialogButtonBox* m_buttons = nullptr;
     int m_fixedWidth = 0; // 0 until the rows are made
+    FileDialogDriver m_fileDialogDriver;
 };
 
 } // namespace app

@@ -1,6 +1,9 @@
 #include "window-win32/SettingsDialog.h"
 
+#include <filesystem>
 #include <vector>
+
+#include <commdlg.h>
 
 #include "window-win32/ModalDialog.h"
 #include "window-win32/WideText.h"
@@ -17,6 +20,9 @@ constexpr int kBoxX = kMargin + kCaptionWidth + 8;
 constexpr int kWidth = kBoxX + kBoxWidth + kMargin;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
+constexpr int kChooseWidth = 70;
+
+SettingsFileChooserDriver g_fileChooserDriver;
 
 using windowcore::FieldKind;
 using windowcore::SettingsForm;
@@ -57,6 +63,10 @@ protected:
             const DWORD echo = description.kind == FieldKind::Password ? ES_PASSWORD : ES_LEFT;
             row.box = addControl(L"EDIT", fromCoreText(m_form.text(field)), WS_TABSTOP | ES_AUTOHSCROLL | echo,
                                  boxId(description), kBoxX, 0, kBoxWidth, 24, WS_EX_CLIENTEDGE);
+            if (description.kind == FieldKind::File && description.key)
+                row.choose =
+                    addControl(L"BUTTON", fromCoreText(windowcore::fileChooserCaption()), WS_TABSTOP | BS_PUSHBUTTON,
+                               settingsChooseId(*description.key), 0, 0, kChooseWidth, 24);
             if (description.key && description.kind != FieldKind::Password)
                 // SS_LEFT wraps at word and character boundaries; hidden while empty.
                 row.reason = addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, settingsReasonId(*description.key),
@@ -80,6 +90,11 @@ protected:
         }
         if (!m_ready || (code != EN_CHANGE && code != BN_CLICKED))
             return false;
+        for (std::size_t field = 0; field < m_rows.size(); ++field)
+            if (m_rows[field].choose && GetDlgCtrlID(m_rows[field].choose) == id) {
+                chooseFile(field);
+                return true;
+            }
         for (std::size_t field = 0; field < m_rows.size(); ++field) {
             if (GetDlgCtrlID(m_rows[field].box) != id)
                 continue;
@@ -114,7 +129,39 @@ private:
         HWND caption = nullptr;
         HWND box = nullptr;
         HWND reason = nullptr;
+        HWND choose = nullptr; // a file row's button
     };
+
+    // A file row's button: Windows' open dialog; the file picked goes into the box, as if typed.
+    void chooseFile(std::size_t field) {
+        std::wstring filter;
+        for (const listtools::TableFileType& type : windowcore::fileChooserTypes()) {
+            filter += fromCoreText(type.caption);
+            filter += L'\0';
+            filter += L"*." + fromCoreText(type.suffix);
+            filter += L'\0';
+        }
+        filter += L'\0';
+        std::wstring name(32768, L'\0');
+        const std::wstring folder = m_form.chooserFolder(field).wstring();
+        const std::wstring title = fromCoreText(m_form.fields()[field].caption);
+        OPENFILENAMEW chooser{};
+        chooser.lStructSize = sizeof chooser;
+        chooser.hwndOwner = dialog();
+        chooser.lpstrFilter = filter.c_str();
+        chooser.nFilterIndex = 1;
+        chooser.lpstrFile = name.data();
+        chooser.nMaxFile = static_cast<DWORD>(name.size());
+        chooser.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+        chooser.lpstrTitle = title.c_str();
+        chooser.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+        const bool picked = g_fileChooserDriver ? g_fileChooserDriver(chooser) : GetOpenFileNameW(&chooser) != FALSE;
+        const std::wstring path(name.c_str());
+        if (!picked || path.empty())
+            return;
+        m_form.setChosenFile(field, std::filesystem::path(path));
+        SetWindowTextW(m_rows[field].box, fromCoreText(m_form.text(field)).c_str());
+    }
 
     // The height `text` takes wrapped to the box's width in the reason's font.
     int wrappedHeight(HWND reason, const std::wstring& text) const {
@@ -137,8 +184,12 @@ private:
         for (const Row& row : m_rows) {
             if (row.caption)
                 SetWindowPos(row.caption, nullptr, kMargin, y, kCaptionWidth, 24, SWP_NOZORDER | SWP_NOACTIVATE);
-            SetWindowPos(row.box, nullptr, kBoxX, row.caption ? y : y + 2, kBoxWidth, row.caption ? 24 : 22,
+            const int boxWidth = row.choose ? kBoxWidth - kChooseWidth - 6 : kBoxWidth;
+            SetWindowPos(row.box, nullptr, kBoxX, row.caption ? y : y + 2, boxWidth, row.caption ? 24 : 22,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+            if (row.choose)
+                SetWindowPos(row.choose, nullptr, kBoxX + kBoxWidth - kChooseWidth, y, kChooseWidth, 24,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
             y += kRowHeight;
             if (!row.reason)
                 continue;
@@ -202,6 +253,14 @@ int settingsBoxId(settings::Key key) {
 
 int settingsReasonId(settings::Key key) {
     return 1100 + static_cast<int>(key);
+}
+
+int settingsChooseId(settings::Key key) {
+    return 1500 + static_cast<int>(key);
+}
+
+void setSettingsFileChooserDriver(SettingsFileChooserDriver driver) {
+    g_fileChooserDriver = std::move(driver);
 }
 
 std::optional<settings::Settings> runSettingsDialog(HWND owner, const settings::Settings& current) {

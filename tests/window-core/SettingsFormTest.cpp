@@ -157,6 +157,26 @@ TEST(SettingsFormTest, AnswersTheValuesTypedWithThePassword) {
     EXPECT_EQ(v.history.keepDays, 7);
 }
 
+TEST(SettingsFormTest, TheCookieFileIsAFileRowWhosePickTheBoxHolds) {
+    for (const windowcore::SettingsField& field : windowcore::settingsFields())
+        EXPECT_EQ(field.kind == FieldKind::File, field.key == Key::CookiesFile) << field.name;
+    EXPECT_EQ(windowcore::fileChooserCaption(), text::gbk("选择…"));
+    ASSERT_EQ(windowcore::fileChooserTypes().size(), 2u);
+    EXPECT_EQ(windowcore::fileChooserTypes()[0].suffix, "txt");
+
+    SettingsForm form(settings::defaults());
+    const std::size_t cookies = row(Key::CookiesFile);
+    EXPECT_EQ(form.chooserFolder(cookies), std::filesystem::path());
+    const std::filesystem::path picked = std::filesystem::temp_directory_path() / "cookies.txt";
+    form.setChosenFile(cookies, picked);
+    EXPECT_EQ(form.text(cookies), text::utf8ToGbk(picked.string()));
+    EXPECT_EQ(form.chooserFolder(cookies), picked.parent_path());
+    EXPECT_EQ(form.values().identity.cookiesFile, form.text(cookies));
+    // A name alone is looked for beside the settings: the dialog opens where it likes.
+    form.setText(cookies, "cookies.txt");
+    EXPECT_EQ(form.chooserFolder(cookies), std::filesystem::path());
+}
+
 TEST(SettingsFormTest, TheReasonColourIsADarkRed) {
     EXPECT_EQ(windowcore::kReasonColour, 0xC00000u);
 }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,6 +20,8 @@
 #include "window-qt/ResultsModel.h"
 #include "window-qt/SettingsDialog.h"
 #include "os/WholeFile.h"
+#include "text/Codepage.h"
+#include "window-qt/CoreText.h"
 #include "settings/SettingsFile.h"
 #include "support/RecordingServer.h"
 #include "support/TestProxy.h"
@@ -86,6 +89,7 @@ private slots:
     void proxyCarriesTheRequestsWithThePasswordFromTheEnvironment();
     void dialogRefusesInvalidValuesWithTheirReason();
     void dialogSavesValuesThatReadBackTheSame();
+    void cookieFileIsPickedWithItsButton();
 };
 
 void SettingsWindowTest::addressesFromTheFileReachTheirServers() {
@@ -325,6 +329,30 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     });
     settingsAction(t)->trigger();
     QCOMPARE(os::readWholeFile(file).value_or(""), saved);
+}
+
+void SettingsWindowTest::cookieFileIsPickedWithItsButton() {
+    apptest::TestWindow t;
+    t.window.startUp();
+    const fs::path cookies = t.dir.path() / "cookies.txt";
+    QVERIFY(os::writeWholeFile(cookies, "# Netscape HTTP Cookie File\n"));
+    QString offered;
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+        QPushButton* choose = dialog.chooseButton(settings::Key::CookiesFile);
+        if (choose == nullptr || dialog.chooseButton(settings::Key::UserAgent) != nullptr)
+            return QDialog::Rejected;
+        dialog.setFileDialogDriver([&](QFileDialog& chooser) {
+            offered = chooser.nameFilters().join(QLatin1Char('|'));
+            chooser.selectFile(app::fromPath(cookies));
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    settingsAction(t)->trigger();
+    QVERIFY2(offered.startsWith(qs("Cookie 文件（*.txt）")), qPrintable(offered));
+    QCOMPARE(t.window.currentSettings().identity.cookiesFile, text::utf8ToGbk(cookies.string()));
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -202,6 +202,30 @@ TEST_F(SettingsDialogTest, ALongReasonWrapsUnderItsBoxAndTheDialogKeepsItsWidth)
     });
 }
 
+TEST_F(SettingsDialogTest, TheCookieFileIsPickedWithTheButtonBesideItsBox) {
+    std::wstring offered;
+    const std::wstring picked = L"C:\\cookies\\站点.txt";
+    win32window::setSettingsFileChooserDriver([&](OPENFILENAMEW& chooser) {
+        offered = chooser.lpstrFilter;
+        picked.copy(chooser.lpstrFile, chooser.nMaxFile - 1);
+        chooser.lpstrFile[picked.size()] = L'\0';
+        return true;
+    });
+    const std::optional<settings::Settings> answer = run(settings::defaults(), [&](HWND dialog) {
+        EXPECT_EQ(GetDlgItem(dialog, win32window::settingsChooseId(Key::UserAgent)), nullptr);
+        HWND choose = GetDlgItem(dialog, win32window::settingsChooseId(Key::CookiesFile));
+        ASSERT_NE(choose, nullptr);
+        EXPECT_EQ(win32window::windowText(choose), wide("选择…"));
+        win32test::click(choose);
+        EXPECT_EQ(textOf(dialog, settingsBoxId(Key::CookiesFile)), picked);
+        win32test::click(GetDlgItem(dialog, IDOK));
+    });
+    win32window::setSettingsFileChooserDriver({});
+    EXPECT_EQ(offered, wide("Cookie 文件（*.txt）"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->identity.cookiesFile, text::gbk("C:\\cookies\\站点.txt"));
+}
+
 TEST_F(SettingsDialogTest, EscapeCancels) {
     settings::Settings current = settings::defaults();
     const std::optional<settings::Settings> answer = run(current, [&](HWND dialog) {
