@@ -9,6 +9,7 @@
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/SaveFileDialog.h"
 #include "window-win32/WideText.h"
+#include "window-core/SaveFlows.h"
 
 namespace win32window {
 namespace {
@@ -64,18 +65,15 @@ bool shellOpen(HWND owner, const std::wstring& link) {
     return answer > 32;
 }
 
-// The table export's dialog, for the program's run: it proposes the path confirmed last.
-SaveFileDialog& tableDialog() {
-    static SaveFileDialog dialog(listtools::tableFileTypes(), listtools::tableExportInitialName());
-    return dialog;
-}
-
+// The table export's dialog and its memory, for the program's run: it proposes the path
+// confirmed last.
 void exportTable(HWND owner, const ListView& view) {
-    const std::optional<std::filesystem::path> chosen = tableDialog().choose(owner, view.programDirectory);
-    if (!chosen || !view.list)
+    static SaveFileDialog dialog;
+    static windowcore::SaveFlow flow(windowcore::Export::Table);
+    if (!view.window || !view.list)
         return;
-    if (!listtools::writeTableFile(*view.list, *chosen))
-        sayInStatus(view, listtools::exportTableFailedStatus());
+    dialog.setOwner(owner);
+    windowcore::exportTable(flow, dialog, *view.window, view.programDirectory, view.list);
 }
 
 void openLink(HWND owner, const ListView& view, int displayRow) {

@@ -22,7 +22,7 @@
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
-#include "listtools/LinkExport.h"
+#include "window-core/SaveFlows.h"
 #include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
@@ -461,7 +461,11 @@ std::wstring MainWindow::statusText(int part) const {
 }
 
 bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
-    return m_saveDialog.choose(m_window, startFolder, chosen, m_saveDialogDriver);
+    m_saveDialog.setOwner(m_window);
+    const std::optional<std::filesystem::path> confirmed = m_linkExport.ask(m_saveDialog, startFolder);
+    if (confirmed)
+        chosen = *confirmed;
+    return confirmed.has_value();
 }
 
 void MainWindow::startCollection() {
@@ -530,7 +534,7 @@ void MainWindow::drawProgress(const DRAWITEMSTRUCT& item) {
 }
 
 void MainWindow::exportLinks() {
-    listtools::exportLinks(port(), m_programDirectory);
+    windowcore::exportLinks(port(), m_programDirectory);
 }
 
 void MainWindow::runCommissionFilter() {
@@ -623,7 +627,7 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             m_history->openDialog();
             break;
         case kAboutCommand:
-            showAboutBox(m_window);
+            showAboutBox(m_window, m_settings);
             break;
         default:
             break;

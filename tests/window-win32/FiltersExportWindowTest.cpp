@@ -278,7 +278,8 @@ TEST_F(FiltersExportWindowTest, SaveDialogStartsInTheProgramDirectoryProposingTh
     EXPECT_EQ(openings[0].extension, L"txt");
     EXPECT_NE(openings[0].flags & OFN_OVERWRITEPROMPT, 0u);
     EXPECT_NE(openings[0].flags & OFN_PATHMUSTEXIST, 0u);
-    EXPECT_EQ(openings[1].proposed, chosen.wstring()) << "the path confirmed last";
+    // The path confirmed last: its name, in its folder.
+    EXPECT_EQ(fs::path(openings[1].folder) / openings[1].proposed, chosen) << "the path confirmed last";
     std::string everyLink;
     for (const Item& item : kItems)
         everyLink += gbk(item.link) + "\r\n";

@@ -250,8 +250,9 @@ TEST_F(ListActionsTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
                                  "4,'=夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
     const fs::path written = folder / fs::u8path("收集.csv");
     EXPECT_EQ(os::readWholeFile(written).value_or("<missing>"), expected);
-    EXPECT_TRUE(m_status.empty());
+    EXPECT_EQ(m_status, std::vector<std::string>{"0:导出表格成功！"});
     EXPECT_EQ(proposed, wide("Tarnel导出表格"));
+    m_status.clear();
 
     // The next opening proposes the path confirmed; cancelled, it writes nothing.
     fs::remove(written);
