@@ -111,12 +111,17 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
     m_menuBar->setCornerWidget(m_runProgress, Qt::TopRightCorner);
     m_runFailures = new RunFailureNotice(*this, this);
+    // Off until a run starts; the 历史 menu goes before it.
+    m_stopAction = m_menuBar->addAction(fromCoreText(results::stopMenuCaption()));
+    m_stopAction->setObjectName(QStringLiteral("stopAction"));
+    m_stopAction->setEnabled(false);
+    connect(m_stopAction, &QAction::triggered, this, &MainWindow::stopCollection);
     m_session = std::make_unique<windowcore::WindowSession>(static_cast<WindowView&>(*this), m_state.collector,
                                                             m_state.snapshot, m_programDirectory,
                                                             settings::Addresses{searchBaseUrl, keywordBaseUrl});
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
     m_history = new WindowHistory(*this, m_session->recording(), m_state.snapshot, this);
-    m_menuBar->addMenu(m_history->menu());
+    m_menuBar->insertMenu(m_stopAction, m_history->menu());
     QAction* aboutAction = m_menuBar->addAction(fromCoreText(results::aboutMenuCaption()));
     aboutAction->setObjectName(QStringLiteral("aboutAction"));
     connect(aboutAction, &QAction::triggered, this, [this] { m_session->aboutClicked(); });
@@ -143,10 +148,6 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
-    m_stopAction = m_menuBar->addAction(fromCoreText(results::stopMenuCaption()));
-    m_stopAction->setObjectName(QStringLiteral("stopAction"));
-    m_stopAction->setEnabled(false);
-    connect(m_stopAction, &QAction::triggered, this, &MainWindow::stopCollection);
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }

@@ -1,7 +1,6 @@
 #include "window-win32/MainWindow.h"
 
-#include <cstdlib>
-#include <system_error>
+#include <utility>
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -15,17 +14,8 @@
 #include "window-win32/SettingsDialog.h"
 #include "window-win32/WideText.h"
 #include "window-win32/WindowHistory.h"
-#include "collector/CollectionRun.h"
 #include "history/HistoryTexts.h"
-#include "listtools/RowSort.h"
-#include "listtools/FilterKeywords.h"
-#include "listtools/Filters.h"
-#include "listtools/KeywordFilter.h"
-#include "listtools/LinkExport.h"
-#include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
-#include "text/Codepage.h"
-#include "web/Transfer.h"
 
 namespace win32window {
 
@@ -34,10 +24,10 @@ using results::Box;
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestravaMainWindow";
-constexpr UINT kFetchDoneMessage = WM_APP + 3;
+// Tells the window's thread that post() queued calls.
+constexpr UINT kPostedCallMessage = WM_APP + 3;
 constexpr UINT_PTR kProgressTimer = 0x4B02;
-constexpr int kProgressRedrawMs = 250;
-constexpr int kProgressWidth = 420;
+constexpr UINT_PTR kAfterRunTimer = 0x4B03;
 constexpr COLORREF kGroupCaptionColour = RGB(0, 0, 255);
 
 enum class Align { Left, Centre, Right };
@@ -62,11 +52,8 @@ bool registerWindowClass(WNDPROC procedure) {
 
 MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                        std::string searchBaseUrl)
-    : m_state(state), m_programDirectory(std::move(programDirectory)) {
-    m_defaultSettings = settings::defaults();
-    m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
-    m_settings = m_defaultSettings;
-}
+    : m_state(state), m_programDirectory(std::move(programDirectory)), m_builtInAddresses{std::move(searchBaseUrl),
+                                                                                          std::move(keywordBaseUrl)} {}
 
 MainWindow::~MainWindow() {
     shutDown();
@@ -74,8 +61,8 @@ MainWindow::~MainWindow() {
         m_quitOnClose = false;
         DestroyWindow(m_window);
     }
-    m_run.reset();
     m_history.reset();
+    m_session.reset();
     m_runFailures.reset();
     m_port.reset();
     if (m_menuBar != nullptr && m_window == nullptr)
@@ -122,13 +109,9 @@ bool MainWindow::create(bool quitOnClose) {
     m_port = std::make_unique<MainWindowPort>(*this);
     buildLayout();
     m_runFailures = std::make_unique<RunFailureNotice>(m_window);
-    m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
-                                                       m_settings.platform.searchBase);
-    m_history = std::make_unique<WindowHistory>(*this, m_state.snapshot, m_programDirectory);
-    if (collector::RunObserver* recorder = m_history->observer())
-        m_run->addObserver(recorder);
-    m_run->addObserver(&m_progress);
-    m_run->addObserver(m_runFailures->observer());
+    m_session = std::make_unique<windowcore::WindowSession>(static_cast<WindowView&>(*this), m_state.collector,
+                                                            m_state.snapshot, m_programDirectory, m_builtInAddresses);
+    m_history = std::make_unique<WindowHistory>(*this, m_session->recording(), m_state.snapshot);
     m_results.setNewRowCountListener([this](int) {
         // Set anew, so the bar measures the entry again.
         m_menuCaptions[kHistoryMenuItem] = historyMenuCaption();
@@ -151,6 +134,9 @@ void MainWindow::buildMenuBar() {
     m_historyMenu = CreatePopupMenu();
     addMenuItem(m_historyMenu, kHistoryRecordsCommand, nullptr, fromCoreText(history::recordsMenuEntry()));
     addMenuItem(m_menuBar, kHistoryMenuItem, m_historyMenu, historyMenuCaption());
+    // Off until a run starts.
+    addMenuItem(m_menuBar, kStopCommand, nullptr, fromCoreText(results::stopMenuCaption()));
+    EnableMenuItem(m_menuBar, kStopCommand, MF_BYCOMMAND | MF_GRAYED);
     addMenuItem(m_menuBar, kAboutCommand, nullptr, fromCoreText(results::aboutMenuCaption()));
     // The run's progress: drawn by the window, at the bar's right end, never chosen.
     AppendMenuW(m_menuBar, MF_OWNERDRAW | MF_RIGHTJUSTIFY | MF_DISABLED, kRunProgressItem, nullptr);
@@ -190,12 +176,13 @@ void MainWindow::measureMenuItem(MEASUREITEMSTRUCT& item) {
 void MainWindow::drawMenuItem(const DRAWITEMSTRUCT& item) {
     const bool inBar = item.itemData != kHistoryRecordsCommand;
     const bool lit = (item.itemState & (ODS_SELECTED | ODS_HOTLIGHT)) != 0;
+    const bool greyed = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
     RECT area = item.rcItem;
     FillRect(item.hDC, &area, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : inBar ? COLOR_MENUBAR : COLOR_MENU));
     const std::wstring caption = menuCaption(static_cast<UINT>(item.itemData));
     HGDIOBJ before = SelectObject(item.hDC, m_font);
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    SetTextColor(item.hDC, GetSysColor(greyed ? COLOR_GRAYTEXT : lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     if (!inBar)
         area.left += px(20);
     DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &area,
@@ -351,52 +338,27 @@ void MainWindow::startUp() {
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(m_window, SW_SHOW);
     UpdateWindow(m_window);
-    results::WindowPort& window = port();
-    window.setStatusText(0, text::gbk("初始化......"));
-    window.setStatusText(1, text::gbk("正在初始化界面"));
-    const listtools::LoadOutcome loaded = listtools::loadFilterKeywords(window, m_programDirectory);
-    window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
-    window.setStatusText(0, text::gbk("程序初始化完成"));
-    window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
-    // What went wrong stays in sight in place of the all-clear.
-    const std::string problems = listtools::startUpProblemStatus(readSettings(), m_userFolderUnavailable,
-                                                                 loaded == listtools::LoadOutcome::Unreadable);
-    if (!problems.empty())
-        window.setStatusText(0, problems);
-}
-
-std::optional<settings::FileProblem> MainWindow::readSettings() {
-    const settings::FileReading reading =
-        settings::readSettingsFile(settings::settingsFile(m_programDirectory), m_defaultSettings);
-    settings::Settings values = reading.values;
-    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
-        values.proxy.password = text::utf8ToGbk(password);
-    applySettings(values);
-    return reading.problem;
+    m_session->startUp(m_userFolderUnavailable);
 }
 
 void MainWindow::applySettings(const settings::Settings& values) {
-    m_settings = values;
-    // A run in progress keeps what it started with; the next one takes these.
-    m_run->setConnection(m_settings.platform.searchBase, m_settings.pace, m_settings.proxy);
-    m_history->applySettings(m_settings.history);
+    m_session->applySettings(values);
 }
 
 void MainWindow::editSettings() {
-    const std::optional<settings::Settings> values = runSettingsDialog(m_window, m_settings);
-    if (!values)
-        return;
-    if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), *values))
-        port().setStatusText(0, listtools::settingsNotSavedStatus());
-    applySettings(*values);
+    m_session->settingsClicked();
 }
 
-results::WindowPort& MainWindow::port() {
+std::optional<settings::Settings> MainWindow::askSettings(const settings::Settings& current) {
+    return runSettingsDialog(m_window, current);
+}
+
+results::WindowThreadPort& MainWindow::port() {
     return *m_port;
 }
 
 bool MainWindow::collectionRunning() const {
-    return m_run && m_run->running();
+    return m_session && m_session->running();
 }
 
 std::string MainWindow::boxText(Box box) const {
@@ -442,43 +404,21 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
 }
 
 void MainWindow::startCollection() {
-    if (m_run->running()) {
-        m_run->start();
-        return;
-    }
-    m_history->runStarting();
-    // The run empties the list and appends its rows in the order they come: no sort holds.
-    m_sortColumn = -1;
-    m_results.showSortArrow(-1, false);
-    // Before the worker exists, so the progress hears its first keyword.
-    m_progress.reset();
-    m_runStart = std::chrono::steady_clock::now();
-    m_progressShown = true;
-    m_runFailures->runStarting();
-    m_run->start();
-    if (!m_run->running()) {
-        progressOver();
-        return;
-    }
-    SetTimer(m_window, kProgressTimer, kProgressRedrawMs, nullptr);
-    refreshProgress();
+    m_session->startClicked();
 }
 
-void MainWindow::refreshProgress() {
-    // The tracker hears the end first; the run counts as over in the window's last step of it.
-    if (m_progress.ended() || !m_run->running()) {
-        progressOver();
-        return;
-    }
-    const collector::RunPosition position = m_progress.position();
-    m_progressShare = collector::doneShare(position);
-    m_progressText = collector::progressText(
-        position, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_runStart));
+void MainWindow::stopCollection() {
+    m_session->stopClicked();
+}
+
+void MainWindow::showProgress(double doneShare, const std::string& text) {
+    m_progressShown = true;
+    m_progressShare = doneShare;
+    m_progressText = text;
     DrawMenuBar(m_window);
 }
 
-void MainWindow::progressOver() {
-    KillTimer(m_window, kProgressTimer);
+void MainWindow::hideProgress() {
     m_progressShown = false;
     m_progressText.clear();
     if (m_window != nullptr)
@@ -507,100 +447,124 @@ void MainWindow::drawProgress(const DRAWITEMSTRUCT& item) {
 }
 
 void MainWindow::exportLinks() {
-    listtools::exportLinks(port(), m_programDirectory);
+    m_session->exportLinksClicked();
 }
 
 void MainWindow::runCommissionFilter() {
-    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Commission);
+    m_session->commissionFilterClicked();
 }
 
 void MainWindow::runExpenditureFilter() {
-    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
+    m_session->expenditureFilterClicked();
 }
 
 void MainWindow::runKeywordFilter() {
-    listtools::runKeywordFilter(port(), m_state.snapshot);
+    m_session->keywordFilterClicked();
 }
 
-// The sort reorders the list itself, once per click; rows a run appends afterwards land at the
-// end, and the next click sorts them in. A new run forgets the sort (startCollection).
 void MainWindow::sortByColumn(int column) {
-    if (column < 0 || column >= results::kColumnCount)
-        return;
-    const bool descending = listtools::orderForHeaderClick(column, m_sortColumn,
-                                                           m_sortDescending ? listtools::SortOrder::Descending
-                                                                            : listtools::SortOrder::Ascending) ==
-                            listtools::SortOrder::Descending;
-    if (!port().withList(
-            [&](results::ResultsList& list) { win32window::sortByColumn(list, m_state.snapshot, column, descending); }))
-        return;
-    m_sortColumn = column;
-    m_sortDescending = descending;
-    m_results.showSortArrow(column, descending);
+    m_session->headerClicked(column);
 }
 
 void MainWindow::fetchFilterKeywords() {
-    if (m_fetching || m_port->stopRequested())
-        return;
-    m_fetching = true;
-    EnableWindow(control(kFetchButtonId), FALSE);
-    listtools::beginFilterKeywordFetch(port());
-    // The download runs on a helper thread and its end comes back as a posted message, so this
-    // handler returns at once; the disabled button keeps a second fetch from starting meanwhile.
-    m_fetchAbort = false;
-    m_fetchAnswer = {};
-    try {
-        m_fetchHelper = std::thread(
-            [this, keywordBase = m_settings.platform.keywordBase, proxy = m_settings.proxy, window = m_window] {
-                web::ScopedAbortFlag abortFlag(&m_fetchAbort);
-                m_fetchAnswer = listtools::downloadFilterKeywords(keywordBase, proxy);
-                PostMessageW(window, kFetchDoneMessage, 0, 0);
-            });
-    } catch (const std::system_error&) {
-        finishFilterKeywordFetch();
-    }
-}
-
-void MainWindow::finishFilterKeywordFetch() {
-    if (!m_fetching)
-        return;
-    // The helper has handed its answer over; joining is immediate.
-    if (m_fetchHelper.joinable())
-        m_fetchHelper.join();
-    m_fetching = false;
-    EnableWindow(control(kFetchButtonId), TRUE);
-    if (m_port->stopRequested())
-        return;
-    listtools::finishFilterKeywordFetch(port(), m_programDirectory, m_fetchAnswer);
+    m_session->fetchClicked();
 }
 
 void MainWindow::shutDown() {
-    if (m_shutDown || !m_port)
+    if (m_shutDown || !m_session)
         return;
     m_shutDown = true;
-    // Release calls the worker is blocked in, then abort its request and wait for it; after
-    // this nothing touches the controls from another thread.
-    m_port->beginShutdown();
-    m_fetchAbort = true;
-    if (m_fetchHelper.joinable())
-        m_fetchHelper.join();
-    m_run->stop();
-    progressOver();
-    // After the run's end is handed to the recorder: it is written if the file is free now.
-    m_history->shutDown();
+    m_session->close();
+}
+
+void MainWindow::enableControl(Control which, bool enabled) {
+    switch (which) {
+    case Control::FetchButton:
+        EnableWindow(control(kFetchButtonId), enabled ? TRUE : FALSE);
+        break;
+    case Control::StopCommand:
+        EnableMenuItem(m_menuBar, kStopCommand, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        if (m_window != nullptr)
+            DrawMenuBar(m_window);
+        break;
+    }
+}
+
+void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
+    m_results.showSortArrow(column, order == listtools::SortOrder::Descending);
+}
+
+listtools::TextRanking MainWindow::titleRanking() {
+    return listtools::TextRanking(systemTitleRanks);
+}
+
+void MainWindow::showNotice(const std::vector<std::string>& lines) {
+    m_runFailures->show(lines);
+}
+
+void MainWindow::hideNotice() {
+    m_runFailures->hide();
+}
+
+void MainWindow::showHistory() {
+    m_history->openDialog();
+}
+
+void MainWindow::showAbout() {
+    showAboutBox(m_window);
+}
+
+void MainWindow::clearNewLinks() {
+    m_results.clearNewLinks();
+}
+
+void MainWindow::addNewLinks(const std::vector<std::string>& links) {
+    m_results.addNewLinks(links);
+}
+
+void MainWindow::startTimer(Timer timer, int intervalMs) {
+    SetTimer(m_window, timer == Timer::Progress ? kProgressTimer : kAfterRunTimer, static_cast<UINT>(intervalMs),
+             nullptr);
+}
+
+void MainWindow::stopTimer(Timer timer) {
+    if (m_window != nullptr)
+        KillTimer(m_window, timer == Timer::Progress ? kProgressTimer : kAfterRunTimer);
+}
+
+void MainWindow::post(std::function<void()> call) {
+    {
+        std::lock_guard lock(m_postedMutex);
+        m_posted.push_back(std::move(call));
+    }
+    // Dropped with the window if it is gone; the queue goes with this object.
+    PostMessageW(m_window, kPostedCallMessage, 0, 0);
+}
+
+void MainWindow::runPostedCalls() {
+    std::deque<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_postedMutex);
+        calls.swap(m_posted);
+    }
+    for (auto& call : calls)
+        call();
 }
 
 void MainWindow::onCommand(int id, int code, HWND from) {
     if (from == nullptr) { // the menu
         switch (id) {
         case kSettingsCommand:
-            editSettings();
+            m_session->settingsClicked();
+            break;
+        case kStopCommand:
+            m_session->stopClicked();
             break;
         case kHistoryRecordsCommand:
-            m_history->openDialog();
+            m_session->historyClicked();
             break;
         case kAboutCommand:
-            showAboutBox(m_window);
+            m_session->aboutClicked();
             break;
         default:
             break;
@@ -716,25 +680,16 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_port)
             m_port->runQueuedCalls();
         return 0;
-    case RunFailureNotice::kRunEndedMessage:
-        // A notice opened while the window closes would outlive it.
-        if (m_runFailures && !m_shutDown)
-            m_runFailures->runEnded();
-        return 0;
-    case kFetchDoneMessage:
-        finishFilterKeywordFetch();
-        return 0;
-    case WindowHistory::kHandOverMessage:
-        if (m_history)
-            m_history->runHandedOver();
+    case kPostedCallMessage:
+        runPostedCalls();
         return 0;
     case WM_TIMER:
         if (wParam == ResultsView::kAnnounceTimer)
             m_results.announceWaiting();
-        else if (wParam == kProgressTimer)
-            refreshProgress();
-        else if (m_history)
-            m_history->timer(wParam);
+        else if (m_session && wParam == kProgressTimer)
+            m_session->timerFired(Timer::Progress);
+        else if (m_session && wParam == kAfterRunTimer)
+            m_session->timerFired(Timer::HistoryAfterRun);
         return 0;
     case WM_COMMAND:
         onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -756,7 +711,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (item.CtlType != ODT_MENU)
             break;
         if (item.itemID == kRunProgressItem) {
-            item.itemWidth = static_cast<UINT>(px(kProgressWidth));
+            item.itemWidth = static_cast<UINT>(px(windowcore::WindowSession::kProgressWidth));
             item.itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU));
         } else {
             measureMenuItem(item);

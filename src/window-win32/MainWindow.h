@@ -1,29 +1,25 @@
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <windows.h>
 
 #include "window-win32/AppState.h"
 #include "window-win32/ResultsView.h"
 #include "window-win32/SaveDialog.h"
-#include "collector/RunProgress.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFile.h"
-#include "web/PlainGet.h"
-
-namespace collector {
-class CollectionRun;
-}
+#include "window-core/WindowSession.h"
+#include "window-core/WindowView.h"
 
 namespace win32window {
 
@@ -49,14 +45,17 @@ enum ControlId : int {
     kAboutCommand,           // 关于
     kRunProgressItem,        // the run's progress, at the menu bar's right end
     kHistoryMenuItem,        // 历史, the menu bar's entry that opens the history menu
+    kStopCommand,            // 停止采集
 };
 
 /// The program's one window, natively: the menu bar at the top (设置…, 历史, 关于 and the run's
 /// progress at its right end); below it the client area of kWidth x kHeight with the list
 /// filters, collection settings, filter keywords and search keywords down the left, the results
 /// list on the right and the status bar along the bottom. Texts cross to the core as GBK
-/// through port(); the controls work in UTF-16. Used on the thread that made it.
-class MainWindow {
+/// through port(); the controls work in UTF-16. Used on the thread that made it. What a click
+/// or a run's event does is the session's decision (windowcore::WindowSession); the window draws
+/// it as its WindowView.
+class MainWindow : private windowcore::WindowView {
 public:
     static constexpr int kWidth = 1246;
     static constexpr int kHeight = 638;
@@ -69,15 +68,14 @@ public:
     MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                std::string searchBaseUrl);
     /// Stops a run or fetch in progress and destroys the window if it is still there.
-    ~MainWindow();
+    ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     /// Makes the window and its controls, hidden. `quitOnClose`: closing the window ends the
     /// thread's message loop (the program's window; tests make windows without it).
     bool create(bool quitOnClose);
-    /// Shows the window centred on the screen's work area and runs the start-up sequence, as
-    /// the Qt window's startUp() does.
+    /// Shows the window centred on the screen's work area and runs the session's start-up.
     void startUp();
     void setUserFolderUnavailable(bool unavailable) { m_userFolderUnavailable = unavailable; }
 
@@ -88,10 +86,12 @@ public:
     /// True once the window has been closed (or was never made).
     bool closed() const { return m_window == nullptr; }
 
-    results::WindowPort& port();
+    results::WindowThreadPort& port() override;
+    /// The window's decisions.
+    windowcore::WindowSession& session() { return *m_session; }
     ResultsView& resultsView() { return m_results; }
     RunFailureNotice& runFailures() { return *m_runFailures; }
-    const settings::Settings& currentSettings() const { return m_settings; }
+    const settings::Settings& currentSettings() const { return m_session->currentSettings(); }
     bool collectionRunning() const;
     /// True while the run's progress shows in the menu bar.
     bool progressShown() const { return m_progressShown; }
@@ -117,6 +117,8 @@ public:
 
     // The handlers, on the window's thread (a click calls them; tests may call them directly).
     void startCollection();
+    /// 停止采集.
+    void stopCollection();
     void exportLinks();
     void runCommissionFilter();
     void runExpenditureFilter();
@@ -142,17 +144,31 @@ private:
     void measureMenuItem(MEASUREITEMSTRUCT& item);
     void drawMenuItem(const DRAWITEMSTRUCT& item);
     void drawProgress(const DRAWITEMSTRUCT& item);
-    void refreshProgress();
-    void progressOver();
-    std::optional<settings::FileProblem> readSettings();
-    void finishFilterKeywordFetch();
     void shutDown();
+    /// Runs the calls post() queued, on the window's thread.
+    void runPostedCalls();
     int px(int value) const { return MulDiv(value, m_dpi, 96); }
+
+    // windowcore::WindowView
+    void enableControl(Control control, bool enabled) override;
+    void showSortIndicator(int column, listtools::SortOrder order) override;
+    listtools::TextRanking titleRanking() override;
+    void showProgress(double doneShare, const std::string& text) override;
+    void hideProgress() override;
+    void showNotice(const std::vector<std::string>& lines) override;
+    void hideNotice() override;
+    std::optional<settings::Settings> askSettings(const settings::Settings& current) override;
+    void showHistory() override;
+    void showAbout() override;
+    void clearNewLinks() override;
+    void addNewLinks(const std::vector<std::string>& links) override;
+    void startTimer(Timer timer, int intervalMs) override;
+    void stopTimer(Timer timer) override;
+    void post(std::function<void()> call) override;
 
     AppState& m_state;
     std::filesystem::path m_programDirectory;
-    settings::Settings m_defaultSettings;
-    settings::Settings m_settings;
+    settings::Addresses m_builtInAddresses;
     bool m_userFolderUnavailable = false;
     bool m_quitOnClose = false;
     bool m_shutDown = false;
@@ -171,26 +187,19 @@ private:
     SaveDialog m_saveDialog;
     SaveDialog::Driver m_saveDialogDriver;
 
-    // The filter keyword fetch under way: the helper downloading, its answer, the abort flag.
-    std::thread m_fetchHelper;
-    web::PlainGetResult m_fetchAnswer;
-    std::atomic<bool> m_fetchAbort{false};
-    bool m_fetching = false;
-
-    int m_sortColumn = -1;
-    bool m_sortDescending = false;
-
-    // The run's progress in the menu bar.
-    collector::RunProgressTracker m_progress;
-    std::chrono::steady_clock::time_point m_runStart{};
+    // The run's progress in the menu bar, as the session last showed it.
     bool m_progressShown = false;
     double m_progressShare = 0;
     std::string m_progressText;
 
+    // What post() queued for the window's thread; kept until the window is gone.
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted;
+
     std::unique_ptr<MainWindowPort> m_port;
     std::unique_ptr<RunFailureNotice> m_runFailures;
+    std::unique_ptr<windowcore::WindowSession> m_session;
     std::unique_ptr<WindowHistory> m_history;
-    std::unique_ptr<collector::CollectionRun> m_run;
 };
 
 /// Runs the thread's message loop until WM_QUIT, with the dialog keys (Tab, Shift+Tab) of
