@@ -614,7 +614,7 @@ bool MainWindow::onNotify(const NMHDR& header, LRESULT& result) {
         return true;
     if (header.hwndFrom != m_results.handle())
         return false;
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory};
+    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
     switch (header.code) {
     case LVN_COLUMNCLICK:
         sortByColumn(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
@@ -649,7 +649,7 @@ void MainWindow::onContextMenu(HWND from, POINT at) {
             at = POINT{0, 0};
         ClientToScreen(from, &at);
     }
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory};
+    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
     showListMenu(m_window, view, at);
 }
 

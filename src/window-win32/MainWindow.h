@@ -114,6 +114,8 @@ public:
     std::wstring statusText(int part) const;
     bool runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen);
     void setSaveDialogDriver(SaveDialog::Driver driver) { m_saveDialogDriver = std::move(driver); }
+    /// Hands a row's link to `opener` in place of the browser (tests); empty: the browser.
+    void setLinkOpener(std::function<bool(const std::wstring& link)> opener) { m_linkOpener = std::move(opener); }
 
     // The handlers, on the window's thread (a click calls them; tests may call them directly).
     void startCollection();
@@ -186,6 +188,7 @@ private:
     std::array<std::wstring, results::kStatusPartCount> m_statusTexts;
     SaveDialog m_saveDialog;
     SaveDialog::Driver m_saveDialogDriver;
+    std::function<bool(const std::wstring& link)> m_linkOpener;
 
     // The run's progress in the menu bar, as the session last showed it.
     bool m_progressShown = false;
