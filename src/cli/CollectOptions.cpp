@@ -211,6 +211,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                   "Write all ten columns as an Excel workbook: numbers as numbers, links clickable")
         ->group(outputs);
     addFileOption(app, "--json", o.jsonFile, "Write the rows as a JSON array of objects (UTF-8)")->group(outputs);
+    addFileOption(app, "--posts", o.postsFile,
+                  "Write the rows as posts made from a template, one block each, in the --encoding")
+        ->group(outputs);
+    app.add_option("--template", o.templateName,
+                   "The template of data/templates.toml for --posts (default: its default, else the built-in one)")
+        ->option_text("NAME")
+        ->group(outputs);
 
     try {
         parseArguments(app, argc, argv);
