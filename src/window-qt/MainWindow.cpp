@@ -115,7 +115,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_stopAction = m_menuBar->addAction(fromCoreText(results::stopMenuCaption()));
     m_stopAction->setObjectName(QStringLiteral("stopAction"));
     m_stopAction->setEnabled(false);
-    connect(m_stopAction, &QAction::triggered, this, &MainWindow::stopCollection);
+    connect(m_stopAction, &QAction::triggered, this, [this] { m_session->stopClicked(); });
     m_session = std::make_unique<windowcore::WindowSession>(static_cast<WindowView&>(*this), m_state.collector,
                                                             m_state.snapshot, m_programDirectory,
                                                             settings::Addresses{searchBaseUrl, keywordBaseUrl});
@@ -128,13 +128,14 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { m_session->timerFired(Timer::Progress); });
     connect(&m_afterRunTimer, &QTimer::timeout, this, [this] { m_session->timerFired(Timer::HistoryAfterRun); });
 
-    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
-    connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
-    connect(m_commissionFilterButton, &QPushButton::clicked, this, &MainWindow::runCommissionFilter);
-    connect(m_expenditureFilterButton, &QPushButton::clicked, this, &MainWindow::runExpenditureFilter);
+    connect(m_startButton, &QPushButton::clicked, this, [this] { m_session->startClicked(); });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { m_session->exportLinksClicked(); });
+    connect(m_commissionFilterButton, &QPushButton::clicked, this, [this] { m_session->commissionFilterClicked(); });
+    connect(m_expenditureFilterButton, &QPushButton::clicked, this, [this] { m_session->expenditureFilterClicked(); });
     connect(m_fetchButton, &QPushButton::clicked, this, &MainWindow::fetchFilterKeywords);
-    connect(m_keywordFilterButton, &QPushButton::clicked, this, &MainWindow::runKeywordFilter);
-    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
+    connect(m_keywordFilterButton, &QPushButton::clicked, this, [this] { m_session->keywordFilterClicked(); });
+    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_session->headerClicked(column); });
 }
 
 MainWindow::~MainWindow() {
@@ -147,7 +148,7 @@ void MainWindow::buildMenuBar() {
     m_menuBar->setNativeMenuBar(false);
     QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
-    connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
+    connect(settingsAction, &QAction::triggered, this, [this] { m_session->settingsClicked(); });
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
@@ -305,10 +306,6 @@ void MainWindow::showAbout() {
     box->show();
 }
 
-void MainWindow::editSettings() {
-    m_session->settingsClicked();
-}
-
 std::optional<settings::Settings> MainWindow::askSettings(const settings::Settings& current) {
     SettingsDialog dialog(current, this);
     const int result = m_settingsDialogDriver ? m_settingsDialogDriver(dialog) : dialog.exec();
@@ -389,34 +386,6 @@ void MainWindow::setSaveDialogDriver(SaveDialogDriver driver) {
 
 bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
     return m_saveDialog->choose(startFolder, chosen, m_saveDialogDriver);
-}
-
-void MainWindow::startCollection() {
-    m_session->startClicked();
-}
-
-void MainWindow::stopCollection() {
-    m_session->stopClicked();
-}
-
-void MainWindow::exportLinks() {
-    m_session->exportLinksClicked();
-}
-
-void MainWindow::runCommissionFilter() {
-    m_session->commissionFilterClicked();
-}
-
-void MainWindow::runExpenditureFilter() {
-    m_session->expenditureFilterClicked();
-}
-
-void MainWindow::runKeywordFilter() {
-    m_session->keywordFilterClicked();
-}
-
-void MainWindow::sortByColumn(int column) {
-    m_session->headerClicked(column);
 }
 
 void MainWindow::fetchFilterKeywords() {

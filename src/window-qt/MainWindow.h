@@ -1,13 +1,11 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <QString>
 #include <QTimer>
@@ -121,19 +119,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
-    void startCollection();
-    /// 停止采集.
-    void stopCollection();
-    void exportLinks();
-    void runCommissionFilter();
-    void runExpenditureFilter();
+    /// 在线获取 (also reached by name, as a second click would while the button is off).
     void fetchFilterKeywords();
-    /// 设置…: opens the settings dialog; OK saves the file and applies the values.
-    void editSettings();
-    void runKeywordFilter();
-    /// A click on a column header: sorts the list by that column, ascending; a second click on
-    /// the same column sorts it descending, and so on.
-    void sortByColumn(int column);
     void showAbout() override;
 
 private:

@@ -341,14 +341,6 @@ void MainWindow::startUp() {
     m_session->startUp(m_userFolderUnavailable);
 }
 
-void MainWindow::applySettings(const settings::Settings& values) {
-    m_session->applySettings(values);
-}
-
-void MainWindow::editSettings() {
-    m_session->settingsClicked();
-}
-
 std::optional<settings::Settings> MainWindow::askSettings(const settings::Settings& current) {
     return runSettingsDialog(m_window, current);
 }
@@ -403,14 +395,6 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
     return m_saveDialog.choose(m_window, startFolder, chosen, m_saveDialogDriver);
 }
 
-void MainWindow::startCollection() {
-    m_session->startClicked();
-}
-
-void MainWindow::stopCollection() {
-    m_session->stopClicked();
-}
-
 void MainWindow::showProgress(double doneShare, const std::string& text) {
     m_progressShown = true;
     m_progressShare = doneShare;
@@ -444,30 +428,6 @@ void MainWindow::drawProgress(const DRAWITEMSTRUCT& item) {
     DrawTextW(item.hDC, shown.c_str(), static_cast<int>(shown.size()), &area,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(item.hDC, before);
-}
-
-void MainWindow::exportLinks() {
-    m_session->exportLinksClicked();
-}
-
-void MainWindow::runCommissionFilter() {
-    m_session->commissionFilterClicked();
-}
-
-void MainWindow::runExpenditureFilter() {
-    m_session->expenditureFilterClicked();
-}
-
-void MainWindow::runKeywordFilter() {
-    m_session->keywordFilterClicked();
-}
-
-void MainWindow::sortByColumn(int column) {
-    m_session->headerClicked(column);
-}
-
-void MainWindow::fetchFilterKeywords() {
-    m_session->fetchClicked();
 }
 
 void MainWindow::shutDown() {
@@ -587,22 +547,22 @@ void MainWindow::onCommand(int id, int code, HWND from) {
         return;
     switch (id) {
     case kStartButtonId:
-        startCollection();
+        m_session->startClicked();
         break;
     case kExportLinksButtonId:
-        exportLinks();
+        m_session->exportLinksClicked();
         break;
     case kCommissionFilterButtonId:
-        runCommissionFilter();
+        m_session->commissionFilterClicked();
         break;
     case kExpenditureFilterButtonId:
-        runExpenditureFilter();
+        m_session->expenditureFilterClicked();
         break;
     case kKeywordFilterButtonId:
-        runKeywordFilter();
+        m_session->keywordFilterClicked();
         break;
     case kFetchButtonId:
-        fetchFilterKeywords();
+        m_session->fetchClicked();
         break;
     default:
         break;
@@ -617,7 +577,7 @@ bool MainWindow::onNotify(const NMHDR& header, LRESULT& result) {
     const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
     switch (header.code) {
     case LVN_COLUMNCLICK:
-        sortByColumn(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        m_session->headerClicked(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
         return true;
     case LVN_KEYDOWN: {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);

@@ -117,21 +117,6 @@ public:
     /// Hands a row's link to `opener` in place of the browser (tests); empty: the browser.
     void setLinkOpener(std::function<bool(const std::wstring& link)> opener) { m_linkOpener = std::move(opener); }
 
-    // The handlers, on the window's thread (a click calls them; tests may call them directly).
-    void startCollection();
-    /// 停止采集.
-    void stopCollection();
-    void exportLinks();
-    void runCommissionFilter();
-    void runExpenditureFilter();
-    void runKeywordFilter();
-    void fetchFilterKeywords();
-    void editSettings();
-    /// A click on a column header: sorts by it ascending; the next click on it, descending.
-    void sortByColumn(int column);
-    /// Applies settings as 设置… does after 确定: saves nothing.
-    void applySettings(const settings::Settings& values);
-
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
