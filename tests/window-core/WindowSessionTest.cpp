@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "os/WholeFile.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
+#include "support/Environment.h"
 #include "support/Gate.h"
 #include "support/RecordingServer.h"
 #include "support/ResultPage.h"
@@ -68,9 +68,9 @@ struct Session {
 TEST(WindowSessionTest, startUpSaysItsStepsThenWhatWentWrong) {
     Session s("http://127.0.0.1:9");
     ASSERT_TRUE(os::writeWholeFile(settings::settingsFile(s.dir.path()), "[pace]\nretries = 99\n"));
-    ASSERT_EQ(setenv(settings::kProxyPasswordVariable, "geheim", 1), 0);
+    testsupport::setEnvironmentVariable(settings::kProxyPasswordVariable, "geheim");
     s.session.startUp(true);
-    unsetenv(settings::kProxyPasswordVariable);
+    testsupport::unsetEnvironmentVariable(settings::kProxyPasswordVariable);
 
     const std::vector<std::string> part0 = {s.view.status[0].begin(), s.view.status[0].end()};
     ASSERT_EQ(part0.size(), 3u);
