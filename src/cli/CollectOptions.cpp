@@ -95,6 +95,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     app.footer(kFooter);
     app.get_formatter()->column_width(34);
     app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion, "Print the version and exit");
+    app.add_flag("--verbose", o.verbose,
+                 "Print every request's address, status, time and reason to standard error (never a cookie or a "
+                 "password)");
 
     app.add_option("keywords", o.keywordArguments, "Search keywords; \"-\" reads them from standard input");
     addFileOption(app, "--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)");

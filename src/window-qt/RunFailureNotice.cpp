@@ -1,6 +1,7 @@
 #include "window-qt/RunFailureNotice.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "window-qt/CoreText.h"
@@ -25,6 +26,7 @@ void RunFailureNotice::show(const std::vector<std::string>& lines) {
             new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrava"), QString(), QMessageBox::Ok, &m_window);
         m_notice->setObjectName(QStringLiteral("runFailureNotice"));
         m_notice->setTextFormat(Qt::PlainText);
+        m_notice->button(QMessageBox::Ok)->setText(fromCoreText(collector::pageFailureNoticeButton()));
         // Beside the window, not in its way: it neither blocks the window nor takes its focus.
         m_notice->setWindowModality(Qt::NonModal);
         m_notice->setAttribute(Qt::WA_ShowWithoutActivating);

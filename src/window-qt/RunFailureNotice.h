@@ -11,9 +11,9 @@ class QWidget;
 namespace app {
 
 /// Tells the user, once a collection run has ended with pages that failed, how many failed and
-/// why (collector::pageFailureLines), in a notice box beside the window that blocks nothing:
-/// the status bar keeps its texts, and without this a run the platform refused would read as
-/// a run that found nothing. When it shows is the window session's decision.
+/// why, with the first reason of each cause (collector::pageFailureLines, in Chinese), in a notice box beside the
+/// window that blocks nothing: the status bar keeps its texts, and without this a run the platform refused would read
+/// as a run that found nothing. When it shows is the window session's decision.
 class RunFailureNotice : public QObject {
     Q_OBJECT
 

@@ -8,8 +8,8 @@
 namespace win32window {
 
 /// Tells the user, once a collection run has ended with pages that failed, how many failed and
-/// why (collector::pageFailureLines), in a small window beside the main window that blocks
-/// nothing and does not take the focus. When it shows is the window session's decision.
+/// why, with the first reason of each cause (collector::pageFailureLines, in Chinese), in a small window beside the
+/// main window that blocks nothing and does not take the focus. When it shows is the window session's decision.
 class RunFailureNotice {
 public:
     explicit RunFailureNotice(HWND owner);
@@ -24,6 +24,8 @@ public:
 
     /// The notice window, null until a run first needed it.
     HWND notice() const { return m_notice; }
+    /// Its button.
+    HWND okButton() const { return m_ok; }
     /// The text it shows now.
     const std::wstring& text() const { return m_text; }
 
@@ -33,6 +35,7 @@ private:
     HWND m_owner;
     HWND m_notice = nullptr;
     HWND m_label = nullptr;
+    HWND m_ok = nullptr;
     HFONT m_font = nullptr;
     std::wstring m_text;
 };
