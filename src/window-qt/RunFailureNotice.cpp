@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "window-qt/CoreText.h"
+#include "collector/RunCounts.h"
 
 namespace app {
 

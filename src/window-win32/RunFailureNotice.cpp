@@ -4,6 +4,7 @@
 
 #include "window-win32/Fonts.h"
 #include "window-win32/WideText.h"
+#include "collector/RunCounts.h"
 
 namespace win32window {
 namespace {
