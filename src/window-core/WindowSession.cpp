@@ -10,12 +10,15 @@
 #include "listtools/KeywordFilter.h"
 #include "listtools/LinkExport.h"
 #include "listtools/StartUpStatus.h"
+#include "results/CriteriaTexts.h"
+#include "results/ShopType.h"
 #include "os/Environment.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
+#include "window-core/LastRun.h"
 
 namespace windowcore {
 
@@ -116,11 +119,22 @@ void WindowSession::startUp(bool userFolderUnavailable) {
     window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
     window.setStatusText(0, text::gbk("程序初始化完成"));
     window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
+    const std::optional<settings::FileProblem> settingsProblem = readSettings();
+    restoreLastRun();
     // What went wrong stays in sight in place of the all-clear.
-    const std::string problems = listtools::startUpProblemStatus(readSettings(), userFolderUnavailable,
+    const std::string problems = listtools::startUpProblemStatus(settingsProblem, userFolderUnavailable,
                                                                  loaded == listtools::LoadOutcome::Unreadable);
     if (!problems.empty())
         window.setStatusText(0, problems);
+}
+
+void WindowSession::restoreLastRun() {
+    const LastRun last = restoredLastRun(m_programDirectory, m_settings.window);
+    results::WindowPort& window = m_view.port();
+    window.setBoxText(results::Box::SearchKeywords, last.searchKeywords);
+    for (const results::CriteriaBox& box : results::kCriteriaBoxes)
+        window.setBoxText(box.box, last.criteria.*box.text);
+    m_view.showShopType(results::selectionOfShopType(last.shopType));
 }
 
 std::optional<settings::FileProblem> WindowSession::readSettings() {
@@ -190,6 +204,8 @@ void WindowSession::startClicked() {
     m_stopAsked = false;
     m_failures->runStarting(m_runNumber);
     m_view.hideNotice();
+    // Kept for the next program start; a failed write does not stop the run.
+    saveLastRun(m_programDirectory, lastRunOf(m_view.port()));
     m_run->start();
     if (!m_run->running()) {
         progressOver();

@@ -52,7 +52,8 @@ public:
     WindowSession& operator=(const WindowSession&) = delete;
 
     /// Once the window shows: the start-up status texts around the filter keyword load, then
-    /// the settings file (the proxy password from the environment). Status part 0 ends by naming
+    /// the settings file (the proxy password from the environment) and the boxes of the last
+    /// start click (window.restore_last_run). Status part 0 ends by naming
     /// what went wrong on the way (an unreadable keyword file, no user folder, a settings file
     /// with an error, which is left as it is while the window works with the defaults).
     void startUp(bool userFolderUnavailable);
@@ -115,6 +116,8 @@ private:
     /// Posts `call` to the window's thread; dropped once the session is gone.
     void post(std::function<void()> call);
     std::optional<settings::FileProblem> readSettings();
+    /// The boxes of the last start click, as the settings say (window.restore_last_run).
+    void restoreLastRun();
     void refreshProgress();
     void progressOver();
     /// On the window's thread, after the run `run` has ended.

@@ -36,6 +36,8 @@ public:
     virtual results::WindowThreadPort& port() = 0;
 
     virtual void enableControl(Control control, bool enabled) = 0;
+    /// Selects entry `selection` of 组合框1 (see results::ShopType), as a user's choice would.
+    virtual void showShopType(int selection) = 0;
 
     /// Shows the sort arrow in `column`'s header, pointing up for ascending; -1: no arrow.
     virtual void showSortIndicator(int column, listtools::SortOrder order) = 0;

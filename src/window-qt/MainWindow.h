@@ -14,6 +14,7 @@
 #include "window-qt/StatusBar.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
+#include "window-core/WindowLayout.h"
 #include "window-core/WindowSession.h"
 #include "window-core/WindowView.h"
 
@@ -51,8 +52,8 @@ class MainWindow : public QWidget, private windowcore::WindowView {
 
 public:
     /// Client area size: the area below the menu bar that holds every control.
-    static constexpr int kWidth = 1246;
-    static constexpr int kHeight = 638;
+    static constexpr int kWidth = windowcore::kClientWidth;
+    static constexpr int kHeight = windowcore::kClientHeight;
 
     /// Opens the save dialog in place of exec(): receives the configured dialog and answers
     /// QDialog::Accepted or QDialog::Rejected (typically by calling its accept() or reject()).
@@ -126,12 +127,14 @@ private slots:
 private:
     void buildMenuBar();
     void buildLayout();
+    QTableView* buildResultsList(QWidget* parent);
     /// Keeps the port's copies of the boxes and the shop type in step with the controls.
     void watchBoxes();
     QWidget* boxWidget(results::Box box) const;
 
     // windowcore::WindowView
     void enableControl(Control control, bool enabled) override;
+    void showShopType(int selection) override;
     void showSortIndicator(int column, listtools::SortOrder order) override;
     listtools::TextRanking titleRanking() override;
     void showProgress(double doneShare, const std::string& text) override;
@@ -163,6 +166,8 @@ private:
     QPushButton* m_expenditureFilterButton = nullptr;
     QPushButton* m_keywordFilterButton = nullptr;
     QPushButton* m_fetchButton = nullptr;
+    // The buttons by the action they run (windowcore::Action).
+    std::array<QPushButton*, static_cast<std::size_t>(windowcore::Action::ExportLinks) + 1> m_buttons{};
     QTableView* m_resultsView = nullptr;
     ResultsModel* m_resultsModel = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;

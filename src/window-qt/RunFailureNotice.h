@@ -31,6 +31,9 @@ public:
     QMessageBox* notice() const { return m_notice; }
 
 private:
+    /// Centred over the window as the layout says (windowcore::kNoticePlacement).
+    void place();
+
     QWidget& m_window;
     QMessageBox* m_notice = nullptr;
 };

@@ -71,6 +71,7 @@ public:
     std::vector<std::string> status[results::kStatusPartCount];
     std::string statusNow(int part) const { return status[part].empty() ? std::string() : status[part].back(); }
     bool startEnabled = true;
+    int shopType = 0;
     std::map<Control, bool> enabled;
     struct Sort {
         int column;
@@ -102,6 +103,10 @@ public:
     // windowcore::WindowView
     results::WindowThreadPort& port() override { return *this; }
     void enableControl(Control control, bool on) override { enabled[control] = on; }
+    void showShopType(int selection) override {
+        shopType = selection;
+        rememberShopTypeSelection(selection);
+    }
     void showSortIndicator(int column, listtools::SortOrder order) override { sorts.push_back({column, order}); }
     listtools::TextRanking titleRanking() override { return listtools::TextRanking(listtools::byteOrderRanks); }
     void showProgress(double share, const std::string& text) override {
@@ -147,7 +152,7 @@ protected:
         m_boxes[static_cast<std::size_t>(box)] = text;
         rememberBox(box, text);
     }
-    int shownShopTypeSelection() const override { return 0; }
+    int shownShopTypeSelection() const override { return shopType; }
     void showStartButtonEnabled(bool on) override { startEnabled = on; }
     void showStatusText(int part, const std::string& text, StatusPaint) override {
         if (part >= 0 && part < results::kStatusPartCount)

@@ -303,7 +303,7 @@ TEST(WindowSessionTest, aHistoryFailureIsSaidAgainOnceTheRunIsOver) {
             "CREATE TRIGGER refusal BEFORE INSERT ON runs BEGIN SELECT RAISE(ABORT, 'no new runs'); END"));
     }
     s.session.startClicked();
-    const std::string failure = text::gbk("采集记录写入失败：") + "the run's record could not be begun: no new runs";
+    const std::string failure = text::gbk("采集记录写入失败：无法开始记录本次采集：no new runs");
     // Said while the run goes on (page 2 is held), with the timer set to say it again.
     ASSERT_TRUE(s.view.pumpUntil([&] {
         return std::find(s.view.status[0].begin(), s.view.status[0].end(), failure) != s.view.status[0].end();
@@ -335,6 +335,38 @@ TEST(WindowSessionTest, aStartWithoutAPlatformAddressSaysSoAndOpensTheSettings) 
     EXPECT_FALSE(noKeywords.session.fetching());
     EXPECT_EQ(noKeywords.view.statusNow(0), results::keywordAddressMissingStatus());
     EXPECT_EQ(noKeywords.view.settingsAsked, 1);
+}
+
+TEST(WindowSessionTest, theBoxesOfTheLastStartClickComeBackUnlessTheSettingsSayNo) {
+    testsupport::RecordingServer platform(answerPage);
+    testsupport::TempDir dir;
+    const auto startOnce = [&](bool restore) {
+        collector::CollectorState state;
+        results::ColumnSnapshot snapshot;
+        RecordingView view;
+        windowcore::WindowSession session(view, state, snapshot, dir.path(),
+                                          settings::Addresses{platform.baseUrl(), "http://127.0.0.1:9"});
+        std::filesystem::create_directories(dir.path() / "data");
+        settings::Settings values = session.currentSettings();
+        values.window.restoreLastRun = restore;
+        EXPECT_TRUE(settings::saveSettingsFile(settings::settingsFile(dir.path()), values));
+        session.startUp(false);
+        const std::string shown =
+            view.box(Box::SearchKeywords) + "|" + view.box(Box::PriceHigh) + "|" + std::to_string(view.shopType);
+        view.type(Box::SearchKeywords, text::gbk("女装"));
+        view.type(Box::PriceHigh, "88");
+        view.type(Box::PagesPerKeyword, "1");
+        view.showShopType(2);
+        session.startClicked();
+        EXPECT_TRUE(view.pumpUntil([&] { return !session.running() && view.startEnabled; }));
+        session.close();
+        return shown;
+    };
+    const std::string initial =
+        results::initialBoxText(Box::SearchKeywords) + "|" + results::initialBoxText(Box::PriceHigh) + "|0";
+    EXPECT_EQ(startOnce(true), initial);
+    EXPECT_EQ(startOnce(true), text::gbk("女装") + "|88|2");
+    EXPECT_EQ(startOnce(false), initial);
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST(MainWindowWiringTest, AHistoryWriteFailureIsSaidInTheStatusBar) {
     ASSERT_TRUE(pumpUntil([&] { return runOver(t.window); }));
     // Said after the run's own end text, which would hide it.
     EXPECT_TRUE(pumpUntil([&] {
-        return t.window.statusText(0) == w("采集记录写入失败：the run's record could not be begun: no new runs");
+        return t.window.statusText(0) == w("采集记录写入失败：无法开始记录本次采集：no new runs");
     })) << text::gbkToUtf8(win32window::toCoreText(t.window.statusText(0)));
 }
 
