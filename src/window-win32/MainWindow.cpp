@@ -8,7 +8,6 @@
 #include "window-win32/AboutBox.h"
 #include "window-win32/Fonts.h"
 #include "window-win32/ListActions.h"
-#include "window-win32/ListSorting.h"
 #include "window-win32/MainWindowPort.h"
 #include "window-win32/RunFailureNotice.h"
 #include "window-win32/SettingsDialog.h"
@@ -16,6 +15,7 @@
 #include "window-win32/WindowHistory.h"
 #include "history/HistoryTexts.h"
 #include "results/WindowTexts.h"
+#include "window-core/TitleOrder.h"
 #include "window-core/WindowLayout.h"
 
 namespace win32window {
@@ -502,7 +502,7 @@ void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
 }
 
 listtools::TextRanking MainWindow::titleRanking() {
-    return listtools::TextRanking(systemTitleRanks);
+    return listtools::TextRanking(windowcore::rankTitles);
 }
 
 void MainWindow::showNotice(const std::vector<std::string>& lines) {
