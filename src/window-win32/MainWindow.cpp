@@ -9,6 +9,7 @@
 #include "window-win32/Fonts.h"
 #include "window-win32/ListActions.h"
 #include "window-win32/MainWindowPort.h"
+#include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
 #include "window-win32/SettingsDialog.h"
 #include "window-win32/WideText.h"
@@ -165,33 +166,13 @@ std::wstring MainWindow::menuCaption(UINT command) const {
 }
 
 void MainWindow::measureMenuItem(MEASUREITEMSTRUCT& item) {
-    const std::wstring caption = menuCaption(static_cast<UINT>(item.itemData));
-    HDC dc = GetDC(m_window);
-    HGDIOBJ before = SelectObject(dc, m_font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, before);
-    ReleaseDC(m_window, dc);
-    const bool inBar = item.itemData != kHistoryRecordsCommand;
-    item.itemWidth = static_cast<UINT>(size.cx + px(inBar ? 4 : 32));
-    item.itemHeight = static_cast<UINT>(inBar ? GetSystemMetrics(SM_CYMENU) : size.cy + px(8));
+    const MenuPlace place = item.itemData != kHistoryRecordsCommand ? MenuPlace::Bar : MenuPlace::Popup;
+    measureMenuEntry(m_window, m_font, menuCaption(static_cast<UINT>(item.itemData)), place, item);
 }
 
 void MainWindow::drawMenuItem(const DRAWITEMSTRUCT& item) {
-    const bool inBar = item.itemData != kHistoryRecordsCommand;
-    const bool lit = (item.itemState & (ODS_SELECTED | ODS_HOTLIGHT)) != 0;
-    const bool greyed = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
-    RECT area = item.rcItem;
-    FillRect(item.hDC, &area, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : inBar ? COLOR_MENUBAR : COLOR_MENU));
-    const std::wstring caption = menuCaption(static_cast<UINT>(item.itemData));
-    HGDIOBJ before = SelectObject(item.hDC, m_font);
-    SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor(greyed ? COLOR_GRAYTEXT : lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    if (!inBar)
-        area.left += px(20);
-    DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &area,
-              (inBar ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(item.hDC, before);
+    const MenuPlace place = item.itemData != kHistoryRecordsCommand ? MenuPlace::Bar : MenuPlace::Popup;
+    drawMenuEntry(item, m_font, menuCaption(static_cast<UINT>(item.itemData)), place);
 }
 
 std::wstring MainWindow::historyMenuCaption() const {
