@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "os/Environment.h"
 #include "text/Codepage.h"
 
 namespace cli {
@@ -46,13 +47,6 @@ TerminalEncoding argumentEncoding(TerminalEncoding) {
     return TerminalEncoding::Utf8;
 }
 
-std::optional<std::string> environmentValue(const char* name) {
-    const wchar_t* value = _wgetenv(toWide(name).c_str());
-    if (value == nullptr)
-        return std::nullopt;
-    return fromWide(value);
-}
-
 std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(toWide(argument));
 }
@@ -67,17 +61,15 @@ TerminalEncoding argumentEncoding(TerminalEncoding terminal) {
     return terminal;
 }
 
-std::optional<std::string> environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
-}
-
 std::filesystem::path argumentPath(const std::string& argument) {
     return std::filesystem::path(argument);
 }
 
 #endif
+
+std::optional<std::string> environmentValue(const char* name) {
+    // UTF-8 on Windows, read through the wide environment; the variable's bytes elsewhere.
+    return os::environmentValue(name);
+}
 
 } // namespace cli

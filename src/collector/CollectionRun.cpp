@@ -77,6 +77,11 @@ void CollectionRun::stop() {
     m_running = false;
 }
 
+void CollectionRun::cancel() {
+    if (m_running)
+        m_cancellation.cancel();
+}
+
 bool CollectionRun::running() const {
     return m_running;
 }

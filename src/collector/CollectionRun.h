@@ -44,6 +44,13 @@ public:
     /// on it return at once. Does nothing when no run is active.
     void stop();
 
+    /// Asks a run in progress to end at once, as stop() ends it, without waiting for the worker:
+    /// for the window's thread, which the worker may be waiting for. The worker's steps already
+    /// on their way still reach the window, the observers hear runEnded(true), and the run
+    /// leaves the start button and the status texts to the caller. Does nothing when no run is
+    /// active.
+    void cancel();
+
     /// True while a worker is running.
     bool running() const;
 

@@ -81,6 +81,28 @@ const std::string& aboutMenuCaption() {
     return caption;
 }
 
+const std::string& stopMenuCaption() {
+    static const std::string caption = text::gbk("停止采集");
+    return caption;
+}
+
+const std::string& runStoppedStatus() {
+    static const std::string status = text::gbk("采集已停止！");
+    return status;
+}
+
+const std::string& searchAddressMissingStatus() {
+    static const std::string status =
+        text::gbk("未设置平台地址：请在“设置…”的“商品搜索地址”中填写平台的网址（如 https://平台域名），再开始采集。");
+    return status;
+}
+
+const std::string& keywordAddressMissingStatus() {
+    static const std::string status =
+        text::gbk("未设置关键词服务器地址：请在“设置…”的“过滤关键词地址”中填写关键词服务器的网址，再在线获取。");
+    return status;
+}
+
 std::string collectedCountText(long long rows) {
     return text::gbk("共采集到：") + text::decimal(rows) + text::gbk("件宝贝");
 }

@@ -26,6 +26,19 @@ const std::string& windowTitle();
 const std::string& settingsMenuCaption();
 const std::string& aboutMenuCaption();
 
+/// The menu bar's entry that ends a run under way: 停止采集.
+const std::string& stopMenuCaption();
+
+/// Status part 0 once a run was ended by 停止采集: 采集已停止！.
+const std::string& runStoppedStatus();
+
+/// Status part 0 at 开始采集 when the settings name no platform address, before 设置… opens:
+/// what is missing and what to fill in.
+const std::string& searchAddressMissingStatus();
+
+/// Status part 0 at 在线获取 when the settings name no keyword server.
+const std::string& keywordAddressMissingStatus();
+
 /// What status bar part 1 says of a list of `rows` rows: 共采集到：N件宝贝.
 std::string collectedCountText(long long rows);
 

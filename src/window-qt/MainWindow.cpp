@@ -1,8 +1,6 @@
 #include "window-qt/MainWindow.h"
 
-#include <cstdlib>
 #include <limits>
-#include <system_error>
 #include <vector>
 
 #include <QCloseEvent>
@@ -32,17 +30,7 @@
 #include "window-qt/SettingsDialog.h"
 #include "window-qt/StatusBar.h"
 #include "window-qt/WindowHistory.h"
-#include "collector/CollectionRun.h"
-#include "listtools/FilterKeywords.h"
-#include "listtools/Filters.h"
-#include "listtools/KeywordFilter.h"
-#include "window-core/SaveFlows.h"
-#include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
-#include "settings/SettingsFile.h"
-#include "text/Codepage.h"
-#include "text/GbkText.h"
-#include "web/Transfer.h"
 #include "window-core/TitleOrder.h"
 #include "window-core/WindowLayout.h"
 
@@ -115,9 +103,6 @@ QComboBox* addComboBox(QWidget* parent) {
 MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                        std::string searchBaseUrl, QWidget* parent)
     : QWidget(parent), m_state(state), m_programDirectory(std::move(programDirectory)) {
-    m_defaultSettings = settings::defaults();
-    m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
-    m_settings = m_defaultSettings;
     setWindowTitle(fromCoreText(results::windowTitle()));
     // The installed icon (hicolor's kestrava.svg), else the same SVG built in.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava"), QIcon(QStringLiteral(":/kestrava.svg"))));
@@ -137,35 +122,40 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
 
     m_port = std::make_unique<MainWindowPort>(*this);
     watchBoxes();
-    m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
-                                                       m_settings.platform.searchBase);
-    m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
-    m_history = new WindowHistory(*this, m_state.snapshot, m_programDirectory, this);
-    m_run->addObserver(m_history->observer());
-    m_menuBar->addMenu(m_history->menu());
-    QAction* aboutAction = m_menuBar->addAction(fromCoreText(results::aboutMenuCaption()));
-    aboutAction->setObjectName(QStringLiteral("aboutAction"));
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     // The corner holds nothing else, and no control of the client area moves for it.
-    m_runProgress = new RunProgressBar([this] { return m_run->running(); }, m_menuBar);
+    m_runProgress = new RunProgressBar(m_menuBar);
     m_runProgress->setMaximumHeight(m_menuBar->height() - 2);
     m_menuBar->setCornerWidget(m_runProgress, Qt::TopRightCorner);
-    m_run->addObserver(m_runProgress->observer());
-    const auto closing = [this] { return m_port->stopRequested(); };
-    m_runFailures = new RunFailureNotice(*this, closing, this);
-    m_run->addObserver(m_runFailures->observer());
+    m_runFailures = new RunFailureNotice(*this, this);
+    // Off until a run starts; the 历史 menu goes before it.
+    m_stopAction = m_menuBar->addAction(fromCoreText(results::stopMenuCaption()));
+    m_stopAction->setObjectName(QStringLiteral("stopAction"));
+    m_stopAction->setEnabled(false);
+    connect(m_stopAction, &QAction::triggered, this, [this] { m_session->stopClicked(); });
+    m_session = std::make_unique<windowcore::WindowSession>(static_cast<WindowView&>(*this), m_state.collector,
+                                                            m_state.snapshot, m_programDirectory,
+                                                            settings::Addresses{searchBaseUrl, keywordBaseUrl});
+    m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
+    m_history = new WindowHistory(*this, m_session->recording(), m_state.snapshot, this);
+    m_menuBar->insertMenu(m_stopAction, m_history->menu());
+    QAction* aboutAction = m_menuBar->addAction(fromCoreText(results::aboutMenuCaption()));
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction, &QAction::triggered, this, [this] { m_session->aboutClicked(); });
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { m_session->timerFired(Timer::Progress); });
+    connect(&m_afterRunTimer, &QTimer::timeout, this, [this] { m_session->timerFired(Timer::HistoryAfterRun); });
 
-    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startCollection);
-    connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportLinks);
-    connect(m_commissionFilterButton, &QPushButton::clicked, this, &MainWindow::runCommissionFilter);
-    connect(m_expenditureFilterButton, &QPushButton::clicked, this, &MainWindow::runExpenditureFilter);
+    connect(m_startButton, &QPushButton::clicked, this, [this] { m_session->startClicked(); });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { m_session->exportLinksClicked(); });
+    connect(m_commissionFilterButton, &QPushButton::clicked, this, [this] { m_session->commissionFilterClicked(); });
+    connect(m_expenditureFilterButton, &QPushButton::clicked, this, [this] { m_session->expenditureFilterClicked(); });
     connect(m_fetchButton, &QPushButton::clicked, this, &MainWindow::fetchFilterKeywords);
-    connect(m_keywordFilterButton, &QPushButton::clicked, this, &MainWindow::runKeywordFilter);
-    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
+    connect(m_keywordFilterButton, &QPushButton::clicked, this, [this] { m_session->keywordFilterClicked(); });
+    connect(m_resultsView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_session->headerClicked(column); });
 }
 
 MainWindow::~MainWindow() {
-    shutDown();
+    m_session->close();
 }
 
 void MainWindow::buildMenuBar() {
@@ -174,7 +164,7 @@ void MainWindow::buildMenuBar() {
     m_menuBar->setNativeMenuBar(false);
     QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
-    connect(settingsAction, &QAction::triggered, this, &MainWindow::editSettings);
+    connect(settingsAction, &QAction::triggered, this, [this] { m_session->settingsClicked(); });
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
@@ -304,39 +294,11 @@ void MainWindow::startUp() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    results::WindowPort& window = port();
-    window.setStatusText(0, text::gbk("初始化......"));
-    window.setStatusText(1, text::gbk("正在初始化界面"));
-    const listtools::LoadOutcome loaded = listtools::loadFilterKeywords(window, m_programDirectory);
-    window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
-    window.setStatusText(0, text::gbk("程序初始化完成"));
-    window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
-    // What went wrong stays in sight in place of the all-clear.
-    const std::string problems = listtools::startUpProblemStatus(readSettings(), m_userFolderUnavailable,
-                                                                 loaded == listtools::LoadOutcome::Unreadable);
-    if (!problems.empty())
-        window.setStatusText(0, problems);
+    m_session->startUp(m_userFolderUnavailable);
 }
 
 void MainWindow::setUserFolderUnavailable(bool unavailable) {
     m_userFolderUnavailable = unavailable;
-}
-
-std::optional<settings::FileProblem> MainWindow::readSettings() {
-    const settings::FileReading reading =
-        settings::readSettingsFile(settings::settingsFile(m_programDirectory), m_defaultSettings);
-    settings::Settings values = reading.values;
-    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
-        values.proxy.password = text::utf8ToGbk(password);
-    applySettings(values);
-    return reading.problem;
-}
-
-void MainWindow::applySettings(const settings::Settings& values) {
-    m_settings = values;
-    // A run in progress keeps what it started with; the next one takes these.
-    m_run->setConnection(m_settings.platform.searchBase, m_settings.pace, m_settings.proxy);
-    m_history->applySettings(m_settings.history);
 }
 
 void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
@@ -344,21 +306,18 @@ void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
 }
 
 void MainWindow::showAbout() {
-    showAboutBox(this, m_settings);
+    showAboutBox(this, m_session->currentSettings());
 }
 
-void MainWindow::editSettings() {
-    SettingsDialog dialog(m_settings, this);
+std::optional<settings::Settings> MainWindow::askSettings(const settings::Settings& current) {
+    SettingsDialog dialog(current, this);
     const int result = m_settingsDialogDriver ? m_settingsDialogDriver(dialog) : dialog.exec();
     if (result != QDialog::Accepted || !dialog.valid())
-        return;
-    const settings::Settings values = dialog.values();
-    if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), values))
-        port().setStatusText(0, listtools::settingsNotSavedStatus());
-    applySettings(values);
+        return std::nullopt;
+    return dialog.values();
 }
 
-results::WindowPort& MainWindow::port() {
+results::WindowThreadPort& MainWindow::port() {
     return *m_port;
 }
 
@@ -383,7 +342,7 @@ RunFailureNotice& MainWindow::runFailures() {
 }
 
 bool MainWindow::collectionRunning() const {
-    return m_run->running();
+    return m_session->running();
 }
 
 QWidget* MainWindow::boxWidget(Box box) const {
@@ -435,115 +394,92 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
     return confirmed.has_value();
 }
 
-void MainWindow::startCollection() {
-    if (m_run->running()) {
-        m_run->start();
-        return;
-    }
-    m_history->runStarting();
-    // The run empties the list and appends its rows in the order they come: no sort holds.
-    m_sortColumn = -1;
-    m_resultsView->horizontalHeader()->setSortIndicatorShown(false);
-    // Before the worker exists, so the bar hears its first keyword.
-    m_runProgress->runStarting();
-    m_runFailures->runStarting();
-    m_run->start();
-    if (!m_run->running())
-        m_runProgress->runOver();
-}
-
-void MainWindow::exportLinks() {
-    windowcore::exportLinks(port(), m_programDirectory);
-}
-
-void MainWindow::runCommissionFilter() {
-    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Commission);
-}
-
-void MainWindow::runExpenditureFilter() {
-    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
-}
-
-void MainWindow::runKeywordFilter() {
-    listtools::runKeywordFilter(port(), m_state.snapshot);
-}
-
-// The sort reorders the list itself, once per click. Rows a run appends afterwards land at the
-// end, in the order they come (the page reading only ever appends, and 序号 is the position a
-// row was appended at); the next click sorts them in. A new run empties the list and forgets
-// the sort (startCollection).
-void MainWindow::sortByColumn(int column) {
-    using listtools::SortOrder;
-    const SortOrder order = listtools::orderForHeaderClick(column, m_sortColumn, m_sortOrder);
-    const listtools::TextRanking ranking =
-        column == results::kTitleColumn ? listtools::TextRanking(windowcore::rankTitles) : listtools::TextRanking();
-    if (!port().withList(
-            [&](results::ResultsList& list) { listtools::sortRows(list, m_state.snapshot, column, order, ranking); }))
-        return;
-    m_sortColumn = column;
-    m_sortOrder = order;
-    // Set after the header's own handling of the click, which would otherwise pick the order.
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, order == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-}
-
 void MainWindow::fetchFilterKeywords() {
-    if (m_fetching || m_port->stopRequested())
-        return;
-    m_fetching = true;
-    m_fetchButton->setEnabled(false);
-    listtools::beginFilterKeywordFetch(port());
-
-    // The download runs on a helper thread and its end comes back as a queued call, so this
-    // handler returns at once and nothing waits inside it; the disabled button keeps a second
-    // fetch from starting meanwhile.
-    m_fetchAbort = false;
-    m_fetchAnswer = {};
-    try {
-        m_fetchHelper = std::thread([this, keywordBase = m_settings.platform.keywordBase, proxy = m_settings.proxy] {
-            web::ScopedAbortFlag abortFlag(&m_fetchAbort);
-            m_fetchAnswer = listtools::downloadFilterKeywords(keywordBase, proxy);
-            postQueuedCall(this, [this] { finishFilterKeywordFetch(); });
-        });
-    } catch (const std::system_error&) {
-        // No helper: the fetch ends as a failed request.
-        finishFilterKeywordFetch();
-    }
-}
-
-void MainWindow::finishFilterKeywordFetch() {
-    if (!m_fetching)
-        return;
-    // The helper has handed its answer over; joining is immediate.
-    if (m_fetchHelper.joinable())
-        m_fetchHelper.join();
-    m_fetching = false;
-    m_fetchButton->setEnabled(true);
-    // After a close the download was aborted, and the window no longer shows anything.
-    if (m_port->stopRequested())
-        return;
-    listtools::finishFilterKeywordFetch(port(), m_programDirectory, m_fetchAnswer);
+    m_session->fetchClicked();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    shutDown();
+    m_session->close();
     event->accept();
 }
 
-void MainWindow::shutDown() {
-    // Release calls the worker is blocked in, then abort its request and wait for it; after
-    // this nothing touches the widgets from another thread.
-    m_port->beginShutdown();
-    m_fetchAbort = true;
-    // The helper's queued end, if already posted, finds the window closing and does nothing
-    // (or is dropped with the window).
-    if (m_fetchHelper.joinable())
-        m_fetchHelper.join();
-    m_run->stop();
+void MainWindow::enableControl(Control control, bool enabled) {
+    switch (control) {
+    case Control::FetchButton:
+        m_fetchButton->setEnabled(enabled);
+        break;
+    case Control::StopCommand:
+        m_stopAction->setEnabled(enabled);
+        break;
+    }
+}
+
+void MainWindow::showShopType(int selection) {
+    // The combo box tells the port of the change.
+    m_shopTypeCombo->setCurrentIndex(selection);
+}
+
+void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    if (column < 0) {
+        header->setSortIndicatorShown(false);
+        return;
+    }
+    // Set after the header's own handling of the click, which would otherwise pick the order.
+    // QHeaderView draws Qt::AscendingOrder as an arrow pointing down (its styles' SortDown), so
+    // an ascending sort is given as the order that draws the arrow up.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column,
+                             order == listtools::SortOrder::Ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+listtools::TextRanking MainWindow::titleRanking() {
+    return listtools::TextRanking(windowcore::rankTitles);
+}
+
+void MainWindow::showProgress(double doneShare, const std::string& text) {
+    m_runProgress->showProgress(doneShare, fromCoreText(text));
+}
+
+void MainWindow::hideProgress() {
     m_runProgress->runOver();
-    // After the run's end is handed to the recorder: it is written if the file is free now.
-    m_history->shutDown();
+}
+
+void MainWindow::showNotice(const std::vector<std::string>& lines) {
+    m_runFailures->show(lines);
+}
+
+void MainWindow::hideNotice() {
+    m_runFailures->hide();
+}
+
+void MainWindow::showHistory() {
+    m_history->openDialog();
+}
+
+void MainWindow::clearNewLinks() {
+    m_resultsModel->clearNewLinks();
+}
+
+void MainWindow::addNewLinks(const std::vector<std::string>& links) {
+    m_resultsModel->addNewLinks(links);
+}
+
+QTimer& MainWindow::timer(Timer which) {
+    return which == Timer::Progress ? m_progressTimer : m_afterRunTimer;
+}
+
+void MainWindow::startTimer(Timer which, int intervalMs) {
+    timer(which).start(intervalMs);
+}
+
+void MainWindow::stopTimer(Timer which) {
+    timer(which).stop();
+}
+
+void MainWindow::post(std::function<void()> call) {
+    // Dropped with the window if it is gone first.
+    postQueuedCall(this, std::move(call));
 }
 
 } // namespace app

@@ -1,25 +1,23 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "window-qt/StatusBar.h"
-#include "listtools/RowSort.h"
 #include "results/WindowPort.h"
 #include "window-core/SaveFlows.h"
-#include "web/PlainGet.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFile.h"
 #include "window-core/WindowLayout.h"
+#include "window-core/WindowSession.h"
+#include "window-core/WindowView.h"
 
 class QComboBox;
 class QFileDialog;
@@ -28,12 +26,9 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPlainTextEdit;
+class QAction;
 class QPushButton;
 class QTableView;
-
-namespace collector {
-class CollectionRun;
-}
 
 namespace app {
 
@@ -51,8 +46,9 @@ class WindowHistory;
 /// filters, collection settings, filter keywords and search keywords down the left, the
 /// results list on the right, the status bar along the bottom. Every control carries its
 /// control name as objectName. Texts cross to the core as GBK
-/// through port(); the window itself works in QStrings.
-class MainWindow : public QWidget {
+/// through port(); the window itself works in QStrings. What a click or a run's event does is the
+/// session's decision (windowcore::WindowSession); the window draws it as its WindowView.
+class MainWindow : public QWidget, private windowcore::WindowView {
     Q_OBJECT
 
 public:
@@ -90,11 +86,13 @@ public:
     /// The menu bar above the client area: 设置… first, later menus after it.
     QMenuBar* menuBar() const { return m_menuBar; }
     /// The settings in force: later runs and fetches use them.
-    const settings::Settings& currentSettings() const { return m_settings; }
+    const settings::Settings& currentSettings() const { return m_session->currentSettings(); }
     void setSettingsDialogDriver(SettingsDialogDriver driver);
 
     /// The window as the collector and the list tools use it.
-    results::WindowPort& port();
+    results::WindowThreadPort& port() override;
+    /// The window's decisions.
+    windowcore::WindowSession& session() { return *m_session; }
     ResultsModel& resultsModel();
     /// The results list's right-click menu, copy and double-click behaviour.
     ResultsTableMenu& resultsTableMenu();
@@ -123,42 +121,42 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
-    void startCollection();
-    void exportLinks();
-    void runCommissionFilter();
-    void runExpenditureFilter();
+    /// 在线获取 (also reached by name, as a second click would while the button is off).
     void fetchFilterKeywords();
-    /// 设置…: opens the settings dialog; OK saves the file and applies the values.
-    void editSettings();
-    void runKeywordFilter();
-    /// A click on a column header: sorts the list by that column, ascending; a second click on
-    /// the same column sorts it descending, and so on.
-    void sortByColumn(int column);
-    void showAbout();
+    void showAbout() override;
 
 private:
     void buildMenuBar();
     void buildLayout();
     QTableView* buildResultsList(QWidget* parent);
-    /// Reads data/settings.toml over the defaults, the proxy password from the environment;
-    /// answers the file's problem, if it has one (the window then works with the defaults).
-    std::optional<settings::FileProblem> readSettings();
-    void applySettings(const settings::Settings& values);
     /// Keeps the port's copies of the boxes and the shop type in step with the controls.
     void watchBoxes();
-    /// The end of a filter keyword fetch, queued by the download's helper thread.
-    void finishFilterKeywordFetch();
-    void shutDown();
     QWidget* boxWidget(results::Box box) const;
+
+    // windowcore::WindowView
+    void enableControl(Control control, bool enabled) override;
+    void showShopType(int selection) override;
+    void showSortIndicator(int column, listtools::SortOrder order) override;
+    listtools::TextRanking titleRanking() override;
+    void showProgress(double doneShare, const std::string& text) override;
+    void hideProgress() override;
+    void showNotice(const std::vector<std::string>& lines) override;
+    void hideNotice() override;
+    std::optional<settings::Settings> askSettings(const settings::Settings& current) override;
+    void showHistory() override;
+    void clearNewLinks() override;
+    void addNewLinks(const std::vector<std::string>& links) override;
+    void startTimer(Timer timer, int intervalMs) override;
+    void stopTimer(Timer timer) override;
+    void post(std::function<void()> call) override;
+    QTimer& timer(Timer which);
 
     AppState& m_state;
     std::filesystem::path m_programDirectory;
-    // The values without a settings file: the addresses the window was made with.
-    settings::Settings m_defaultSettings;
-    settings::Settings m_settings;
     SettingsDialogDriver m_settingsDialogDriver;
 
     QMenuBar* m_menuBar = nullptr;
+    QAction* m_stopAction = nullptr;
     QWidget* m_clientArea = nullptr;
 
     std::array<QWidget*, results::kBoxCount> m_boxes{}; // by results::Box
@@ -182,19 +180,11 @@ private:
     windowcore::SaveFlow m_linkExport{windowcore::Export::Links};
 
     bool m_userFolderUnavailable = false;
-
-    // The filter keyword fetch under way, if any: the helper downloading, the answer it
-    // leaves for finishFilterKeywordFetch(), and the flag that aborts it.
-    std::thread m_fetchHelper;
-    web::PlainGetResult m_fetchAnswer;
-    std::atomic<bool> m_fetchAbort{false};
-    bool m_fetching = false;
-
-    int m_sortColumn = -1; // the column the list was sorted by last, -1 for none
-    listtools::SortOrder m_sortOrder = listtools::SortOrder::Ascending;
+    QTimer m_progressTimer;
+    QTimer m_afterRunTimer;
 
     std::unique_ptr<MainWindowPort> m_port;
-    std::unique_ptr<collector::CollectionRun> m_run;
+    std::unique_ptr<windowcore::WindowSession> m_session;
 };
 
 } // namespace app

@@ -1,48 +1,21 @@
 #include "window-qt/RunFailureNotice.h"
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
 #include "window-qt/CoreText.h"
-#include "window-qt/QueuedCall.h"
 #include "results/WindowTexts.h"
 #include "window-core/WindowLayout.h"
 
 namespace app {
 
-// Counts the run's pages on its worker and hands the end over to the window's thread; the
-// queued call dies with the notice's owner if the window goes first.
-class RunFailureNotice::Listener : public collector::RunCounter {
-public:
-    explicit Listener(RunFailureNotice& owner) : m_owner(owner) {}
-
-    void runEnded(bool stopped) override {
-        static_cast<void>(stopped);
-        postQueuedCall(&m_owner, [owner = &m_owner] { owner->runEnded(); });
-    }
-
-private:
-    RunFailureNotice& m_owner;
-};
-
-RunFailureNotice::RunFailureNotice(QWidget& window, std::function<bool()> windowClosing, QObject* parent)
-    : QObject(parent), m_window(window), m_windowClosing(std::move(windowClosing)),
-      m_listener(std::make_unique<Listener>(*this)) {}
+RunFailureNotice::RunFailureNotice(QWidget& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 RunFailureNotice::~RunFailureNotice() = default;
 
-collector::RunObserver* RunFailureNotice::observer() {
-    return m_listener.get();
-}
-
-void RunFailureNotice::runStarting() {
-    m_listener->reset();
+void RunFailureNotice::hide() {
     if (m_notice != nullptr)
         m_notice->hide();
 }
@@ -58,13 +31,7 @@ void RunFailureNotice::place() {
     m_notice->move(at.left, at.top);
 }
 
-void RunFailureNotice::runEnded() {
-    // A box opened while the window closes would outlive it and keep the program running.
-    if (m_windowClosing())
-        return;
-    const std::vector<std::string> lines = collector::pageFailureLines(m_listener->counts());
-    if (lines.empty())
-        return;
+void RunFailureNotice::show(const std::vector<std::string>& lines) {
     QString text;
     for (const std::string& line : lines)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + fromCoreText(line);

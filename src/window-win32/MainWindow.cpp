@@ -1,7 +1,6 @@
 #include "window-win32/MainWindow.h"
 
-#include <cstdlib>
-#include <system_error>
+#include <utility>
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -9,24 +8,15 @@
 #include "window-win32/AboutBox.h"
 #include "window-win32/Fonts.h"
 #include "window-win32/ListActions.h"
-#include "window-win32/ListSorting.h"
 #include "window-win32/MainWindowPort.h"
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
 #include "window-win32/SettingsDialog.h"
 #include "window-win32/WideText.h"
 #include "window-win32/WindowHistory.h"
-#include "collector/CollectionRun.h"
 #include "history/HistoryTexts.h"
-#include "listtools/RowSort.h"
-#include "listtools/FilterKeywords.h"
-#include "listtools/Filters.h"
-#include "listtools/KeywordFilter.h"
-#include "window-core/SaveFlows.h"
-#include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
-#include "text/Codepage.h"
-#include "web/Transfer.h"
+#include "window-core/TitleOrder.h"
 #include "window-core/WindowLayout.h"
 
 namespace win32window {
@@ -36,11 +26,11 @@ using results::Box;
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestravaMainWindow";
-constexpr UINT kFetchDoneMessage = WM_APP + 3;
+// Tells the window's thread that post() queued calls.
+constexpr UINT kPostedCallMessage = WM_APP + 3;
 constexpr int kIconResource = 1; // KestravaIcon.rc
 constexpr UINT_PTR kProgressTimer = 0x4B02;
-constexpr int kProgressRedrawMs = 250;
-constexpr int kProgressWidth = 420;
+constexpr UINT_PTR kAfterRunTimer = 0x4B03;
 COLORREF colourRef(windowcore::Colour colour) {
     return RGB(colour.red, colour.green, colour.blue);
 }
@@ -67,11 +57,8 @@ bool registerWindowClass(WNDPROC procedure) {
 
 MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                        std::string searchBaseUrl)
-    : m_state(state), m_programDirectory(std::move(programDirectory)) {
-    m_defaultSettings = settings::defaults();
-    m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
-    m_settings = m_defaultSettings;
-}
+    : m_state(state), m_programDirectory(std::move(programDirectory)), m_builtInAddresses{std::move(searchBaseUrl),
+                                                                                          std::move(keywordBaseUrl)} {}
 
 MainWindow::~MainWindow() {
     shutDown();
@@ -79,8 +66,8 @@ MainWindow::~MainWindow() {
         m_quitOnClose = false;
         DestroyWindow(m_window);
     }
-    m_run.reset();
     m_history.reset();
+    m_session.reset();
     m_runFailures.reset();
     m_port.reset();
     if (m_menuBar != nullptr && m_window == nullptr)
@@ -127,13 +114,9 @@ bool MainWindow::create(bool quitOnClose) {
     m_port = std::make_unique<MainWindowPort>(*this);
     buildLayout();
     m_runFailures = std::make_unique<RunFailureNotice>(m_window);
-    m_run = std::make_unique<collector::CollectionRun>(*m_port, m_state.collector, m_state.snapshot, m_programDirectory,
-                                                       m_settings.platform.searchBase);
-    m_history = std::make_unique<WindowHistory>(*this, m_state.snapshot, m_programDirectory);
-    if (collector::RunObserver* recorder = m_history->observer())
-        m_run->addObserver(recorder);
-    m_run->addObserver(&m_progress);
-    m_run->addObserver(m_runFailures->observer());
+    m_session = std::make_unique<windowcore::WindowSession>(static_cast<WindowView&>(*this), m_state.collector,
+                                                            m_state.snapshot, m_programDirectory, m_builtInAddresses);
+    m_history = std::make_unique<WindowHistory>(*this, m_session->recording(), m_state.snapshot);
     m_results.setNewRowCountListener([this](int) {
         // Set anew, so the bar measures the entry again.
         m_menuCaptions[kHistoryMenuItem] = historyMenuCaption();
@@ -156,6 +139,9 @@ void MainWindow::buildMenuBar() {
     m_historyMenu = CreatePopupMenu();
     addMenuItem(m_historyMenu, kHistoryRecordsCommand, nullptr, fromCoreText(history::recordsMenuEntry()));
     addMenuItem(m_menuBar, kHistoryMenuItem, m_historyMenu, historyMenuCaption());
+    // Off until a run starts.
+    addMenuItem(m_menuBar, kStopCommand, nullptr, fromCoreText(results::stopMenuCaption()));
+    EnableMenuItem(m_menuBar, kStopCommand, MF_BYCOMMAND | MF_GRAYED);
     addMenuItem(m_menuBar, kAboutCommand, nullptr, fromCoreText(results::aboutMenuCaption()));
     // The run's progress: drawn by the window, at the bar's right end, never chosen.
     AppendMenuW(m_menuBar, MF_OWNERDRAW | MF_RIGHTJUSTIFY | MF_DISABLED, kRunProgressItem, nullptr);
@@ -350,52 +336,19 @@ void MainWindow::startUp() {
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(m_window, SW_SHOW);
     UpdateWindow(m_window);
-    results::WindowPort& window = port();
-    window.setStatusText(0, text::gbk("初始化......"));
-    window.setStatusText(1, text::gbk("正在初始化界面"));
-    const listtools::LoadOutcome loaded = listtools::loadFilterKeywords(window, m_programDirectory);
-    window.setStatusText(1, text::gbk("过滤关键词加载完成！"));
-    window.setStatusText(0, text::gbk("程序初始化完成"));
-    window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
-    // What went wrong stays in sight in place of the all-clear.
-    const std::string problems = listtools::startUpProblemStatus(readSettings(), m_userFolderUnavailable,
-                                                                 loaded == listtools::LoadOutcome::Unreadable);
-    if (!problems.empty())
-        window.setStatusText(0, problems);
+    m_session->startUp(m_userFolderUnavailable);
 }
 
-std::optional<settings::FileProblem> MainWindow::readSettings() {
-    const settings::FileReading reading =
-        settings::readSettingsFile(settings::settingsFile(m_programDirectory), m_defaultSettings);
-    settings::Settings values = reading.values;
-    if (const char* password = std::getenv(settings::kProxyPasswordVariable))
-        values.proxy.password = text::utf8ToGbk(password);
-    applySettings(values);
-    return reading.problem;
+std::optional<settings::Settings> MainWindow::askSettings(const settings::Settings& current) {
+    return runSettingsDialog(m_window, current);
 }
 
-void MainWindow::applySettings(const settings::Settings& values) {
-    m_settings = values;
-    // A run in progress keeps what it started with; the next one takes these.
-    m_run->setConnection(m_settings.platform.searchBase, m_settings.pace, m_settings.proxy);
-    m_history->applySettings(m_settings.history);
-}
-
-void MainWindow::editSettings() {
-    const std::optional<settings::Settings> values = runSettingsDialog(m_window, m_settings);
-    if (!values)
-        return;
-    if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), *values))
-        port().setStatusText(0, listtools::settingsNotSavedStatus());
-    applySettings(*values);
-}
-
-results::WindowPort& MainWindow::port() {
+results::WindowThreadPort& MainWindow::port() {
     return *m_port;
 }
 
 bool MainWindow::collectionRunning() const {
-    return m_run && m_run->running();
+    return m_session && m_session->running();
 }
 
 std::string MainWindow::boxText(Box box) const {
@@ -468,44 +421,14 @@ bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::fi
     return confirmed.has_value();
 }
 
-void MainWindow::startCollection() {
-    if (m_run->running()) {
-        m_run->start();
-        return;
-    }
-    m_history->runStarting();
-    // The run empties the list and appends its rows in the order they come: no sort holds.
-    m_sortColumn = -1;
-    m_results.showSortArrow(-1, false);
-    // Before the worker exists, so the progress hears its first keyword.
-    m_progress.reset();
-    m_runStart = std::chrono::steady_clock::now();
+void MainWindow::showProgress(double doneShare, const std::string& text) {
     m_progressShown = true;
-    m_runFailures->runStarting();
-    m_run->start();
-    if (!m_run->running()) {
-        progressOver();
-        return;
-    }
-    SetTimer(m_window, kProgressTimer, kProgressRedrawMs, nullptr);
-    refreshProgress();
-}
-
-void MainWindow::refreshProgress() {
-    // The tracker hears the end first; the run counts as over in the window's last step of it.
-    if (m_progress.ended() || !m_run->running()) {
-        progressOver();
-        return;
-    }
-    const collector::RunPosition position = m_progress.position();
-    m_progressShare = collector::doneShare(position);
-    m_progressText = collector::progressText(
-        position, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_runStart));
+    m_progressShare = doneShare;
+    m_progressText = text;
     DrawMenuBar(m_window);
 }
 
-void MainWindow::progressOver() {
-    KillTimer(m_window, kProgressTimer);
+void MainWindow::hideProgress() {
     m_progressShown = false;
     m_progressText.clear();
     if (m_window != nullptr)
@@ -533,101 +456,107 @@ void MainWindow::drawProgress(const DRAWITEMSTRUCT& item) {
     SelectObject(item.hDC, before);
 }
 
-void MainWindow::exportLinks() {
-    windowcore::exportLinks(port(), m_programDirectory);
-}
-
-void MainWindow::runCommissionFilter() {
-    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Commission);
-}
-
-void MainWindow::runExpenditureFilter() {
-    listtools::runFilter(port(), m_state.snapshot, listtools::FilterKind::Expenditure);
-}
-
-void MainWindow::runKeywordFilter() {
-    listtools::runKeywordFilter(port(), m_state.snapshot);
-}
-
-// The sort reorders the list itself, once per click; rows a run appends afterwards land at the
-// end, and the next click sorts them in. A new run forgets the sort (startCollection).
-void MainWindow::sortByColumn(int column) {
-    if (column < 0 || column >= results::kColumnCount)
+void MainWindow::shutDown() {
+    if (m_shutDown || !m_session)
         return;
-    const bool descending = listtools::orderForHeaderClick(column, m_sortColumn,
-                                                           m_sortDescending ? listtools::SortOrder::Descending
-                                                                            : listtools::SortOrder::Ascending) ==
-                            listtools::SortOrder::Descending;
-    if (!port().withList(
-            [&](results::ResultsList& list) { win32window::sortByColumn(list, m_state.snapshot, column, descending); }))
-        return;
-    m_sortColumn = column;
-    m_sortDescending = descending;
-    m_results.showSortArrow(column, descending);
+    m_shutDown = true;
+    m_session->close();
 }
 
-void MainWindow::fetchFilterKeywords() {
-    if (m_fetching || m_port->stopRequested())
-        return;
-    m_fetching = true;
-    EnableWindow(control(kFetchButtonId), FALSE);
-    listtools::beginFilterKeywordFetch(port());
-    // The download runs on a helper thread and its end comes back as a posted message, so this
-    // handler returns at once; the disabled button keeps a second fetch from starting meanwhile.
-    m_fetchAbort = false;
-    m_fetchAnswer = {};
-    try {
-        m_fetchHelper = std::thread(
-            [this, keywordBase = m_settings.platform.keywordBase, proxy = m_settings.proxy, window = m_window] {
-                web::ScopedAbortFlag abortFlag(&m_fetchAbort);
-                m_fetchAnswer = listtools::downloadFilterKeywords(keywordBase, proxy);
-                PostMessageW(window, kFetchDoneMessage, 0, 0);
-            });
-    } catch (const std::system_error&) {
-        finishFilterKeywordFetch();
+void MainWindow::enableControl(Control which, bool enabled) {
+    switch (which) {
+    case Control::FetchButton:
+        EnableWindow(control(kFetchButtonId), enabled ? TRUE : FALSE);
+        break;
+    case Control::StopCommand:
+        EnableMenuItem(m_menuBar, kStopCommand, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        if (m_window != nullptr)
+            DrawMenuBar(m_window);
+        break;
     }
 }
 
-void MainWindow::finishFilterKeywordFetch() {
-    if (!m_fetching)
-        return;
-    // The helper has handed its answer over; joining is immediate.
-    if (m_fetchHelper.joinable())
-        m_fetchHelper.join();
-    m_fetching = false;
-    EnableWindow(control(kFetchButtonId), TRUE);
-    if (m_port->stopRequested())
-        return;
-    listtools::finishFilterKeywordFetch(port(), m_programDirectory, m_fetchAnswer);
+void MainWindow::showShopType(int selection) {
+    SendMessageW(control(kShopTypeId), CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+    // CB_SETCURSEL sends no CBN_SELCHANGE.
+    m_port->rememberShopTypeSelection(shopTypeSelection());
 }
 
-void MainWindow::shutDown() {
-    if (m_shutDown || !m_port)
-        return;
-    m_shutDown = true;
-    // Release calls the worker is blocked in, then abort its request and wait for it; after
-    // this nothing touches the controls from another thread.
-    m_port->beginShutdown();
-    m_fetchAbort = true;
-    if (m_fetchHelper.joinable())
-        m_fetchHelper.join();
-    m_run->stop();
-    progressOver();
-    // After the run's end is handed to the recorder: it is written if the file is free now.
-    m_history->shutDown();
+void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
+    m_results.showSortArrow(column, order == listtools::SortOrder::Descending);
+}
+
+listtools::TextRanking MainWindow::titleRanking() {
+    return listtools::TextRanking(windowcore::rankTitles);
+}
+
+void MainWindow::showNotice(const std::vector<std::string>& lines) {
+    m_runFailures->show(lines);
+}
+
+void MainWindow::hideNotice() {
+    m_runFailures->hide();
+}
+
+void MainWindow::showHistory() {
+    m_history->openDialog();
+}
+
+void MainWindow::showAbout() {
+    showAboutBox(m_window, m_session->currentSettings());
+}
+
+void MainWindow::clearNewLinks() {
+    m_results.clearNewLinks();
+}
+
+void MainWindow::addNewLinks(const std::vector<std::string>& links) {
+    m_results.addNewLinks(links);
+}
+
+void MainWindow::startTimer(Timer timer, int intervalMs) {
+    SetTimer(m_window, timer == Timer::Progress ? kProgressTimer : kAfterRunTimer, static_cast<UINT>(intervalMs),
+             nullptr);
+}
+
+void MainWindow::stopTimer(Timer timer) {
+    if (m_window != nullptr)
+        KillTimer(m_window, timer == Timer::Progress ? kProgressTimer : kAfterRunTimer);
+}
+
+void MainWindow::post(std::function<void()> call) {
+    {
+        std::lock_guard lock(m_postedMutex);
+        m_posted.push_back(std::move(call));
+    }
+    // Dropped with the window if it is gone; the queue goes with this object.
+    PostMessageW(m_window, kPostedCallMessage, 0, 0);
+}
+
+void MainWindow::runPostedCalls() {
+    std::deque<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_postedMutex);
+        calls.swap(m_posted);
+    }
+    for (auto& call : calls)
+        call();
 }
 
 void MainWindow::onCommand(int id, int code, HWND from) {
     if (from == nullptr) { // the menu
         switch (id) {
         case kSettingsCommand:
-            editSettings();
+            m_session->settingsClicked();
+            break;
+        case kStopCommand:
+            m_session->stopClicked();
             break;
         case kHistoryRecordsCommand:
-            m_history->openDialog();
+            m_session->historyClicked();
             break;
         case kAboutCommand:
-            showAboutBox(m_window, m_settings);
+            m_session->aboutClicked();
             break;
         default:
             break;
@@ -650,22 +579,22 @@ void MainWindow::onCommand(int id, int code, HWND from) {
         return;
     switch (id) {
     case kStartButtonId:
-        startCollection();
+        m_session->startClicked();
         break;
     case kExportLinksButtonId:
-        exportLinks();
+        m_session->exportLinksClicked();
         break;
     case kCommissionFilterButtonId:
-        runCommissionFilter();
+        m_session->commissionFilterClicked();
         break;
     case kExpenditureFilterButtonId:
-        runExpenditureFilter();
+        m_session->expenditureFilterClicked();
         break;
     case kKeywordFilterButtonId:
-        runKeywordFilter();
+        m_session->keywordFilterClicked();
         break;
     case kFetchButtonId:
-        fetchFilterKeywords();
+        m_session->fetchClicked();
         break;
     default:
         break;
@@ -677,10 +606,10 @@ bool MainWindow::onNotify(const NMHDR& header, LRESULT& result) {
         return true;
     if (header.hwndFrom != m_results.handle())
         return false;
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory};
+    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
     switch (header.code) {
     case LVN_COLUMNCLICK:
-        sortByColumn(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        m_session->headerClicked(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
         return true;
     case LVN_KEYDOWN: {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
@@ -712,7 +641,7 @@ void MainWindow::onContextMenu(HWND from, POINT at) {
             at = POINT{0, 0};
         ClientToScreen(from, &at);
     }
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory};
+    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
     showListMenu(m_window, view, at);
 }
 
@@ -743,25 +672,16 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_port)
             m_port->runQueuedCalls();
         return 0;
-    case RunFailureNotice::kRunEndedMessage:
-        // A notice opened while the window closes would outlive it.
-        if (m_runFailures && !m_shutDown)
-            m_runFailures->runEnded();
-        return 0;
-    case kFetchDoneMessage:
-        finishFilterKeywordFetch();
-        return 0;
-    case WindowHistory::kHandOverMessage:
-        if (m_history)
-            m_history->runHandedOver();
+    case kPostedCallMessage:
+        runPostedCalls();
         return 0;
     case WM_TIMER:
         if (wParam == ResultsView::kAnnounceTimer)
             m_results.announceWaiting();
-        else if (wParam == kProgressTimer)
-            refreshProgress();
-        else if (m_history)
-            m_history->timer(wParam);
+        else if (m_session && wParam == kProgressTimer)
+            m_session->timerFired(Timer::Progress);
+        else if (m_session && wParam == kAfterRunTimer)
+            m_session->timerFired(Timer::HistoryAfterRun);
         return 0;
     case WM_COMMAND:
         onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -783,7 +703,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (item.CtlType != ODT_MENU)
             break;
         if (item.itemID == kRunProgressItem) {
-            item.itemWidth = static_cast<UINT>(px(kProgressWidth));
+            item.itemWidth = static_cast<UINT>(px(windowcore::WindowSession::kProgressWidth));
             item.itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU));
         } else {
             measureMenuItem(item);

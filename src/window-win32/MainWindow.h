@@ -1,14 +1,14 @@
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -16,16 +16,12 @@
 #include "window-win32/AppState.h"
 #include "window-win32/ResultsView.h"
 #include "window-win32/SaveFileDialog.h"
-#include "collector/RunProgress.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFile.h"
-#include "web/PlainGet.h"
+#include "window-core/SaveFlows.h"
 #include "window-core/WindowLayout.h"
-
-namespace collector {
-class CollectionRun;
-}
+#include "window-core/WindowSession.h"
+#include "window-core/WindowView.h"
 
 namespace win32window {
 
@@ -51,6 +47,7 @@ enum ControlId : int {
     kAboutCommand,           // 关于
     kRunProgressItem,        // the run's progress, at the menu bar's right end
     kHistoryMenuItem,        // 历史, the menu bar's entry that opens the history menu
+    kStopCommand,            // 停止采集
 };
 
 /// The id a control of the layout table gets: its box's, its action's or its kind's; 0 for a
@@ -61,8 +58,10 @@ int controlId(const windowcore::ControlLayout& control);
 /// progress at its right end); below it the client area of kWidth x kHeight with the list
 /// filters, collection settings, filter keywords and search keywords down the left, the results
 /// list on the right and the status bar along the bottom. Texts cross to the core as GBK
-/// through port(); the controls work in UTF-16. Used on the thread that made it.
-class MainWindow {
+/// through port(); the controls work in UTF-16. Used on the thread that made it. What a click
+/// or a run's event does is the session's decision (windowcore::WindowSession); the window draws
+/// it as its WindowView.
+class MainWindow : private windowcore::WindowView {
 public:
     static constexpr int kWidth = windowcore::kClientWidth;
     static constexpr int kHeight = windowcore::kClientHeight;
@@ -73,15 +72,14 @@ public:
     MainWindow(AppState& state, std::filesystem::path programDirectory, std::string keywordBaseUrl,
                std::string searchBaseUrl);
     /// Stops a run or fetch in progress and destroys the window if it is still there.
-    ~MainWindow();
+    ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     /// Makes the window and its controls, hidden. `quitOnClose`: closing the window ends the
     /// thread's message loop (the program's window; tests make windows without it).
     bool create(bool quitOnClose);
-    /// Shows the window centred on the screen's work area and runs the start-up sequence, as
-    /// the Qt window's startUp() does.
+    /// Shows the window centred on the screen's work area and runs the session's start-up.
     void startUp();
     void setUserFolderUnavailable(bool unavailable) { m_userFolderUnavailable = unavailable; }
 
@@ -92,10 +90,12 @@ public:
     /// True once the window has been closed (or was never made).
     bool closed() const { return m_window == nullptr; }
 
-    results::WindowPort& port();
+    results::WindowThreadPort& port() override;
+    /// The window's decisions.
+    windowcore::WindowSession& session() { return *m_session; }
     ResultsView& resultsView() { return m_results; }
     RunFailureNotice& runFailures() { return *m_runFailures; }
-    const settings::Settings& currentSettings() const { return m_settings; }
+    const settings::Settings& currentSettings() const { return m_session->currentSettings(); }
     bool collectionRunning() const;
     /// True while the run's progress shows in the menu bar.
     bool progressShown() const { return m_progressShown; }
@@ -120,19 +120,8 @@ public:
     std::wstring statusText(int part) const;
     bool runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen);
     void setSaveDialogDriver(SaveFileDialog::Driver driver) { m_saveDialog.setDriver(std::move(driver)); }
-
-    // The handlers, on the window's thread (a click calls them; tests may call them directly).
-    void startCollection();
-    void exportLinks();
-    void runCommissionFilter();
-    void runExpenditureFilter();
-    void runKeywordFilter();
-    void fetchFilterKeywords();
-    void editSettings();
-    /// A click on a column header: sorts by it ascending; the next click on it, descending.
-    void sortByColumn(int column);
-    /// Applies settings as 设置… does after 确定: saves nothing.
-    void applySettings(const settings::Settings& values);
+    /// Hands a row's link to `opener` in place of the browser (tests); empty: the browser.
+    void setLinkOpener(std::function<bool(const std::wstring& link)> opener) { m_linkOpener = std::move(opener); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -152,17 +141,32 @@ private:
     void measureMenuItem(MEASUREITEMSTRUCT& item);
     void drawMenuItem(const DRAWITEMSTRUCT& item);
     void drawProgress(const DRAWITEMSTRUCT& item);
-    void refreshProgress();
-    void progressOver();
-    std::optional<settings::FileProblem> readSettings();
-    void finishFilterKeywordFetch();
     void shutDown();
+    /// Runs the calls post() queued, on the window's thread.
+    void runPostedCalls();
     int px(int value) const { return MulDiv(value, m_dpi, 96); }
+
+    // windowcore::WindowView
+    void enableControl(Control control, bool enabled) override;
+    void showShopType(int selection) override;
+    void showSortIndicator(int column, listtools::SortOrder order) override;
+    listtools::TextRanking titleRanking() override;
+    void showProgress(double doneShare, const std::string& text) override;
+    void hideProgress() override;
+    void showNotice(const std::vector<std::string>& lines) override;
+    void hideNotice() override;
+    std::optional<settings::Settings> askSettings(const settings::Settings& current) override;
+    void showHistory() override;
+    void showAbout() override;
+    void clearNewLinks() override;
+    void addNewLinks(const std::vector<std::string>& links) override;
+    void startTimer(Timer timer, int intervalMs) override;
+    void stopTimer(Timer timer) override;
+    void post(std::function<void()> call) override;
 
     AppState& m_state;
     std::filesystem::path m_programDirectory;
-    settings::Settings m_defaultSettings;
-    settings::Settings m_settings;
+    settings::Addresses m_builtInAddresses;
     bool m_userFolderUnavailable = false;
     bool m_quitOnClose = false;
     bool m_shutDown = false;
@@ -180,27 +184,21 @@ private:
     std::array<std::wstring, results::kStatusPartCount> m_statusTexts;
     SaveFileDialog m_saveDialog; // 通用对话框2
     windowcore::SaveFlow m_linkExport{windowcore::Export::Links};
+    std::function<bool(const std::wstring& link)> m_linkOpener;
 
-    // The filter keyword fetch under way: the helper downloading, its answer, the abort flag.
-    std::thread m_fetchHelper;
-    web::PlainGetResult m_fetchAnswer;
-    std::atomic<bool> m_fetchAbort{false};
-    bool m_fetching = false;
-
-    int m_sortColumn = -1;
-    bool m_sortDescending = false;
-
-    // The run's progress in the menu bar.
-    collector::RunProgressTracker m_progress;
-    std::chrono::steady_clock::time_point m_runStart{};
+    // The run's progress in the menu bar, as the session last showed it.
     bool m_progressShown = false;
     double m_progressShare = 0;
     std::string m_progressText;
 
+    // What post() queued for the window's thread; kept until the window is gone.
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted;
+
     std::unique_ptr<MainWindowPort> m_port;
     std::unique_ptr<RunFailureNotice> m_runFailures;
+    std::unique_ptr<windowcore::WindowSession> m_session;
     std::unique_ptr<WindowHistory> m_history;
-    std::unique_ptr<collector::CollectionRun> m_run;
 };
 
 /// Runs the thread's message loop until WM_QUIT, with the dialog keys (Tab, Shift+Tab) of

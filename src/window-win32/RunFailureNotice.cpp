@@ -23,18 +23,7 @@ windowcore::Rect rectOf(const RECT& area) {
 
 } // namespace
 
-// Counts the run's pages on its worker and posts the end to the owner's thread; a message
-// posted to a window that is gone is dropped with it.
-class RunFailureNotice::Listener : public collector::RunCounter {
-public:
-    explicit Listener(HWND owner) : m_owner(owner) {}
-    void runEnded(bool) override { PostMessageW(m_owner, kRunEndedMessage, 0, 0); }
-
-private:
-    HWND m_owner;
-};
-
-RunFailureNotice::RunFailureNotice(HWND owner) : m_owner(owner), m_listener(std::make_unique<Listener>(owner)) {}
+RunFailureNotice::RunFailureNotice(HWND owner) : m_owner(owner) {}
 
 RunFailureNotice::~RunFailureNotice() {
     if (m_notice != nullptr)
@@ -43,12 +32,7 @@ RunFailureNotice::~RunFailureNotice() {
         DeleteObject(m_font);
 }
 
-collector::RunObserver* RunFailureNotice::observer() {
-    return m_listener.get();
-}
-
-void RunFailureNotice::runStarting() {
-    m_listener->reset();
+void RunFailureNotice::hide() {
     if (m_notice != nullptr)
         ShowWindow(m_notice, SW_HIDE);
 }
@@ -84,10 +68,7 @@ LRESULT CALLBACK RunFailureNotice::noticeProc(HWND window, UINT message, WPARAM 
     }
 }
 
-void RunFailureNotice::runEnded() {
-    const std::vector<std::string> lines = collector::pageFailureLines(m_listener->counts());
-    if (lines.empty())
-        return;
+void RunFailureNotice::show(const std::vector<std::string>& lines) {
     m_text.clear();
     for (const std::string& line : lines)
         m_text += (m_text.empty() ? std::wstring() : std::wstring(L"\r\n")) + fromCoreText(line);

@@ -24,7 +24,9 @@
 #include "collector/CollectionRun.h"
 #include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
+#include "support/Gate.h"
 #include "support/RecordingServer.h"
+#include "support/ResultPage.h"
 #include "support/TempDir.h"
 #include "text/GbkText.h"
 
@@ -97,6 +99,7 @@ private slots:
     void filtersAndExportsDuringARunKeepListAndSnapshotInStep();
     void closingTheWindowDuringARunEndsItPromptly();
     void closingTheWindowStopsTheWorkerAndNothingIsSentAfterIt();
+    void stopInTheMenuBarEndsTheRunAndKeepsItsRows();
     void enabledStartButtonFindsTheRunDoneAndStartsAnother();
     void criteriaTypedDuringARunReachTheNextRequest();
     void closingInterruptsARunWhileFiltersAndExportsRun();
@@ -171,8 +174,7 @@ void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
     QCOMPARE(t.window.findChild<QLabel*>(qs("statusPart0"))->text(), qs("全部关键词采集完成！"));
     QCOMPARE(t.window.findChild<QLabel*>(qs("statusPart1"))->text(), t.window.statusText(1));
     QCOMPARE(t.state.snapshot.size(), model.rowCount());
-    QCOMPARE(os::readWholeFile(t.dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")).value_or("?"),
-             keywords);
+    QCOMPARE(os::readWholeFile(t.dir.path() / std::filesystem::path(u8"高佣搜索关键词.txt")).value_or("?"), keywords);
     // Three pages for each keyword, as the platform reports 3 and the box asks for 10.
     QCOMPARE(static_cast<int>(platform.requests().size()), 3 + 3 + 3 * 2);
 }
@@ -257,10 +259,40 @@ void CollectionWindowTest::closingTheWindowStopsTheWorkerAndNothingIsSentAfterIt
     const std::size_t sentBeforeClose = platform.requests().size();
     t->window.close();
     delete t; // the worker has ended: the window waits for it
-    // A run that went on would have sent several more requests by now.
-    QTest::qWait(1500);
-    QCOMPARE(platform.requests().size(), sentBeforeClose);
+    // Once the platform has stopped, every request that reached it is counted.
     platform.stop();
+    QCOMPARE(platform.requests().size(), sentBeforeClose);
+}
+
+void CollectionWindowTest::stopInTheMenuBarEndsTheRunAndKeepsItsRows() {
+    // Page 2 is held: the stop must not wait for it.
+    testsupport::Gate held;
+    testsupport::RecordingServer platform([&](const httplib::Request& request, httplib::Response& response) {
+        const int page = request.has_param("toPage") ? std::stoi(request.get_param_value("toPage")) : 1;
+        if (page == 2)
+            held.wait();
+        response.set_content(testsupport::resultPage(3, 3, (page - 1) * 3 + 1), "application/json");
+    });
+    apptest::TestWindow t("http://127.0.0.1:9", platform.baseUrl());
+    t.window.startUp();
+    t.window.setBoxText(results::Box::PagesPerKeyword, "3");
+    QAction* stop = t.window.findChild<QAction*>(QStringLiteral("stopAction"));
+    QVERIFY(stop);
+    QCOMPARE(stop->text(), qs("停止采集"));
+    QVERIFY(!stop->isEnabled());
+    QPushButton* start = button(t, "按钮_高佣开始采集");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(stop->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsModel().rowCount(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(platform.requests().size(), std::size_t(2), 10000);
+
+    stop->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+    QVERIFY(!t.window.collectionRunning());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(t.window.statusText(0), qs("采集已停止！"));
+    QCOMPARE(t.window.resultsModel().rowCount(), 3);
+    held.open();
 }
 
 void CollectionWindowTest::closingTheWindowDuringARunEndsItPromptly() {

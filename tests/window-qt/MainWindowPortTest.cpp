@@ -549,9 +549,10 @@ void MainWindowPortTest::postedStepsRunInOrderWithALimitOnTheWay() {
     // not run the first one yet.
     QElapsedTimer waited;
     waited.start();
-    while (posted < 1 && waited.elapsed() < 10000)
+    // Without handling events here: the second step waits in the port, counted there.
+    while (windowPort().waitingCalls() < 1 && waited.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QCOMPARE(windowPort().waitingCalls(), 1);
     QCOMPARE(posted.load(), 1);
     QVERIFY(ran.empty());
     QTRY_VERIFY_WITH_TIMEOUT(allPosted.load(), 10000);

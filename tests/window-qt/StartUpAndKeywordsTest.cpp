@@ -311,8 +311,9 @@ void StartUpAndKeywordsTest::closingDuringAFetchAbortsIt() {
         // The server holds the answer for 20 s: the close aborted the download.
         QVERIFY(closing < std::chrono::seconds(10));
         QVERIFY(t.window.port().stopRequested());
-        // Whatever the helper queued before it ended changes nothing after the close.
-        QTest::qWait(50);
+        // Whatever the helper queued before it ended (it has been joined) changes nothing after
+        // the close.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional(kOldList));
         QCOMPARE(keywordBox(t)->toPlainText(), qs("old|list"));
         QCOMPARE(t.window.statusText(0), qs("正在获取过滤关键词，请稍候......"));
@@ -345,7 +346,7 @@ void StartUpAndKeywordsTest::destroyingTheWindowDuringAFetch() {
 
     QTRY_VERIFY(t == nullptr);
     // Anything the fetch queued for the window is gone with it.
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(server.requests().size(), std::size_t(1));
     // The server holds the answer for 20 s: the download was aborted, not waited for.
     QVERIFY(destroying < std::chrono::seconds(10));

@@ -40,6 +40,34 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+enum class Arrow { None, Up, Down };
+
+// Which way the sort arrow the header draws in `section` points: the pixels that change when the
+// indicator is hidden are the arrow; its rows widen downwards when it points up.
+Arrow drawnArrow(QHeaderView* header, int section) {
+    // The section in sight first: 链接 lies past the list's right edge.
+    const int offset = header->offset();
+    header->setOffsetToSectionPosition(section);
+    const QRect place(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
+    const QImage shown = header->grab(place).toImage();
+    const bool wasShown = header->isSortIndicatorShown();
+    header->setSortIndicatorShown(false);
+    const QImage hidden = header->grab(place).toImage();
+    header->setSortIndicatorShown(wasShown);
+    header->setOffset(offset);
+    std::vector<int> widths;
+    for (int y = 0; y < shown.height(); ++y) {
+        int width = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            width += shown.pixel(x, y) != hidden.pixel(x, y) ? 1 : 0;
+        if (width > 0)
+            widths.push_back(width);
+    }
+    if (widths.size() < 2 || widths.front() == widths.back())
+        return Arrow::None;
+    return widths.front() < widths.back() ? Arrow::Up : Arrow::Down;
+}
+
 // Rows as a run leaves them: 序号, title, 月推广量, ..., 佣金 (column 7), ..., link.
 struct Item {
     const char* title;
@@ -188,12 +216,13 @@ void TableWorkTest::headerClicksSortTheListItself() {
     QCOMPARE(shownNumbers(), ascending);
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), column);
-    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Ascending: the arrow points up.
+    QCOMPARE(drawnArrow(header, column), Arrow::Up);
     verifyRowsWhole();
 
     clickHeader(column);
     QCOMPARE(shownNumbers(), descending);
-    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(drawnArrow(header, column), Arrow::Down);
     verifyRowsWhole();
 
     // 序号 stays with its row: a click on it brings back the order of arrival.

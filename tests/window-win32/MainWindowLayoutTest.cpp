@@ -162,13 +162,13 @@ TEST_F(MainWindowLayoutTest, FrameTitleAndClientAreaBelowTheMenuBar) {
     EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
     EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
     EXPECT_NE(style & WS_SYSMENU, 0u);
-    // The menu bar: 设置…, 历史 (a menu with 采集记录…), 关于, drawn by the window in its font.
+    // The menu bar: 设置…, 历史 (a menu with 采集记录…), 停止采集, 关于, drawn by the window in its font.
     HMENU bar = GetMenu(t.window.handle());
     ASSERT_NE(bar, nullptr);
     const std::vector<UINT> commands = {win32window::kSettingsCommand, win32window::kHistoryMenuItem,
-                                        win32window::kAboutCommand};
-    const std::vector<std::wstring> captions = {w("设置…"), w("历史"), w("关于")};
-    for (UINT index = 0; index < 3; ++index) {
+                                        win32window::kStopCommand, win32window::kAboutCommand};
+    const std::vector<std::wstring> captions = {w("设置…"), w("历史"), w("停止采集"), w("关于")};
+    for (UINT index = 0; index < 4; ++index) {
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
         item.fMask = MIIM_DATA | MIIM_FTYPE;
