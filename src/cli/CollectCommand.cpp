@@ -20,6 +20,7 @@
 #include "cli/TerminalText.h"
 #include "cli/WorkbookOutput.h"
 #include "collector/CollectionRun.h"
+#include "history/RunLockFile.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
@@ -391,6 +392,22 @@ int exitStatus(int writeStatus, bool interrupted, const RunCounts& counts, bool 
 
 } // namespace
 
+std::optional<int> takeRunLock(os::RunLock& lock, const std::filesystem::path& programDirectory) {
+    switch (history::takeRunLock(lock, programDirectory, "kestrava-collect")) {
+    case os::RunLock::Outcome::Taken:
+        return std::nullopt;
+    case os::RunLock::Outcome::Held:
+        std::cerr << "kestrava-collect: " << history::runLockHeldMessage(lock.holder()) << "\n";
+        return kExitLocked;
+    case os::RunLock::Outcome::Unusable:
+        // A folder the lock cannot be made in takes no history either; the run may still go.
+        std::cerr << "kestrava-collect: cannot create the run lock " << history::runLockFile(programDirectory).string()
+                  << "; running without it\n";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::atomic<bool>& interruptFlag() {
     static std::atomic<bool> flag{false};
     return flag;
@@ -413,6 +430,9 @@ int runCollect(int argc, const char* const* argv) {
 
     RunInputs inputs;
     if (const std::optional<int> refused = readInputs(options, encodings, inputs))
+        return *refused;
+    os::RunLock runLock;
+    if (const std::optional<int> refused = takeRunLock(runLock, inputs.programDirectory))
         return *refused;
     // The history is opened (and a newer or damaged file refused) before any request too.
     CollectHistory history;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
+
+#include "os/RunLock.h"
 
 namespace cli {
 
@@ -8,17 +12,25 @@ namespace cli {
 inline constexpr int kExitUsage = 2; // bad options, a file it cannot use, a system it cannot run on
 inline constexpr int kExitAllFailed = 3;
 inline constexpr int kExitHistoryFailed = 4; // a write to the history failed during the run
+inline constexpr int kExitNewItems = 10;     // `watch run --exit-new`: the run found new items
+inline constexpr int kExitLocked = 75;       // another run holds the history's run lock (EX_TEMPFAIL)
 inline constexpr int kExitInterrupted = 130;
 
 /// Set (from a signal handler, say) to end a run at once: the request in flight is aborted,
 /// and the outputs are written with the rows collected so far.
 std::atomic<bool>& interruptFlag();
 
+/// Takes the history's run lock of `programDirectory` for a run of kestrava-collect, waiting
+/// history::kRunLockWait. Answers nullopt when the run may go on (the lock taken, or a lock file
+/// that cannot be made, said on standard error) or 75 after saying who holds it.
+std::optional<int> takeRunLock(os::RunLock& lock, const std::filesystem::path& programDirectory);
+
 /// kestrava-collect's collection, the command without a word (argv[0] is the program's name):
 /// reads the command line, checks every file it names, collects, applies the list filters,
 /// writes the outputs and the summary. Answers the exit status: 0 after a run, 2 for bad
 /// options or a file that cannot be read or written, 3 when every request failed, 4 when a
-/// write to the history failed (the outputs are written), 130 when interrupted. The arguments
+/// write to the history failed (the outputs are written), 75 when another run holds the run
+/// lock for longer than history::kRunLockWait (nothing is sent), 130 when interrupted. The arguments
 /// are in argumentEncoding() (see CommandLineText.h).
 int runCollect(int argc, const char* const* argv);
 
