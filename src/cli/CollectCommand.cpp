@@ -414,6 +414,11 @@ std::atomic<bool>& interruptFlag() {
 }
 
 int runCollect(int argc, const char* const* argv) {
+    CollectOutcome ignored;
+    return runCollect(argc, argv, ignored);
+}
+
+int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     const TerminalEncoding shown = terminalEncoding();
     const Encodings encodings{shown, argumentEncoding(shown)};
     const settings::Settings builtIn = settings::defaults();
@@ -449,6 +454,8 @@ int runCollect(int argc, const char* const* argv) {
     RunReport report(terminal.progress, shown);
     const bool interrupted = collect(terminal, snapshot, report, options, inputs, history, shown);
     int rowsAfterFilters = applyListFilters(terminal.window, snapshot, options, encodings.typed);
+    outcome.ran = true;
+    terminal.window.withList([&](results::ResultsList& list) { outcome.rows = list.rowCount(); });
     if (options.newSinceDays >= 0) {
         const std::optional<int> newRows = history.keepNewRows(terminal.window, snapshot, options.newSinceDays);
         if (!newRows)
@@ -458,6 +465,15 @@ int runCollect(int argc, const char* const* argv) {
     const int writeStatus = writeOutputs(terminal.window, options, inputs.outputs, shown);
 
     const RunCounts counts = report.counts();
+    outcome.counts = counts;
+    outcome.interrupted = interrupted;
+    terminal.window.withList([&](results::ResultsList& list) {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            results::Row& kept = outcome.keptRows.emplace_back();
+            for (int column = 0; column < results::kColumnCount; ++column)
+                kept[column] = list.cellText(row, column);
+        }
+    });
     std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <filesystem>
 #include <optional>
+#include <vector>
+
+#include "collector/RunCounts.h"
+#include "results/ResultsList.h"
 
 #include "os/RunLock.h"
 
@@ -12,6 +16,7 @@ namespace cli {
 inline constexpr int kExitUsage = 2; // bad options, a file it cannot use, a system it cannot run on
 inline constexpr int kExitAllFailed = 3;
 inline constexpr int kExitHistoryFailed = 4; // a write to the history failed during the run
+inline constexpr int kExitNotifyFailed = 6;  // `watch run`: a channel could not be told (the run is kept)
 inline constexpr int kExitNewItems = 10;     // `watch run --exit-new`: the run found new items
 inline constexpr int kExitLocked = 75;       // another run holds the history's run lock (EX_TEMPFAIL)
 inline constexpr int kExitInterrupted = 130;
@@ -19,6 +24,15 @@ inline constexpr int kExitInterrupted = 130;
 /// Set (from a signal handler, say) to end a run at once: the request in flight is aborted,
 /// and the outputs are written with the rows collected so far.
 std::atomic<bool>& interruptFlag();
+
+/// What a collection came to, for a command that goes on after it (`watch run`).
+struct CollectOutcome {
+    bool ran = false; // false when it ended before any request (a refusal, the lock)
+    bool interrupted = false;
+    collector::RunCounts counts;
+    int rows = 0;                       // in the list after the list filters, before --new-since
+    std::vector<results::Row> keptRows; // the rows at the end (GBK): with --new-since the new ones
+};
 
 /// Takes the history's run lock of `programDirectory` for a run of kestrava-collect, waiting
 /// history::kRunLockWait. Answers nullopt when the run may go on (the lock taken, or a lock file
@@ -33,5 +47,7 @@ std::optional<int> takeRunLock(os::RunLock& lock, const std::filesystem::path& p
 /// lock for longer than history::kRunLockWait (nothing is sent), 130 when interrupted. The arguments
 /// are in argumentEncoding() (see CommandLineText.h).
 int runCollect(int argc, const char* const* argv);
+/// runCollect(), telling `outcome` what the run came to.
+int runCollect(int argc, const char* const* argv, CollectOutcome& outcome);
 
 } // namespace cli
