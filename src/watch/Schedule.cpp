@@ -114,10 +114,13 @@ std::string clockText(int minutes) {
 
 std::string scheduleText(const Schedule& schedule) {
     if (schedule.everyMinutes > 0)
-        return "every " + everyText(schedule.everyMinutes);
+        return std::string("every ") + everyText(schedule.everyMinutes);
     std::string text = "at ";
-    for (std::size_t i = 0; i < schedule.atMinutes.size(); ++i)
-        text += (i ? "," : "") + clockText(schedule.atMinutes[i]);
+    for (std::size_t i = 0; i < schedule.atMinutes.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += clockText(schedule.atMinutes[i]);
+    }
     return text;
 }
 
@@ -143,11 +146,11 @@ std::vector<std::string> calendarSpecs(const Schedule& schedule) {
     if (schedule.everyMinutes >= kDay)
         specs.push_back("*-*-* 00:00:00");
     else if (schedule.everyMinutes >= 60)
-        specs.push_back("*-*-* 00/" + std::to_string(schedule.everyMinutes / 60) + ":00:00");
+        specs.push_back(std::string("*-*-* 00/") + std::to_string(schedule.everyMinutes / 60) + ":00:00");
     else if (schedule.everyMinutes > 0)
-        specs.push_back("*-*-* *:00/" + std::to_string(schedule.everyMinutes) + ":00");
+        specs.push_back(std::string("*-*-* *:00/") + std::to_string(schedule.everyMinutes) + ":00");
     for (int minute : schedule.atMinutes)
-        specs.push_back("*-*-* " + clockText(minute) + ":00");
+        specs.push_back(std::string("*-*-* ") + clockText(minute) + ":00");
     return specs;
 }
 
@@ -156,9 +159,9 @@ std::vector<std::string> cronTimes(const Schedule& schedule) {
     if (schedule.everyMinutes >= kDay)
         times.push_back("0 0 * * *");
     else if (schedule.everyMinutes >= 60)
-        times.push_back("0 */" + std::to_string(schedule.everyMinutes / 60) + " * * *");
+        times.push_back(std::string("0 */") + std::to_string(schedule.everyMinutes / 60) + " * * *");
     else if (schedule.everyMinutes > 0)
-        times.push_back("*/" + std::to_string(schedule.everyMinutes) + " * * * *");
+        times.push_back(std::string("*/") + std::to_string(schedule.everyMinutes) + " * * * *");
     for (int minute : schedule.atMinutes)
         times.push_back(std::to_string(minute % 60) + " " + std::to_string(minute / 60) + " * * *");
     return times;
