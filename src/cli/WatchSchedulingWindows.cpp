@@ -19,19 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The XML in UTF-16 with its byte order mark, as schtasks /XML reads it.
-std::string utf16File(const std::string& utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : wide) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
-}
-
 std::string today() {
     const std::tm now = os::localTime(std::time(nullptr));
     char text[32];
@@ -58,7 +45,7 @@ bool scheduleWatch(const WatchContext& context, const watch::Watch& saved) {
     // Beside the watches file, so that the user can see what was given to the Task Scheduler.
     fs::path file = context.file;
     file.replace_filename(L"watch-task.xml");
-    if (!os::writeWholeFile(file, utf16File(xml))) {
+    if (!os::writeWholeFile(file, xml)) {
         std::cerr << "kestrava-collect watch add: cannot write " << file.string() << "\n";
         return false;
     }

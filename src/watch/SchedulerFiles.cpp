@@ -127,7 +127,36 @@ std::string taskName(const std::string& gbkName) {
     return "Kestrava watch " + text::gbkToUtf8(gbkName);
 }
 
+// UTF-16LE with a byte order mark from valid UTF-8.
+std::string utf16File(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    const auto unit = [&out](unsigned value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>((value >> 8) & 0xFF);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < utf8.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            unit(0xD800 + (code >> 10));
+            unit(0xDC00 + (code & 0x3FF));
+        } else {
+            unit(code);
+        }
+    }
+    return out;
+}
+
 std::string taskXml(const std::filesystem::path& program, const Watch& watch, const std::string& startBoundary) {
+    return utf16File(taskXmlText(program, watch, startBoundary));
+}
+
+std::string taskXmlText(const std::filesystem::path& program, const Watch& watch, const std::string& startBoundary) {
     const std::string day = startBoundary.substr(0, 10);
     std::string triggers;
     if (watch.schedule.everyMinutes > 0) {
@@ -160,7 +189,7 @@ std::string taskXml(const std::filesystem::path& program, const Watch& watch, co
                     "      </ScheduleByDay>\n"
                     "    </CalendarTrigger>\n";
     const std::string name = text::gbkToUtf8(watch.name);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
            "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
            "  <RegistrationInfo>\n"
            "    <Description>" +

@@ -27,11 +27,14 @@ std::string crontabLines(const std::filesystem::path& program, const Watch& watc
 /// The Task Scheduler's task name: "Kestrava watch NAME" (UTF-8).
 std::string taskName(const std::string& gbkName);
 
-/// The task's XML (UTF-16 is what schtasks reads best; this is the UTF-8 text, declared as
-/// such): a trigger per time of day or one repeating every period, StartWhenAvailable,
+/// The task's XML as the file schtasks /Create /XML reads: UTF-16LE with its byte order mark,
+/// declared as UTF-16. A trigger per time of day or one repeating every period, StartWhenAvailable,
 /// MultipleInstancesPolicy IgnoreNew, LogonType InteractiveToken (no stored password), one
 /// Exec action running `program watch run NAME`. `startBoundary` is the local date the
 /// triggers count from, "2026-06-10T00:00:00".
 std::string taskXml(const std::filesystem::path& program, const Watch& watch, const std::string& startBoundary);
+
+/// The same XML as UTF-8 text (declared UTF-16 all the same), for reading it.
+std::string taskXmlText(const std::filesystem::path& program, const Watch& watch, const std::string& startBoundary);
 
 } // namespace watch
