@@ -26,6 +26,7 @@
 #include "notify/Hmac.h"
 #include "os/ChildProgram.h"
 #include "os/WholeFile.h"
+#include "support/PostReceiver.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 
@@ -34,74 +35,8 @@ namespace {
 using notify::Channel;
 using notify::ChannelKind;
 
-struct Received {
-    std::string path;
-    std::map<std::string, std::string> query;
-    std::string body;
-    std::string authorization;
-};
-
-// A loopback robot: answers each POST with the next of its planned answers (the last one
-// repeating); "hang" keeps the connection without an answer until the receiver goes.
-class Receiver {
-public:
-    struct Answer {
-        int status;
-        std::string body;
-        bool hang = false;
-    };
-    explicit Receiver(std::vector<Answer> answers) : m_answers(std::move(answers)) {
-        m_server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            Answer answer;
-            {
-                std::lock_guard lock(m_mutex);
-                Received received{request.path, {}, request.body, request.get_header_value("Authorization")};
-                for (const auto& [name, value] : request.params)
-                    received.query[name] = value;
-                m_received.push_back(received);
-                answer = m_answers[std::min(m_received.size(), m_answers.size()) - 1];
-            }
-            if (answer.hang) {
-                std::unique_lock lock(m_mutex);
-                m_released.wait(lock, [this] { return m_stopping; });
-                return;
-            }
-            response.status = answer.status;
-            response.set_content(answer.body, "application/json");
-        });
-        // One request per connection: a kept-alive one would hold the receiver's end for seconds.
-        m_server.set_keep_alive_max_count(1);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() before the loop runs would be lost, and the loop would never end.
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~Receiver() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_released.notify_all();
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    std::vector<Received> received() const {
-        std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-
-private:
-    std::vector<Answer> m_answers;
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_stopping = false;
-    std::vector<Received> m_received;
-};
+using testsupport::Received;
+using testsupport::Receiver;
 
 notify::Message digest() {
     notify::Message message;
@@ -109,8 +44,8 @@ notify::Message digest() {
     message.when = 1780000000;
     message.rows = 2;
     message.newItems = 1;
-    message.items.push_back({"1", text::gbk("连衣裙"), "12", "340", "56.78", "30", "29.9", "8.97", "60",
-                             "http://item.example/?id=1"});
+    message.items.push_back(
+        {"1", text::gbk("连衣裙"), "12", "340", "56.78", "30", "29.9", "8.97", "60", "http://item.example/?id=1"});
     return message;
 }
 
@@ -151,15 +86,31 @@ TEST(ChannelSendTest, EachRobotGetsItsDocumentedRequestAndItsAnswerIsChecked) {
     };
     const Case cases[] = {
         {"wecomOk", ChannelKind::WeCom, false, {200, R"({"errcode":0,"errmsg":"ok"})"}, true, "errcode 0"},
-        {"wecomErrcode", ChannelKind::WeCom, false, {200, R"({"errcode":93000,"errmsg":"invalid webhook url"})"}, false,
+        {"wecomErrcode",
+         ChannelKind::WeCom,
+         false,
+         {200, R"({"errcode":93000,"errmsg":"invalid webhook url"})"},
+         false,
          "errcode 93000 (invalid webhook url)"},
         {"dingtalkSignedOk", ChannelKind::DingTalk, true, {200, R"({"errcode":0,"errmsg":"ok"})"}, true, "errcode 0"},
-        {"dingtalkErrcode", ChannelKind::DingTalk, true, {200, R"({"errcode":310000,"errmsg":"sign not match"})"},
-         false, "errcode 310000"},
+        {"dingtalkErrcode",
+         ChannelKind::DingTalk,
+         true,
+         {200, R"({"errcode":310000,"errmsg":"sign not match"})"},
+         false,
+         "errcode 310000"},
         {"feishuSignedOk", ChannelKind::Feishu, true, {200, R"({"code":0,"msg":"success","data":{}})"}, true, "code 0"},
-        {"feishuCode", ChannelKind::Feishu, false, {200, R"({"code":19021,"msg":"sign match fail"})"}, false,
+        {"feishuCode",
+         ChannelKind::Feishu,
+         false,
+         {200, R"({"code":19021,"msg":"sign match fail"})"},
+         false,
          "code 19021"},
-        {"feishuOldForm", ChannelKind::Feishu, false, {200, R"({"StatusCode":0,"StatusMessage":"success"})"}, true,
+        {"feishuOldForm",
+         ChannelKind::Feishu,
+         false,
+         {200, R"({"StatusCode":0,"StatusMessage":"success"})"},
+         true,
          "StatusCode 0"},
         {"robotNotJson", ChannelKind::WeCom, false, {200, "<html>"}, false, "no errcode"},
         {"webhookOk", ChannelKind::Webhook, false, {204, ""}, true, "HTTP 204"},
@@ -310,7 +261,8 @@ TEST(ChannelSendTest, EmailGoesThroughSmtpWithStartTlsAndAPassword) {
     const std::string cert = (dir.path() / "cert.pem").string();
     const std::string key = (dir.path() / "key.pem").string();
     const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
-                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+                             "subjectAltName=IP:127.0.0.1 -keyout " +
+                             key + " -out " + cert + " 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const int port = freePort();
     const pid_t server = fork();
