@@ -1,6 +1,7 @@
 #include "cli/CollectCommand.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,9 @@
 #include "cli/Console.h"
 #include "cli/OutputCheck.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/ProxyHint.h"
+#include "cli/RequestLog.h"
+#include "cli/RowKeywords.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "cli/WorkbookOutput.h"
@@ -27,6 +31,8 @@
 #include "listtools/TableExport.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
+#include "posts/PostsExport.h"
+#include "posts/TemplateFile.h"
 #include "results/HeadlessWindow.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -38,8 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using results::Box;
-
-constexpr int kExitRan = 0;
 
 int usageError(const std::string& message) {
     std::cerr << "kestrava-collect: " << message << "\nRun kestrava-collect --help for the options.\n";
@@ -109,7 +113,7 @@ struct Encodings {
 };
 
 // The files a run can write, each named by its option.
-enum class OutputKind { Links, Csv, Json, Xlsx };
+enum class OutputKind { Links, Csv, Json, Xlsx, Posts };
 
 struct OutputFile {
     OutputKind kind;
@@ -121,9 +125,10 @@ struct OutputFile {
 struct RunInputs {
     fs::path programDirectory;
     settings::Settings settings;
-    std::vector<std::string> keywords; // GBK
-    std::string otherFilterKeywords;   // the list of --filter-keywords FILE
-    std::vector<OutputFile> outputs;   // those asked for
+    std::vector<std::string> keywords;               // GBK
+    std::string otherFilterKeywords;                 // the list of --filter-keywords FILE
+    std::vector<OutputFile> outputs;                 // those asked for
+    std::optional<posts::PostTemplate> postTemplate; // with --posts
 };
 
 // The settings of the run: the settings file (or the one --settings names) under the options
@@ -191,6 +196,22 @@ std::optional<int> readOtherFilterKeywords(const CollectOptions& options, std::s
     return std::nullopt;
 }
 
+// With --posts, the template it names (or the default one), read and checked before any request.
+std::optional<int> readPostTemplate(const CollectOptions& options, RunInputs& inputs, Encodings encodings) {
+    if (options.postsFile.empty()) {
+        if (!options.templateName.empty())
+            return usageError("--template goes with --posts");
+        return std::nullopt;
+    }
+    const fs::path file = posts::templatesFile(inputs.programDirectory);
+    posts::TemplateChoice choice =
+        posts::chooseTemplate(file, posts::readTemplateFile(file), fromTerminal(options.templateName, encodings.typed));
+    if (!choice.chosen)
+        return fileError("--posts: " + toTerminal(choice.problem, encodings.shown));
+    inputs.postTemplate = std::move(choice.chosen);
+    return std::nullopt;
+}
+
 // The output files asked for, each checked for being writable.
 std::optional<int> checkOutputs(const CollectOptions& options, std::vector<OutputFile>& outputs) {
     const OutputFile named[] = {
@@ -198,6 +219,7 @@ std::optional<int> checkOutputs(const CollectOptions& options, std::vector<Outpu
         {OutputKind::Csv, "--csv", options.csvFile},
         {OutputKind::Json, "--json", options.jsonFile},
         {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
+        {OutputKind::Posts, "--posts", options.postsFile},
     };
     for (const OutputFile& output : named) {
         if (output.path.empty())
@@ -224,6 +246,8 @@ std::optional<int> readInputs(CollectOptions& options, Encodings encodings, RunI
     if (const std::optional<int> refused = readKeywords(options, encodings.typed, inputs.keywords))
         return refused;
     if (const std::optional<int> refused = readOtherFilterKeywords(options, inputs.otherFilterKeywords))
+        return refused;
+    if (const std::optional<int> refused = readPostTemplate(options, inputs, encodings))
         return refused;
     return checkOutputs(options, inputs.outputs);
 }
@@ -291,7 +315,7 @@ std::optional<int> loadFilterKeywords(results::HeadlessWindow& window, const Col
 
 // The collection run, recorded in the history, until it ends or Ctrl-C stops it; then the
 // closing status line. Answers whether it was interrupted.
-bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunReport& report,
+bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunReport& report, RowKeywords& observer,
              const CollectOptions& options, const RunInputs& inputs, CollectHistory& history, TerminalEncoding shown) {
     bool interrupted = interruptFlag();
     history.noteRunStart();
@@ -299,7 +323,10 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
         collector::CollectorState state;
         collector::CollectionRun run(terminal.window, state, snapshot, inputs.programDirectory, options.searchBase);
         run.setConnection(options.searchBase, inputs.settings.pace, inputs.settings.proxy);
-        run.setObserver(&report);
+        run.setObserver(&observer);
+        RequestLog requests(terminal.progress, shown, inputs.settings.proxy.url);
+        if (options.verbose)
+            run.addObserver(&requests);
         report.setRetriesAllowed(inputs.settings.pace.retries > 0);
         history.recordRun(terminal.window, run);
         terminal.runActive = true;
@@ -341,9 +368,10 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
 
 // Writes each output file asked for, or the aligned table on standard output when none is.
 // Answers the exit status: 2 when a file could not be written.
-int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const std::vector<OutputFile>& outputs,
-                 TerminalEncoding shown) {
-    int exitCode = kExitRan;
+int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
+                 const RowKeywords& keywords, TerminalEncoding shown) {
+    const std::vector<OutputFile>& outputs = inputs.outputs;
+    int exitCode = kExitDone;
     window.withList([&](results::ResultsList& list) {
         const int rows = list.rowCount();
         for (const OutputFile& output : outputs) {
@@ -361,6 +389,14 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
             case OutputKind::Xlsx:
                 written = writeWorkbook(list, argumentPath(output.path));
                 break;
+            case OutputKind::Posts: {
+                const std::string posts = posts::postsOfRows(
+                    list, {}, *inputs.postTemplate, [&](const std::string& link) { return keywords.keywordOf(link); },
+                    posts::postDate(std::time(nullptr)), posts::fileLineEnds());
+                written =
+                    os::writeWholeFile(argumentPath(output.path), posts::postsFileBytes(posts, options.csvEncoding));
+                break;
+            }
             }
             if (written) {
                 std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
@@ -379,15 +415,17 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
 }
 
 // Outputs that could not be written first, then an interruption, then a run that reached
-// nothing, then a history that misses part of the run.
+// nothing, then a history that misses part of the run, then a run some of whose pages failed.
 int exitStatus(int writeStatus, bool interrupted, const RunCounts& counts, bool historyFailed) {
-    if (writeStatus != kExitRan)
+    if (writeStatus != kExitDone)
         return writeStatus;
     if (interrupted)
         return kExitInterrupted;
     if (counts.everyRequestFailed())
         return kExitAllFailed;
-    return historyFailed ? kExitHistoryFailed : kExitRan;
+    if (historyFailed)
+        return kExitHistoryFailed;
+    return counts.failed() > 0 ? kExitSomeFailed : kExitDone;
 }
 
 } // namespace
@@ -427,7 +465,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
         parsed.action == ParsedCommandLine::Action::ShowVersion) {
         std::cout << parsed.message;
-        return kExitRan;
+        return kExitDone;
     }
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
@@ -445,6 +483,8 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
             history.open(options, inputs.settings.history, inputs.programDirectory))
         return usageError(*refused);
 
+    if (const std::optional<std::string> hint = ignoredProxyHint(inputs.settings.proxy.url))
+        std::cerr << *hint << "\n";
     TerminalWindow terminal(shown);
     fillCriteria(terminal.window, options, inputs, encodings.typed);
     if (const std::optional<int> refused = loadFilterKeywords(terminal.window, options, inputs))
@@ -452,7 +492,8 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
 
     results::ColumnSnapshot snapshot;
     RunReport report(terminal.progress, shown);
-    const bool interrupted = collect(terminal, snapshot, report, options, inputs, history, shown);
+    RowKeywords keywords(report);
+    const bool interrupted = collect(terminal, snapshot, report, keywords, options, inputs, history, shown);
     int rowsAfterFilters = applyListFilters(terminal.window, snapshot, options, encodings.typed);
     outcome.ran = true;
     terminal.window.withList([&](results::ResultsList& list) { outcome.rows = list.rowCount(); });
@@ -462,7 +503,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
             return kExitUsage;
         rowsAfterFilters = *newRows;
     }
-    const int writeStatus = writeOutputs(terminal.window, options, inputs.outputs, shown);
+    const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, shown);
 
     const RunCounts counts = report.counts();
     outcome.counts = counts;
@@ -474,7 +515,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
                 kept[column] = list.cellText(row, column);
         }
     });
-    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
+    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 

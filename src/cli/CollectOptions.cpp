@@ -96,6 +96,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     app.footer(kFooter);
     app.get_formatter()->column_width(34);
     app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion, "Print the version and exit");
+    app.add_flag("--verbose", o.verbose,
+                 "Print every request's address, status, time and reason to standard error (never a cookie or a "
+                 "password)");
 
     app.add_option("keywords", o.keywordArguments, "Search keywords; \"-\" reads them from standard input");
     addFileOption(app, "--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)");
@@ -212,6 +215,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                   "Write all ten columns as an Excel workbook: numbers as numbers, links clickable")
         ->group(outputs);
     addFileOption(app, "--json", o.jsonFile, "Write the rows as a JSON array of objects (UTF-8)")->group(outputs);
+    addFileOption(app, "--posts", o.postsFile,
+                  "Write the rows as posts made from a template, one block each, in the --encoding")
+        ->group(outputs);
+    app.add_option("--template", o.templateName,
+                   "The template of data/templates.toml for --posts (default: its default, else the built-in one)")
+        ->option_text("NAME")
+        ->group(outputs);
 
     try {
         parseArguments(app, argc, argv);

@@ -56,6 +56,8 @@ struct CollectOptions {
     /// In the order given on the command line.
     std::vector<ListFilterStep> listFilters;
 
+    /// --verbose: every request's address, status, time and reason on standard error.
+    bool verbose = false;
     /// Whether the run is recorded in the history (unless the settings turn it off).
     bool recordHistory = true;
     /// After the list filters keep only rows whose link no run that started within this many
@@ -66,6 +68,10 @@ struct CollectOptions {
     std::string csvFile;
     std::string xlsxFile;
     std::string jsonFile;
+    /// --posts: the rows as posts, made from the template --template names (empty: the
+    /// templates file's default, else the built-in one), in --encoding.
+    std::string postsFile;
+    std::string templateName;
     listtools::TableEncoding csvEncoding = listtools::TableEncoding::Utf8WithBom;
 };
 

@@ -1,6 +1,9 @@
 #include "cli/HistoryCommand.h"
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <unordered_map>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -12,26 +15,27 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CommandLineText.h"
+#include "cli/ExitStatus.h"
 #include "cli/HistoryOpening.h"
 #include "cli/OptionParsing.h"
 #include "cli/OutputCheck.h"
 #include "cli/TerminalText.h"
 #include "history/HistoryStore.h"
+#include "history/RunComparison.h"
 #include "history/RunDiff.h"
 #include "history/RunListing.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
+#include "posts/PostsExport.h"
+#include "posts/TemplateFile.h"
 #include "results/RowStore.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 
 namespace cli {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 2;
 
 int failure(const std::string& message) {
     std::cerr << "kestrava-collect history: " << message << "\n";
@@ -112,7 +116,7 @@ std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncod
     std::vector<std::vector<std::string>> table = {{"run", "started", "duration", "ended", "keywords", "rows", "new"}};
     for (const history::RunSummary& run : runs)
         table.push_back({text::decimal(run.number), history::localTimeText(run.startedMs), history::durationText(run),
-                         history::runEndName(run.end), text::gbkToUtf8(history::keywordsText(run)),
+                         history::endText(run), text::gbkToUtf8(history::keywordsText(run)),
                          text::decimal(run.rowsKept), text::decimal(run.rowsNew)});
     std::vector<int> widths(table.front().size(), 0);
     for (const auto& line : table)
@@ -157,12 +161,18 @@ int runHistory(int argc, const char* const* argv) {
     std::string linksFile;
     std::string csvFile;
     std::string jsonFile;
+    std::string postsFile;
+    std::string templateName;
     CsvEncodingOption csvEncoding;
     CLI::App* show = app.add_subcommand("show", "Print a run's rows as a run prints them, or write them to files");
     show->add_option("RUN", shown, "The run's number")->required();
     addFileOption(*show, "--links", linksFile, "Write the links, one per line, as the window exports them");
     addFileOption(*show, "--csv", csvFile, "Write all ten columns as CSV with a header row");
     addFileOption(*show, "--json", jsonFile, "Write the rows as a JSON array of objects (UTF-8)");
+    addFileOption(*show, "--posts", postsFile, "Write the rows as posts made from a template, in the --encoding");
+    show->add_option("--template", templateName,
+                     "The template of data/templates.toml for --posts (default: its default, else the built-in one)")
+        ->option_text("NAME");
     csvEncoding.addTo(*show);
 
     std::string before;
@@ -184,12 +194,25 @@ int runHistory(int argc, const char* const* argv) {
         return failure(std::string(error.what()) + "\nRun kestrava-collect history --help for the options.");
     }
 
-    for (const std::string& output : {linksFile, csvFile, jsonFile, diffCsvFile}) {
+    for (const std::string& output : {linksFile, csvFile, jsonFile, postsFile, diffCsvFile}) {
         if (output.empty())
             continue;
         const std::string reason = unwritableReason(argumentPath(output));
         if (!reason.empty())
             return failure("cannot write " + output + ": " + reason);
+    }
+
+    // The template is read and checked before the history is.
+    std::optional<posts::PostTemplate> postTemplate;
+    if (!templateName.empty() && postsFile.empty())
+        return failure("--template goes with --posts");
+    if (!postsFile.empty()) {
+        const std::filesystem::path file = posts::templatesFile(os::programDirectory().path);
+        posts::TemplateChoice choice = posts::chooseTemplate(file, posts::readTemplateFile(file),
+                                                             fromTerminal(templateName, argumentEncoding(encoding)));
+        if (!choice.chosen)
+            return failure("--posts: " + toTerminal(choice.problem, encoding));
+        postTemplate = std::move(choice.chosen);
     }
 
     history::HistoryStore store;
@@ -205,8 +228,11 @@ int runHistory(int argc, const char* const* argv) {
         if (!rows)
             return failure(message);
         results::RowStore list;
-        for (const history::RecordedRow& row : *rows)
+        std::unordered_map<std::string, std::string> keywordOfLink;
+        for (const history::RecordedRow& row : *rows) {
             list.appendFilledRow(row.cells);
+            keywordOfLink.try_emplace(row.cells[results::kLinkColumn], row.keyword);
+        }
         bool written = true;
         if (!linksFile.empty())
             written = writeFile(linksFile, listtools::linkExportText(list), rows->size(), "rows") && written;
@@ -215,7 +241,15 @@ int runHistory(int argc, const char* const* argv) {
                 writeFile(csvFile, listtools::tableCsv(list, csvEncoding.encoding()), rows->size(), "rows") && written;
         if (!jsonFile.empty())
             written = writeFile(jsonFile, listtools::tableJson(list), rows->size(), "rows") && written;
-        if (linksFile.empty() && csvFile.empty() && jsonFile.empty())
+        if (postTemplate) {
+            const std::string posts = posts::postsOfRows(
+                list, {}, *postTemplate, [&](const std::string& link) { return keywordOfLink[link]; },
+                posts::postDate(std::time(nullptr)), posts::fileLineEnds());
+            written =
+                writeFile(postsFile, posts::postsFileBytes(posts, csvEncoding.encoding()), rows->size(), "rows") &&
+                written;
+        }
+        if (linksFile.empty() && csvFile.empty() && jsonFile.empty() && postsFile.empty())
             printBytes(alignedTable(list, encoding));
         return written ? kExitDone : kExitUsage;
     }
@@ -226,6 +260,15 @@ int runHistory(int argc, const char* const* argv) {
         const auto runAfter = recordedRun(store, after, message);
         if (!runAfter)
             return failure(message);
+        // A run whose every page failed holds nothing to compare: its items are not gone.
+        const std::optional<std::int64_t> failed = history::failedRunAmong(store, *runBefore, *runAfter);
+        if (!failed)
+            return failure("cannot read the history: " + store.lastError());
+        if (*failed != 0) {
+            std::cerr << "kestrava-collect history: run " << *failed
+                      << " failed (every page it asked failed): there is nothing to compare\n";
+            return kExitAllFailed;
+        }
         // The runs are read row by row, never held whole.
         const auto rowsOf = [&store](std::int64_t run) -> history::RowSource {
             return [&store, run](const std::function<void(const history::RecordedRow&)>& take) {

@@ -140,7 +140,7 @@ int runWatchRun(int argc, const char* const* argv) {
     fs::remove(keywordFile, ignored);
 
     const bool succeeded = outcome.ran && !outcome.interrupted && !outcome.counts.everyRequestFailed() &&
-                           (status == 0 || status == kExitHistoryFailed);
+                           (status == kExitDone || status == kExitSomeFailed || status == kExitHistoryFailed);
     const std::string outcomeLine = outcomeText(status, outcome);
     const bool told = tellChannels(context, saved, status, outcome, succeeded, outcomeLine, now);
     std::cerr << "kestrava-collect watch run: " << terminalSafe(typedName) << ": " << outcomeLine << "\n";
