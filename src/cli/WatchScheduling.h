@@ -4,7 +4,7 @@
 #include "watch/Watch.h"
 
 // Giving a watch to the system's scheduler and taking it back: systemd user units (or a
-// crontab line where systemd does not run) on Linux (WatchSchedulingSystemd.cpp), a Task
+// crontab line where systemd does not run) on Linux (WatchSchedulingPosix.cpp), a Task
 // Scheduler task on Windows (WatchSchedulingWindows.cpp).
 namespace cli {
 

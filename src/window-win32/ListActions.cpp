@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "window-win32/MenuDrawing.h"
 #include "window-win32/SaveFileDialog.h"
 #include "window-win32/WideText.h"
 
@@ -95,6 +96,34 @@ void copyRows(HWND owner, const ListView& view) {
     putOnClipboard(owner, withCrLf(fromCoreText(listtools::tabSeparatedRows(*view.list, rows))));
 }
 
+bool isListMenuCommand(UINT command) {
+    for (const listtools::TableAction action : listtools::kTableActions)
+        if (command == listActionCommand(action))
+            return true;
+    return false;
+}
+
+// The owner window, while the menu is open: it draws the menu's entries in the list's own
+// font, as the window draws its menu bar.
+LRESULT CALLBACK drawListMenu(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR font) {
+    if (message == WM_MEASUREITEM) {
+        auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (item.CtlType == ODT_MENU && isListMenuCommand(item.itemID)) {
+            const std::wstring caption = menuEntryText(reinterpret_cast<HMENU>(item.itemData), item.itemID);
+            measureMenuEntry(window, reinterpret_cast<HFONT>(font), caption, MenuPlace::Popup, item);
+            return TRUE;
+        }
+    } else if (message == WM_DRAWITEM) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item.CtlType == ODT_MENU && isListMenuCommand(item.itemID)) {
+            const std::wstring caption = menuEntryText(reinterpret_cast<HMENU>(item.hwndItem), item.itemID);
+            drawMenuEntry(item, reinterpret_cast<HFONT>(font), caption, MenuPlace::Popup);
+            return TRUE;
+        }
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 } // namespace
 
 UINT listActionCommand(listtools::TableAction action) {
@@ -143,6 +172,7 @@ HMENU buildListMenu(const ListView& view, int displayRow) {
         const UINT state = listtools::tableActionOffered(action, underPointer, selected) ? MF_ENABLED : MF_GRAYED;
         AppendMenuW(menu, MF_STRING | state, listActionCommand(action), caption.c_str());
     }
+    makeOwnerDrawn(menu);
     return menu;
 }
 
@@ -155,8 +185,12 @@ void showListMenu(HWND owner, const ListView& view, POINT screenPoint) {
         ClientToScreen(view.handle, &at);
     }
     HMENU menu = buildListMenu(view, displayRow);
+    const auto font = static_cast<DWORD_PTR>(SendMessageW(view.handle, WM_GETFONT, 0, 0));
+    const bool drawn = SetWindowSubclass(owner, drawListMenu, 0, font);
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, owner, nullptr));
+    if (drawn)
+        RemoveWindowSubclass(owner, drawListMenu, 0);
     DestroyMenu(menu);
     for (const listtools::TableAction action : listtools::kTableActions)
         if (chosen == listActionCommand(action))

@@ -3,6 +3,7 @@
 // window, the progress in the menu bar, the notice of failed pages, and the window closed in
 // the middle of a run.
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "window-win32/WideText.h"
 #include "collector/CollectionRun.h"
 #include "results/HeadlessWindow.h"
+#include "results/WindowTexts.h"
 #include "support/ResultPage.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -107,24 +109,42 @@ TEST(CollectionWindowTest, ProgressShowsWhileARunWaitsAndTheFirstRowsAreThere) {
 }
 
 TEST(CollectionWindowTest, ClosingDuringARunEndsItAtOnce) {
-    // The second page never gets an answer: only the close can end the run.
-    webtest::RawListener platform(
-        [&](const std::string& head) { return requestedPage(head) == 1 ? answerFor(head, 5, 10) : std::string(); });
-    auto t = std::make_unique<TestWindow>("http://127.0.0.1:9", platform.baseUrl());
-    click(t->window, win32window::kStartButtonId);
-    ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t->window) == 5; }));
-    ASSERT_TRUE(platform.waitForHeads(2)) << "the second page is asked for";
-    const auto before = std::chrono::steady_clock::now();
-    SendMessageW(t->window.handle(), WM_CLOSE, 0, 0);
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_TRUE(t->window.closed());
-    EXPECT_FALSE(t->window.collectionRunning()) << "the worker was stopped and joined";
-    // Far below any request time-out: the close aborted the request.
-    EXPECT_LT(took, std::chrono::seconds(10));
-    const std::size_t asked = platform.heads().size();
-    pumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(platform.heads().size(), asked) << "nothing is asked after the close";
-    t.reset();
+    // The second page never gets its whole answer: only the close can end the run.
+    struct Case {
+        const char* name;
+        bool trickling; // silent after the request, or the answer a byte every 250 ms
+    } cases[] = {{"no answer", false}, {"a trickling answer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool trickling = c.trickling;
+        webtest::RawListener platform(webtest::RawListener::PacedResponder(
+            [trickling](const std::string& head) -> webtest::RawListener::PacedAnswer {
+                const std::string answer = answerFor(head, 5, 10);
+                if (requestedPage(head) == 1)
+                    return {answer, answer.size(), {}};
+                if (trickling)
+                    return webtest::RawListener::trickled(answer, std::chrono::milliseconds(250));
+                return {};
+            }));
+        auto t = std::make_unique<TestWindow>("http://127.0.0.1:9", platform.baseUrl());
+        click(t->window, win32window::kStartButtonId);
+        ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t->window) == 5; }));
+        ASSERT_TRUE(platform.waitForHeads(2)) << "the second page is asked for";
+        if (trickling)
+            ASSERT_TRUE(platform.waitForBytesSent(platform.bytesSent() + 3)) << "the second answer is coming";
+        const auto before = std::chrono::steady_clock::now();
+        SendMessageW(t->window.handle(), WM_CLOSE, 0, 0);
+        const auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_TRUE(t->window.closed());
+        EXPECT_FALSE(t->window.collectionRunning()) << "the worker was stopped and joined";
+        // Far below any request time-out, and the second answer still coming: the close
+        // aborted the request.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000) << "ms to close";
+        const std::size_t asked = platform.heads().size();
+        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(platform.heads().size(), asked) << "nothing is asked after the close";
+        t.reset();
+    }
 }
 
 TEST(CollectionWindowTest, PagesThatFailAreToldBesideTheWindow) {
@@ -147,6 +167,24 @@ TEST(CollectionWindowTest, PagesThatFailAreToldBesideTheWindow) {
                     L"HTTP \u72b6\u6001\uff1a503 Service Unavailable")
         << win32window::toCoreText(said);
     EXPECT_EQ(win32window::windowText(t.window.runFailures().okButton()), L"\u786e\u5b9a");
+    // Placed as the layout says: centred over the window (which lies on the screen), with a
+    // warning icon and a Chinese 确定.
+    RECT window{};
+    RECT shown{};
+    GetWindowRect(t.window.handle(), &window);
+    GetWindowRect(notice, &shown);
+    EXPECT_LE(std::abs((shown.left + shown.right) - (window.left + window.right)), 2);
+    EXPECT_LE(std::abs((shown.top + shown.bottom) - (window.top + window.bottom)), 2);
+    HWND icon = t.window.runFailures().icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(GetParent(icon), notice);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(icon, GWL_STYLE)) & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
+    EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+    bool chineseOk = false;
+    for (HWND child = GetWindow(notice, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        chineseOk =
+            chineseOk || win32window::windowText(child) == win32window::fromCoreText(results::okButtonCaption());
+    EXPECT_TRUE(chineseOk);
     // The next run puts it away.
     click(t.window, win32window::kStartButtonId);
     EXPECT_FALSE(IsWindowVisible(notice));
