@@ -12,7 +12,8 @@ namespace {
 
 results::Row item(int number) {
     const std::string n = std::to_string(number);
-    return {n, text::gbk("连衣裙 ") + n, "12", "340", "56.78", "30", "29.9", "8.9" + n, "60", "http://item.example/?id=" + n};
+    return {n,    text::gbk("连衣裙 ") + n,      "12", "340", "56.78", "30", "29.9", "8.9" + n,
+            "60", "http://item.example/?id=" + n};
 }
 
 notify::Message digestOf(int items) {
@@ -43,9 +44,7 @@ TEST(DigestTest, ItemsAreCutToTheChannelsLimitsWithTheRestCounted) {
         std::string tail;
     };
     const Case cases[] = {
-        {3, 20, 4000, 3, ""},
-        {30, 20, 100000, 20, "及另外 10 件"},
-        {30, 5, 100000, 5, "及另外 25 件"},
+        {3, 20, 4000, 3, ""}, {30, 20, 100000, 20, "及另外 10 件"}, {30, 5, 100000, 5, "及另外 25 件"},
         {30, 20, 600, 0, ""}, // as many as fit; checked below
         {0, 20, 4000, 0, ""},
     };
@@ -82,7 +81,7 @@ TEST(DigestTest, TheJsonHoldsEveryFieldOfEveryItem) {
     EXPECT_EQ(json["new"], 2);
     EXPECT_EQ(json["failed_pages"], 1);
     ASSERT_EQ(json["items"].size(), 2u);
-    const char* fields[] = {"number", "title", "promotions", "monthly_sales", "expenditure",
+    const char* fields[] = {"number",    "title", "promotions", "monthly_sales",   "expenditure",
                             "days_left", "price", "commission", "commission_rate", "link"};
     for (std::size_t i = 0; i < 2; ++i)
         for (int column = 0; column < 10; ++column)

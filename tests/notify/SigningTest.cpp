@@ -29,8 +29,8 @@ TEST(SigningTest, Base64AndUrlEncoding) {
         std::string bytes;
         std::string base64;
     };
-    const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                          {"\xff\xfe\xfd", "//79"}};
+    const Case cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                          {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
     for (const Case& c : cases)
         EXPECT_EQ(notify::base64(c.bytes), c.base64) << c.bytes;
     EXPECT_EQ(notify::urlEncoded("a+b/c=d e~_.-"), "a%2Bb%2Fc%3Dd%20e~_.-");
