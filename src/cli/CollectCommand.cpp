@@ -25,6 +25,7 @@
 #include "cli/WorkbookOutput.h"
 #include "collector/CollectionRun.h"
 #include "collector/RunCookies.h"
+#include "history/RunLockFile.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
@@ -455,12 +456,33 @@ int exitStatus(int writeStatus, bool interrupted, const RunCounts& counts, bool 
 
 } // namespace
 
+std::optional<int> takeRunLock(os::RunLock& lock, const std::filesystem::path& programDirectory) {
+    switch (history::takeRunLock(lock, programDirectory, "kestrava-collect")) {
+    case os::RunLock::Outcome::Taken:
+        return std::nullopt;
+    case os::RunLock::Outcome::Held:
+        std::cerr << "kestrava-collect: " << history::runLockHeldMessage(lock.holder()) << "\n";
+        return kExitLocked;
+    case os::RunLock::Outcome::Unusable:
+        // A folder the lock cannot be made in takes no history either; the run may still go.
+        std::cerr << "kestrava-collect: cannot create the run lock " << history::runLockFile(programDirectory).string()
+                  << "; running without it\n";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::atomic<bool>& interruptFlag() {
     static std::atomic<bool> flag{false};
     return flag;
 }
 
 int runCollect(int argc, const char* const* argv) {
+    CollectOutcome ignored;
+    return runCollect(argc, argv, ignored);
+}
+
+int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     const TerminalEncoding shown = terminalEncoding();
     const Encodings encodings{shown, argumentEncoding(shown)};
     const settings::Settings builtIn = settings::defaults();
@@ -477,6 +499,9 @@ int runCollect(int argc, const char* const* argv) {
 
     RunInputs inputs;
     if (const std::optional<int> refused = readInputs(options, encodings, inputs))
+        return *refused;
+    os::RunLock runLock;
+    if (const std::optional<int> refused = takeRunLock(runLock, inputs.programDirectory))
         return *refused;
     // The history is opened (and a newer or damaged file refused) before any request too.
     CollectHistory history;
@@ -496,6 +521,8 @@ int runCollect(int argc, const char* const* argv) {
     RowKeywords keywords(report);
     const bool interrupted = collect(terminal, snapshot, report, keywords, options, inputs, history, shown);
     int rowsAfterFilters = applyListFilters(terminal.window, snapshot, options, encodings.typed);
+    outcome.ran = true;
+    terminal.window.withList([&](results::ResultsList& list) { outcome.rows = list.rowCount(); });
     if (options.newSinceDays >= 0) {
         const std::optional<int> newRows = history.keepNewRows(terminal.window, snapshot, options.newSinceDays);
         if (!newRows)
@@ -505,6 +532,15 @@ int runCollect(int argc, const char* const* argv) {
     const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, shown);
 
     const RunCounts counts = report.counts();
+    outcome.counts = counts;
+    outcome.interrupted = interrupted;
+    terminal.window.withList([&](results::ResultsList& list) {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            results::Row& kept = outcome.keptRows.emplace_back();
+            for (int column = 0; column < results::kColumnCount; ++column)
+                kept[column] = list.cellText(row, column);
+        }
+    });
     std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }

@@ -41,6 +41,7 @@ Exit status:
      recorded in (all checked before any request)
   3  every request of the run failed
   4  a write to the run history failed (said on standard error); the outputs are written
+  75  another run holds the history's run lock (data/history.lock); nothing was sent
   130  interrupted by Ctrl-C; the outputs hold the rows collected so far)";
 
 // Why `value` cannot be an address for `purpose`, in the terminal's words; empty when it can.

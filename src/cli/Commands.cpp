@@ -4,6 +4,7 @@
 
 #include "cli/CollectCommand.h"
 #include "cli/HistoryCommand.h"
+#include "cli/WatchCommand.h"
 
 namespace cli {
 namespace {
@@ -17,6 +18,7 @@ struct Command {
 // a keyword that is a command's word is searched for when given after "--".
 constexpr Command kCommands[] = {
     {"history", runHistory},
+    {"watch", runWatch},
 };
 
 } // namespace

@@ -17,6 +17,13 @@ inline constexpr int kExitHistoryFailed = 4;
 /// Some pages of the run failed and others answered; the outputs hold what the answered pages
 /// brought.
 inline constexpr int kExitSomeFailed = 5;
+/// `watch run`, `watch test`: a channel could not be told (its answer is said); the run is kept.
+inline constexpr int kExitNotifyFailed = 6;
+/// `watch run --exit-new`: the run found new items.
+inline constexpr int kExitNewItems = 10;
+/// Another run held the history's run lock (data/history.lock) for the whole wait; nothing was
+/// sent (sysexits' EX_TEMPFAIL: try again later).
+inline constexpr int kExitLocked = 75;
 /// Interrupted (Ctrl-C, SIGTERM); the outputs hold the rows collected so far.
 inline constexpr int kExitInterrupted = 130;
 

@@ -5,6 +5,7 @@
 
 #include "collector/CollectionRun.h"
 #include "collector/RunCookies.h"
+#include "history/RunLockFile.h"
 #include "collector/RunCounts.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
@@ -198,6 +199,13 @@ void WindowSession::startClicked() {
         m_view.port().setStatusText(0, collector::refusalText(*cookies.problem));
         return;
     }
+    // Another run on this history (a scheduled one, kestrava-collect) keeps this one from
+    // starting; the window never waits for it.
+    if (!m_runLock.held() && history::takeRunLock(m_runLock, m_programDirectory, "kestrava",
+                                                  std::chrono::milliseconds(0)) == os::RunLock::Outcome::Held) {
+        m_view.port().setStatusText(0, history::runLockHeldText(m_runLock.holder()));
+        return;
+    }
     m_view.stopTimer(Timer::HistoryAfterRun);
     m_recording->runStarting();
     // The run empties the list and appends its rows in the order they come: no sort holds.
@@ -235,6 +243,8 @@ void WindowSession::stopClicked() {
 }
 
 void WindowSession::runEnded(unsigned run, bool stopped) {
+    if (run == m_runNumber)
+        m_runLock.release();
     // A later run has started meanwhile, or the window is closing: nothing of this one shows.
     if (run != m_runNumber || m_closed || m_view.port().stopRequested())
         return;
@@ -380,6 +390,7 @@ void WindowSession::close() {
     m_view.enableControl(Control::StopCommand, false);
     // After the run's end is handed to the recorder: it is written if the file is free now.
     m_recording->shutDown();
+    m_runLock.release();
 }
 
 } // namespace windowcore

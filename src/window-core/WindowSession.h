@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "collector/CollectorState.h"
+#include "os/RunLock.h"
 #include "collector/RunProgress.h"
 #include "history/WindowRecording.h"
 #include "listtools/RowSort.h"
@@ -128,6 +129,8 @@ private:
     WindowView& m_view;
     results::ColumnSnapshot& m_snapshot;
     collector::CollectorState& m_state;
+    // Held from a start click until its run ends: one run at a time on one history.
+    os::RunLock m_runLock;
     std::filesystem::path m_programDirectory;
     settings::Settings m_defaultSettings;
     settings::Settings m_settings;

@@ -19,6 +19,8 @@
 #include "settings/SettingsFile.h"
 #include "support/Environment.h"
 #include "support/Gate.h"
+#include "history/RunLockFile.h"
+#include "os/RunLock.h"
 #include "support/RecordingServer.h"
 #include "support/ResultPage.h"
 #include "support/TempDir.h"
@@ -403,6 +405,35 @@ TEST(WindowSessionTest, aStartClickSendsTheCookieFilesCookiesAndABadFileKeepsThe
     EXPECT_NE(said.find(text::gbk("第2行")), std::string::npos) << text::gbkToUtf8(said);
     EXPECT_EQ(said.find("secret-value"), std::string::npos);
     EXPECT_EQ(platform.requests().size(), requests.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowSessionTest, anotherRunHoldingTheHistorysLockKeepsAStartIdleAndSaysWho) {
+    testsupport::RecordingServer platform(answerPage);
+    Session s(platform.baseUrl());
+    os::RunLock other;
+    ASSERT_EQ(history::takeRunLock(other, s.dir.path(), "kestrava-collect"), os::RunLock::Outcome::Taken);
+    s.session.startClicked();
+    EXPECT_FALSE(s.session.running());
+    EXPECT_TRUE(s.view.startEnabled);
+    EXPECT_NE(s.view.statusNow(0).find("kestrava-collect"), std::string::npos) << text::gbkToUtf8(s.view.statusNow(0));
+    EXPECT_TRUE(platform.requests().empty());
+
+    // Free again: the window's run holds the lock while it goes, and gives it up at its end.
+    other.release();
+    s.session.startClicked();
+    os::RunLock meanwhile;
+    EXPECT_EQ(history::takeRunLock(meanwhile, s.dir.path(), "kestrava-collect", std::chrono::milliseconds(0)),
+              os::RunLock::Outcome::Held);
+    ASSERT_TRUE(s.runOver());
+    EXPECT_FALSE(platform.requests().empty());
+    EXPECT_TRUE(s.view.pumpUntil([&] {
+        return history::takeRunLock(meanwhile, s.dir.path(), "kestrava-collect", std::chrono::milliseconds(0)) ==
+               os::RunLock::Outcome::Taken;
+    }));
 }
 
 } // namespace

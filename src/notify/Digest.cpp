@@ -1,0 +1,124 @@
+#include "notify/Digest.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "os/LocalTime.h"
+#include "text/Codepage.h"
+
+namespace notify {
+namespace {
+
+std::string localText(std::int64_t seconds, const char* format) {
+    const std::tm local = os::localTime(static_cast<std::time_t>(seconds));
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+std::string utf8(const std::string& gbk) {
+    return text::gbkToUtf8(gbk);
+}
+
+std::string itemLine(std::size_t number, const results::Row& row) {
+    return std::to_string(number) + ". " + utf8(row[results::kTitleColumn]) + std::string(" | 佣金 ") +
+           utf8(row[results::kCommissionColumn]) + std::string(" | 佣金比率 ") + utf8(row[8]) + "% | " +
+           utf8(row[results::kLinkColumn]) + "\n";
+}
+
+const char* kindName(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Digest:
+        return "digest";
+    case MessageKind::Test:
+        return "test";
+    case MessageKind::Failing:
+        return "failing";
+    case MessageKind::WorkingAgain:
+        return "working_again";
+    }
+    return "";
+}
+
+} // namespace
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The texts below are UTF-8 as written: the chat services take UTF-8.
+std::string messageText(const Message& message, int maxItems, std::size_t maxBytes) {
+    const std::string name = utf8(message.watchName);
+    const std::string when = localText(message.when, "%Y-%m-%d %H:%M");
+    std::string head = std::string("【Kestrava】") + name + " " + when + "\n";
+    switch (message.kind) {
+    case MessageKind::Test:
+        return head + std::string("测试消息：这个频道能收到定时采集的结果。") + "\n";
+    case MessageKind::Failing:
+        return head + std::string("定时采集连续失败 ") + std::to_string(message.failuresInRow) +
+               std::string(" 次，最近一次：") + message.lastOutcome + "\n";
+    case MessageKind::WorkingAgain:
+        return head + std::string("定时采集恢复正常：采集 ") + std::to_string(message.rows) + std::string(" 件，新 ") +
+               std::to_string(message.newItems) + std::string(" 件。") + "\n";
+    case MessageKind::Digest:
+        break;
+    }
+    head += std::string("采集 ") + std::to_string(message.rows) + std::string(" 件，新 ") +
+            std::to_string(message.newItems) + std::string(" 件，失败页 ") + std::to_string(message.failedPages) + "\n";
+    std::string body;
+    std::size_t shown = 0;
+    const std::size_t total = message.items.size();
+    // Room kept for the closing line, whatever N it says.
+    const std::size_t tailRoom = 40;
+    for (; shown < total && shown < static_cast<std::size_t>(maxItems); ++shown) {
+        const std::string line = itemLine(shown + 1, message.items[shown]);
+        if (head.size() + body.size() + line.size() + tailRoom > maxBytes)
+            break;
+        body += line;
+    }
+    if (shown < total)
+        body += std::string("及另外 ") + std::to_string(total - shown) + std::string(" 件") + "\n";
+    return head + body;
+}
+
+std::string messageJson(const Message& message) {
+    static constexpr const char* kFields[results::kColumnCount] = {
+        "number",    "title", "promotions", "monthly_sales",   "expenditure",
+        "days_left", "price", "commission", "commission_rate", "link"};
+    std::string out = "{\"kind\":\"" + std::string(kindName(message.kind)) + "\"";
+    out += ",\"watch\":" + jsonString(utf8(message.watchName));
+    out += ",\"when\":" + jsonString(localText(message.when, "%Y-%m-%d %H:%M:%S"));
+    out += ",\"when_unix\":" + std::to_string(message.when);
+    out += ",\"rows\":" + std::to_string(message.rows);
+    out += ",\"new\":" + std::to_string(message.newItems);
+    out += ",\"failed_pages\":" + std::to_string(message.failedPages);
+    out += ",\"failures_in_row\":" + std::to_string(message.failuresInRow);
+    out += ",\"last_outcome\":" + jsonString(message.lastOutcome);
+    out += ",\"items\":[";
+    for (std::size_t i = 0; i < message.items.size(); ++i) {
+        out += i ? ",{" : "{";
+        for (int column = 0; column < results::kColumnCount; ++column)
+            out += std::string(column ? "," : "") + "\"" + kFields[column] +
+                   "\":" + jsonString(utf8(message.items[i][column]));
+        out += "}";
+    }
+    return out + "]}";
+}
+
+} // namespace notify

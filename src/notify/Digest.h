@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "results/ResultsList.h"
+
+// What a saved collection tells its channels, and the texts each kind of channel is sent.
+namespace notify {
+
+/// What a message is about.
+enum class MessageKind {
+    Digest,       // a run's counts and its new items
+    Test,         // `watch test`: nothing but that the channel works
+    Failing,      // the watch keeps failing
+    WorkingAgain, // the first success after a failure alert
+};
+
+/// One message to the channels. Texts GBK (as the core keeps them).
+struct Message {
+    MessageKind kind = MessageKind::Digest;
+    std::string watchName;
+    std::int64_t when = 0; // seconds since 1970
+    int rows = 0;
+    int newItems = 0;
+    int failedPages = 0;
+    /// The new items, as the list holds them.
+    std::vector<results::Row> items;
+    /// For Failing: the failures in a row and the last outcome (English), the days without success.
+    int failuresInRow = 0;
+    std::string lastOutcome;
+};
+
+/// The message as a chat text (UTF-8): a heading line with the watch and the time, a line of
+/// counts, then one line per item (title, 佣金, 佣金比率, link) while there are at most
+/// `maxItems` and the text stays within `maxBytes`; the items left out are said as "及另外 N 件".
+std::string messageText(const Message& message, int maxItems, std::size_t maxBytes);
+
+/// The message as JSON (UTF-8), for the webhook and the command channels: kind, watch, when
+/// (local "YYYY-MM-DD HH:MM:SS" and unix seconds), rows, new, failed_pages, failures_in_row,
+/// last_outcome, and items with every column: number, title, promotions, monthly_sales,
+/// expenditure, days_left, price, commission, commission_rate, link.
+std::string messageJson(const Message& message);
+
+/// "\"...\"" with JSON's escapes, for UTF-8 text.
+std::string jsonString(const std::string& utf8);
+
+} // namespace notify

@@ -1,0 +1,84 @@
+#include "watch/WatchState.h"
+
+#include <sstream>
+
+#include <toml++/toml.h>
+
+#include "os/ProgramDirectory.h"
+#include "os/WholeFile.h"
+#include "text/Codepage.h"
+
+namespace watch {
+
+std::filesystem::path watchStateFile(const std::filesystem::path& programDirectory) {
+    return os::dataFolder(programDirectory) / "watches-state.toml";
+}
+
+std::map<std::string, WatchState> readWatchStates(const std::filesystem::path& file) {
+    std::map<std::string, WatchState> states;
+    const std::optional<std::string> bytes = os::readWholeFile(file);
+    if (!bytes)
+        return states;
+    toml::table document;
+    try {
+        document = toml::parse(std::string_view(*bytes), std::string_view("watches-state.toml"));
+    } catch (const toml::parse_error&) {
+        return states;
+    }
+    for (auto&& [name, node] : document) {
+        const toml::table* entries = node.as_table();
+        if (entries == nullptr)
+            continue;
+        WatchState state;
+        state.lastRun = (*entries)["last_run"].value_or<std::int64_t>(0);
+        state.lastOutcome = (*entries)["last_outcome"].value_or<std::string>("");
+        state.failuresInRow = static_cast<int>((*entries)["failures_in_row"].value_or<std::int64_t>(0));
+        state.lastSuccess = (*entries)["last_success"].value_or<std::int64_t>(0);
+        state.firstRun = (*entries)["first_run"].value_or<std::int64_t>(0);
+        state.alerting = (*entries)["alerting"].value_or(false);
+        states[text::utf8ToGbk(std::string(name.str()))] = state;
+    }
+    return states;
+}
+
+bool writeWatchStates(const std::filesystem::path& file, const std::map<std::string, WatchState>& states) {
+    toml::table document;
+    for (const auto& [name, state] : states) {
+        toml::table entries;
+        entries.insert("last_run", state.lastRun);
+        entries.insert("last_outcome", state.lastOutcome);
+        entries.insert("failures_in_row", state.failuresInRow);
+        entries.insert("last_success", state.lastSuccess);
+        entries.insert("first_run", state.firstRun);
+        entries.insert("alerting", state.alerting);
+        document.insert(text::gbkToUtf8(name), std::move(entries));
+    }
+    std::ostringstream out;
+    out << "# Written by Kestrava after each run of a saved collection; not for editing.\n" << document << "\n";
+    return os::writeWholeFile(file, out.str());
+}
+
+Alert noteRun(WatchState& state, const Watch& watch, bool succeeded, const std::string& outcome, std::int64_t now) {
+    if (state.firstRun == 0)
+        state.firstRun = now;
+    state.lastRun = now;
+    state.lastOutcome = outcome;
+    if (succeeded) {
+        state.failuresInRow = 0;
+        state.lastSuccess = now;
+        const bool wasAlerting = state.alerting;
+        state.alerting = false;
+        return wasAlerting ? Alert::WorkingAgain : Alert::None;
+    }
+    ++state.failuresInRow;
+    const std::int64_t since = state.lastSuccess != 0 ? state.lastSuccess : state.firstRun;
+    const bool tooMany = watch.alertAfterFailures > 0 && state.failuresInRow >= watch.alertAfterFailures;
+    const bool tooLong = watch.alertAfterDays > 0 && now - since >= std::int64_t(watch.alertAfterDays) * 86400;
+    if ((tooMany || tooLong) && !state.alerting) {
+        state.alerting = true;
+        return Alert::Failing;
+    }
+    return Alert::None;
+}
+
+} // namespace watch

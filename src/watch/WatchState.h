@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "watch/Watch.h"
+
+// What the saved collections' runs came to so far: the last outcome and the failure streak,
+// kept in data/watches-state.toml (written by the program only, whole and durably).
+namespace watch {
+
+/// One watch's record of its runs.
+struct WatchState {
+    std::int64_t lastRun = 0; // seconds since 1970; 0: never ran
+    std::string lastOutcome;  // English, as `watch list` shows it: "ok, 3 new", "failed: ..."
+    int failuresInRow = 0;
+    std::int64_t lastSuccess = 0; // 0: none yet
+    std::int64_t firstRun = 0;    // the first run on record, from which "no success for N days" counts
+    bool alerting = false;        // a failure alert went out and no success came since
+};
+
+/// data/watches-state.toml in the program directory.
+std::filesystem::path watchStateFile(const std::filesystem::path& programDirectory);
+
+/// The states by watch name (GBK). A missing or damaged file gives none (the streaks start anew).
+std::map<std::string, WatchState> readWatchStates(const std::filesystem::path& file);
+
+/// Writes every state, whole and durably; false when it could not.
+bool writeWatchStates(const std::filesystem::path& file, const std::map<std::string, WatchState>& states);
+
+/// What a run's end asks to tell the watch's channels besides its digest.
+enum class Alert {
+    None,
+    Failing,      // the streak reached the watch's bound: say it once
+    WorkingAgain, // a success after an alert
+};
+
+/// Notes a run at `now` in `state` and answers the alert it calls for: a failure that makes
+/// alertAfterFailures in a row, or that comes alertAfterDays or more after the last success (or
+/// the first run when none succeeded), alerts once per streak; the first success after that
+/// says it works again.
+Alert noteRun(WatchState& state, const Watch& watch, bool succeeded, const std::string& outcome, std::int64_t now);
+
+} // namespace watch
