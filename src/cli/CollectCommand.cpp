@@ -14,11 +14,10 @@
 #include "cli/CollectOptions.h"
 #include "cli/CommandLineText.h"
 #include "cli/Console.h"
-#include "cli/OutputCheck.h"
+#include "cli/OutputTarget.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
-#include "cli/WorkbookOutput.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
@@ -201,9 +200,9 @@ std::optional<int> checkOutputs(const CollectOptions& options, std::vector<Outpu
     for (const OutputFile& output : named) {
         if (output.path.empty())
             continue;
-        const std::string reason = unwritableReason(argumentPath(output.path));
-        if (!reason.empty())
-            return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
+        const std::string problem = outputProblem(output.path, output.kind == OutputKind::Xlsx);
+        if (!problem.empty())
+            return usageError(std::string(output.option) + ": " + problem);
         outputs.push_back(output);
     }
     return std::nullopt;
@@ -229,8 +228,9 @@ std::optional<int> readInputs(CollectOptions& options, Encodings encodings, RunI
 
 // The window a run fills, without a window: status texts go to the progress display.
 struct TerminalWindow {
-    explicit TerminalWindow(TerminalEncoding shown)
-        : window([this, shown](int part, const std::string& status) {
+    TerminalWindow(TerminalEncoding shown, bool quiet)
+        : progress(quiet ? nullptr : stderr, isTerminal(stderr)),
+          window([this, shown](int part, const std::string& status) {
               // During a run the row count is the progress display's to show.
               if (part == 1 && runActive)
                   return;
@@ -239,7 +239,7 @@ struct TerminalWindow {
     TerminalWindow(const TerminalWindow&) = delete;
     TerminalWindow& operator=(const TerminalWindow&) = delete;
 
-    ProgressDisplay progress{stderr, isTerminal(stderr)};
+    ProgressDisplay progress;
     std::atomic<bool> runActive{false};
     results::HeadlessWindow window;
 };
@@ -317,7 +317,7 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
         history.endRun(interrupted);
     }
     terminal.progress.finish();
-    if (interrupted)
+    if (interrupted && !options.quiet)
         std::cerr << "kestrava-collect: interrupted; writing the rows collected so far\n";
     else
         terminal.progress.line(toTerminal(terminal.window.statusText(1), shown));
@@ -349,22 +349,24 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
             bool written = false;
             switch (output.kind) {
             case OutputKind::Links:
-                written = os::writeWholeFile(argumentPath(output.path), listtools::linkExportText(list));
+                written = writeOutput(output.path, listtools::linkExportText(list));
                 break;
             case OutputKind::Csv:
-                written = os::writeWholeFile(argumentPath(output.path), listtools::tableCsv(list, options.csvEncoding));
+                written = writeOutput(output.path, listtools::tableCsv(list, options.csvEncoding));
                 break;
             case OutputKind::Json:
-                written = os::writeWholeFile(argumentPath(output.path), listtools::tableJson(list));
+                written = writeOutput(output.path, listtools::tableJson(list));
                 break;
             case OutputKind::Xlsx:
-                written = writeWorkbook(list, argumentPath(output.path));
+                written = writeWorkbookOutput(list, output.path);
                 break;
             }
             if (written) {
-                std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
+                if (!options.quiet)
+                    std::cerr << "kestrava-collect: wrote " << rows << " rows to " << shownOutputName(output.path)
+                              << "\n";
             } else {
-                std::cerr << "kestrava-collect: cannot write " << output.path << "\n";
+                std::cerr << "kestrava-collect: cannot write " << shownOutputName(output.path) << "\n";
                 exitCode = kExitUsage;
             }
         }
@@ -420,7 +422,7 @@ int runCollect(int argc, const char* const* argv) {
             history.open(options, inputs.settings.history, inputs.programDirectory))
         return usageError(*refused);
 
-    TerminalWindow terminal(shown);
+    TerminalWindow terminal(shown, options.quiet);
     fillCriteria(terminal.window, options, inputs, encodings.typed);
     if (const std::optional<int> refused = loadFilterKeywords(terminal.window, options, inputs))
         return *refused;
@@ -430,7 +432,8 @@ int runCollect(int argc, const char* const* argv) {
     const bool interrupted = collect(terminal, snapshot, report, options, inputs, history, shown);
     int rowsAfterFilters = applyListFilters(terminal.window, snapshot, options, encodings.typed);
     if (options.newSinceDays >= 0) {
-        const std::optional<int> newRows = history.keepNewRows(terminal.window, snapshot, options.newSinceDays);
+        const std::optional<int> newRows =
+            history.keepNewRows(terminal.window, snapshot, options.newSinceDays, !options.quiet);
         if (!newRows)
             return kExitUsage;
         rowsAfterFilters = *newRows;
@@ -438,7 +441,8 @@ int runCollect(int argc, const char* const* argv) {
     const int writeStatus = writeOutputs(terminal.window, options, inputs.outputs, shown);
 
     const RunCounts counts = report.counts();
-    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
+    if (!options.quiet)
+        std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 
