@@ -18,7 +18,11 @@ constexpr const char* kDescription =
     "Collects high-commission items from the affiliate platform's item search, as the Kestrava window\n"
     "does, and writes them as a table, CSV, an Excel workbook, JSON or a link list.";
 
-constexpr const char* kFooter = R"(Keywords:
+constexpr const char* kFooter = R"(Commands:
+  history    list, show and compare the recorded runs (kestrava-collect help history)
+  help       this help, or a command's (kestrava-collect help COMMAND)
+
+Keywords:
   Give search keywords as arguments, one per argument, with --keywords FILE (one per line,
   GBK or UTF-8), or as "-" to read them from standard input, one per line.
 
