@@ -1,6 +1,7 @@
 #include "cli/CollectCommand.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "cli/Console.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/RowKeywords.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "collector/CollectionRun.h"
@@ -25,6 +27,8 @@
 #include "listtools/TableExport.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
+#include "posts/PostsExport.h"
+#include "posts/TemplateFile.h"
 #include "results/HeadlessWindow.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -107,7 +111,7 @@ struct Encodings {
 };
 
 // The files a run can write, each named by its option.
-enum class OutputKind { Links, Csv, Json, Xlsx };
+enum class OutputKind { Links, Csv, Json, Xlsx, Posts };
 
 struct OutputFile {
     OutputKind kind;
@@ -119,9 +123,10 @@ struct OutputFile {
 struct RunInputs {
     fs::path programDirectory;
     settings::Settings settings;
-    std::vector<std::string> keywords; // GBK
-    std::string otherFilterKeywords;   // the list of --filter-keywords FILE
-    std::vector<OutputFile> outputs;   // those asked for
+    std::vector<std::string> keywords;               // GBK
+    std::string otherFilterKeywords;                 // the list of --filter-keywords FILE
+    std::vector<OutputFile> outputs;                 // those asked for
+    std::optional<posts::PostTemplate> postTemplate; // with --posts
 };
 
 // The settings of the run: the settings file (or the one --settings names) under the options
@@ -189,13 +194,28 @@ std::optional<int> readOtherFilterKeywords(const CollectOptions& options, std::s
     return std::nullopt;
 }
 
+// With --posts, the template it names (or the default one), read and checked before any request.
+std::optional<int> readPostTemplate(const CollectOptions& options, RunInputs& inputs, Encodings encodings) {
+    if (options.postsFile.empty()) {
+        if (!options.templateName.empty())
+            return usageError("--template goes with --posts");
+        return std::nullopt;
+    }
+    const fs::path file = posts::templatesFile(inputs.programDirectory);
+    posts::TemplateChoice choice =
+        posts::chooseTemplate(file, posts::readTemplateFile(file), fromTerminal(options.templateName, encodings.typed));
+    if (!choice.chosen)
+        return fileError("--posts: " + toTerminal(choice.problem, encodings.shown));
+    inputs.postTemplate = std::move(choice.chosen);
+    return std::nullopt;
+}
+
 // The output files asked for, each checked for being writable.
 std::optional<int> checkOutputs(const CollectOptions& options, std::vector<OutputFile>& outputs) {
     const OutputFile named[] = {
-        {OutputKind::Links, "--links", options.linksFile},
-        {OutputKind::Csv, "--csv", options.csvFile},
-        {OutputKind::Json, "--json", options.jsonFile},
-        {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
+        {OutputKind::Links, "--links", options.linksFile}, {OutputKind::Csv, "--csv", options.csvFile},
+        {OutputKind::Json, "--json", options.jsonFile},    {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
+        {OutputKind::Posts, "--posts", options.postsFile},
     };
     for (const OutputFile& output : named) {
         if (output.path.empty())
@@ -222,6 +242,8 @@ std::optional<int> readInputs(CollectOptions& options, Encodings encodings, RunI
     if (const std::optional<int> refused = readKeywords(options, encodings.typed, inputs.keywords))
         return refused;
     if (const std::optional<int> refused = readOtherFilterKeywords(options, inputs.otherFilterKeywords))
+        return refused;
+    if (const std::optional<int> refused = readPostTemplate(options, inputs, encodings))
         return refused;
     return checkOutputs(options, inputs.outputs);
 }
@@ -290,7 +312,7 @@ std::optional<int> loadFilterKeywords(results::HeadlessWindow& window, const Col
 
 // The collection run, recorded in the history, until it ends or Ctrl-C stops it; then the
 // closing status line. Answers whether it was interrupted.
-bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunReport& report,
+bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunReport& report, RowKeywords& observer,
              const CollectOptions& options, const RunInputs& inputs, CollectHistory& history, TerminalEncoding shown) {
     bool interrupted = interruptFlag();
     history.noteRunStart();
@@ -298,7 +320,7 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
         collector::CollectorState state;
         collector::CollectionRun run(terminal.window, state, snapshot, inputs.programDirectory, options.searchBase);
         run.setConnection(options.searchBase, inputs.settings.pace, inputs.settings.proxy);
-        run.setObserver(&report);
+        run.setObserver(&observer);
         report.setRetriesAllowed(inputs.settings.pace.retries > 0);
         history.recordRun(terminal.window, run);
         terminal.runActive = true;
@@ -340,8 +362,9 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
 
 // Writes each output file asked for, or the aligned table on standard output when none is.
 // Answers the exit status: 2 when a file could not be written.
-int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const std::vector<OutputFile>& outputs,
-                 TerminalEncoding shown) {
+int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
+                 const RowKeywords& keywords, TerminalEncoding shown) {
+    const std::vector<OutputFile>& outputs = inputs.outputs;
     int exitCode = kExitRan;
     window.withList([&](results::ResultsList& list) {
         const int rows = list.rowCount();
@@ -360,6 +383,13 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
             case OutputKind::Xlsx:
                 written = writeWorkbookOutput(list, output.path);
                 break;
+            case OutputKind::Posts: {
+                const std::string posts = posts::postsOfRows(
+                    list, {}, *inputs.postTemplate, [&](const std::string& link) { return keywords.keywordOf(link); },
+                    posts::postDate(std::time(nullptr)), posts::fileLineEnds());
+                written = writeOutput(output.path, posts::postsFileBytes(posts, options.csvEncoding));
+                break;
+            }
             }
             if (written) {
                 if (!options.quiet)
@@ -429,7 +459,8 @@ int runCollect(int argc, const char* const* argv) {
 
     results::ColumnSnapshot snapshot;
     RunReport report(terminal.progress, shown);
-    const bool interrupted = collect(terminal, snapshot, report, options, inputs, history, shown);
+    RowKeywords keywords(report);
+    const bool interrupted = collect(terminal, snapshot, report, keywords, options, inputs, history, shown);
     int rowsAfterFilters = applyListFilters(terminal.window, snapshot, options, encodings.typed);
     if (options.newSinceDays >= 0) {
         const std::optional<int> newRows =
@@ -438,7 +469,7 @@ int runCollect(int argc, const char* const* argv) {
             return kExitUsage;
         rowsAfterFilters = *newRows;
     }
-    const int writeStatus = writeOutputs(terminal.window, options, inputs.outputs, shown);
+    const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, shown);
 
     const RunCounts counts = report.counts();
     if (!options.quiet)

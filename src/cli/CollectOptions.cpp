@@ -27,10 +27,10 @@ Keywords:
   GBK or UTF-8), or as "-" to read them from standard input, one per line.
 
 Output:
-  With none of --links, --csv, --xlsx and --json the rows are printed as an aligned table on
-  standard output. "-" as the file name of one of them writes it to standard output instead
-  (--csv - | ...; a workbook only to a file or a pipe). Status texts, progress and a closing
-  summary go to standard error (none with --quiet; errors are said still). A cell
+  With none of --links, --csv, --xlsx, --json and --posts the rows are printed as an aligned
+  table on standard output. "-" as the file name of one of them writes it to standard output
+  instead (--csv - | ...; a workbook only to a file or a pipe). Status texts, progress and a
+  closing summary go to standard error (none with --quiet; errors are said still). A cell
   that a spreadsheet could run as a formula is written with a leading ' in CSV and as a string
   in a workbook; control characters in the table and status texts show as ?.
 
@@ -87,8 +87,11 @@ constexpr int kMostNewSinceDays = 36500;
 // Why the outputs cannot be written as named: standard output ("-") can take one of them.
 std::string standardOutputProblem(const CollectOptions& o) {
     std::vector<std::string> toStandardOutput;
-    for (const auto& [option, file] :
-         {std::pair{"--links", &o.linksFile}, {"--csv", &o.csvFile}, {"--xlsx", &o.xlsxFile}, {"--json", &o.jsonFile}})
+    for (const auto& [option, file] : {std::pair{"--links", &o.linksFile},
+                                       {"--csv", &o.csvFile},
+                                       {"--xlsx", &o.xlsxFile},
+                                       {"--json", &o.jsonFile},
+                                       {"--posts", &o.postsFile}})
         if (*file == kStandardOutputName)
             toStandardOutput.push_back(option);
     if (toStandardOutput.size() < 2)
@@ -259,6 +262,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                   "Write all ten columns as an Excel workbook: numbers as numbers, links clickable")
         ->group(outputs);
     addFileOption(app, "--json", o.jsonFile, "Write the rows as a JSON array of objects (UTF-8)")->group(outputs);
+    addFileOption(app, "--posts", o.postsFile,
+                  "Write the rows as posts made from a template, one block each, in the --encoding")
+        ->group(outputs);
+    app.add_option("--template", o.templateName,
+                   "The template of data/templates.toml for --posts (default: its default, else the built-in one)")
+        ->option_text("NAME")
+        ->group(outputs);
 
     try {
         parseArguments(app, argc, argv);

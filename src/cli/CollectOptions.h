@@ -73,6 +73,10 @@ struct CollectOptions {
     std::string csvFile;
     std::string xlsxFile;
     std::string jsonFile;
+    /// --posts: the rows as posts, made from the template --template names (empty: the
+    /// templates file's default, else the built-in one), in --encoding.
+    std::string postsFile;
+    std::string templateName;
     listtools::TableEncoding csvEncoding = listtools::TableEncoding::Utf8WithBom;
 };
 

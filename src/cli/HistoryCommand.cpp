@@ -1,6 +1,9 @@
 #include "cli/HistoryCommand.h"
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <unordered_map>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -23,6 +26,8 @@
 #include "listtools/TableExport.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
+#include "posts/PostsExport.h"
+#include "posts/TemplateFile.h"
 #include "results/RowStore.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -171,12 +176,18 @@ int runHistory(int argc, const char* const* argv) {
     std::string linksFile;
     std::string csvFile;
     std::string jsonFile;
+    std::string postsFile;
+    std::string templateName;
     CsvEncodingOption csvEncoding;
     CLI::App* show = app.add_subcommand("show", "Print a run's rows as a run prints them, or write them to files");
     show->add_option("RUN", shown, "The run's number")->required();
     addFileOption(*show, "--links", linksFile, "Write the links, one per line, as the window exports them");
     addFileOption(*show, "--csv", csvFile, "Write all ten columns as CSV with a header row");
     addFileOption(*show, "--json", jsonFile, "Write the rows as a JSON array of objects (UTF-8)");
+    addFileOption(*show, "--posts", postsFile, "Write the rows as posts made from a template, in the --encoding");
+    show->add_option("--template", templateName,
+                     "The template of data/templates.toml for --posts (default: its default, else the built-in one)")
+        ->option_text("NAME");
     csvEncoding.addTo(*show);
 
     std::string before;
@@ -199,7 +210,7 @@ int runHistory(int argc, const char* const* argv) {
     }
 
     int toStandardOutput = 0;
-    for (const std::string& output : {linksFile, csvFile, jsonFile, diffCsvFile}) {
+    for (const std::string& output : {linksFile, csvFile, jsonFile, postsFile, diffCsvFile}) {
         if (output.empty())
             continue;
         const std::string problem = outputProblem(output, false);
@@ -207,6 +218,19 @@ int runHistory(int argc, const char* const* argv) {
             return failure(problem);
         if (isStandardOutput(output) && ++toStandardOutput > 1)
             return failure("only one output can be written to standard output (\"-\"); name a file for the others");
+    }
+
+    // The template is read and checked before the history is.
+    std::optional<posts::PostTemplate> postTemplate;
+    if (!templateName.empty() && postsFile.empty())
+        return failure("--template goes with --posts");
+    if (!postsFile.empty()) {
+        const std::filesystem::path file = posts::templatesFile(os::programDirectory().path);
+        posts::TemplateChoice choice = posts::chooseTemplate(file, posts::readTemplateFile(file),
+                                                             fromTerminal(templateName, argumentEncoding(encoding)));
+        if (!choice.chosen)
+            return failure("--posts: " + toTerminal(choice.problem, encoding));
+        postTemplate = std::move(choice.chosen);
     }
 
     history::HistoryStore store;
@@ -224,8 +248,11 @@ int runHistory(int argc, const char* const* argv) {
         if (!rows)
             return failure(message);
         results::RowStore list;
-        for (const history::RecordedRow& row : *rows)
+        std::unordered_map<std::string, std::string> keywordOfLink;
+        for (const history::RecordedRow& row : *rows) {
             list.appendFilledRow(row.cells);
+            keywordOfLink.try_emplace(row.cells[results::kLinkColumn], row.keyword);
+        }
         bool written = true;
         if (!linksFile.empty())
             written = writeFile(linksFile, listtools::linkExportText(list), rows->size(), "rows") && written;
@@ -234,7 +261,15 @@ int runHistory(int argc, const char* const* argv) {
                 writeFile(csvFile, listtools::tableCsv(list, csvEncoding.encoding()), rows->size(), "rows") && written;
         if (!jsonFile.empty())
             written = writeFile(jsonFile, listtools::tableJson(list), rows->size(), "rows") && written;
-        if (linksFile.empty() && csvFile.empty() && jsonFile.empty())
+        if (postTemplate) {
+            const std::string posts = posts::postsOfRows(
+                list, {}, *postTemplate, [&](const std::string& link) { return keywordOfLink[link]; },
+                posts::postDate(std::time(nullptr)), posts::fileLineEnds());
+            written =
+                writeFile(postsFile, posts::postsFileBytes(posts, csvEncoding.encoding()), rows->size(), "rows") &&
+                written;
+        }
+        if (linksFile.empty() && csvFile.empty() && jsonFile.empty() && postsFile.empty())
             printBytes(alignedTable(list, encoding));
         return written ? kExitDone : kExitUsage;
     }

@@ -1,0 +1,9 @@
+#include "posts/PostText.h"
+
+namespace posts {
+
+LineEnds fileLineEnds() {
+    return LineEnds::CrLf;
+}
+
+} // namespace posts
