@@ -28,6 +28,19 @@ function(kestrava_windows_test_sources variable)
     endif()
 endfunction()
 
+# kestrava_declared_labels(source variable): the labels a test source gives itself in a line
+# "// Test labels: threads", so that a test's labels stand where the test is written.
+function(kestrava_declared_labels source variable)
+    file(STRINGS ${source} declared REGEX "^// Test labels:")
+    set(labels "")
+    if(declared)
+        list(GET declared 0 line)
+        string(REGEX REPLACE "^// Test labels:[ ]*" "" line "${line}")
+        string(REGEX REPLACE "[ ]+" ";" labels "${line}")
+    endif()
+    set(${variable} ${labels} PARENT_SCOPE)
+endfunction()
+
 # kestrava_add_gtest(name SOURCES a.cpp b.cpp LIBS lib... [LABELS label...])
 function(kestrava_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})

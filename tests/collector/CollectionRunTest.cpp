@@ -1,3 +1,5 @@
+// A collection run works on a worker thread.
+// Test labels: threads
 #include "collector/CollectionRun.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// A collection run works on a worker thread.
+// Test labels: threads
 // The pace of a run against a real loopback platform: pauses between requests, retries of
 // failed pages (with Retry-After), the proxy, and a stop that ends every wait at once.
 #include <algorithm>

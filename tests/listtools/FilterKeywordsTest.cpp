@@ -1,3 +1,5 @@
+// The filter keyword fetch runs on a worker thread.
+// Test labels: threads
 #include "listtools/FilterKeywords.h"
 
 #include <fstream>

@@ -1,3 +1,5 @@
+// The window's port is called from threads other than the window's.
+// Test labels: threads
 // The port both desktop windows build on, with a plain thread standing in for the window's
 // event loop: what another thread's calls do, in which order and on which thread, how posted
 // steps are held back, and what the shutdown releases.

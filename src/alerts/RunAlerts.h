@@ -1,0 +1,41 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alerts/AlertRule.h"
+#include "listtools/TableExport.h"
+#include "results/ResultsList.h"
+
+namespace alerts {
+
+/// A rule that fired for an item of a run: the alert, the item's link and title (GBK).
+struct ItemAlert {
+    Alert alert;
+    std::string link;
+    std::string title;
+};
+
+/// What the history knew of the item with this link before the run.
+using PastOf = std::function<ItemPast(const std::string& link)>;
+/// When `rule` (its text) last alerted for the item with this link; nullopt when never.
+using LastAlerted = std::function<std::optional<std::time_t>(const std::string& link, const std::string& rule)>;
+
+/// Every rule decided for every row (each link once, at its first row), in row order and, for
+/// a row, in the rules' order. An item alerts at most once per rule per `capDays` days: a rule
+/// that alerted for it less than that before `runStart` stays quiet.
+std::vector<ItemAlert> runAlerts(const std::vector<results::Row>& rows, const std::vector<Rule>& rules,
+                                 const PastOf& pastOf, const LastAlerted& lastAlerted, int capDays,
+                                 std::time_t runStart);
+
+/// The figures of a row that rules compare.
+Figures figuresOf(const results::Row& row);
+
+/// The alerts as CSV: a header (规则, 链接, 商品标题, 之前, 之后), then one record an alert, quoted
+/// and made formula-safe as the table export does; UTF-8 after a byte-order mark, or GBK.
+std::string alertsCsv(const std::vector<ItemAlert>& alerts, listtools::TableEncoding encoding);
+
+} // namespace alerts
