@@ -32,7 +32,8 @@ const Command* commandNamed(std::string_view word) {
 int runHelp(int argc, const char* const* argv) {
     std::vector<const char*> arguments = {argv[0]};
     const Command* command = nullptr;
-    if (argc > 2) {
+    // `help --help` and the like ask for the help too.
+    if (argc > 2 && argv[2][0] != '-') {
         command = commandNamed(argv[2]);
         if (command == nullptr) {
             std::cerr << "kestrava-collect help: there is no command " << argv[2] << "; the commands are";
