@@ -87,10 +87,10 @@ std::variant<Rule, std::string> parseRule(std::string_view given) {
         const auto [end, error] = std::from_chars(amount.data(), amount.data() + amount.size(), rule.amount);
         if (amount.empty() || error != std::errc() || end != amount.data() + amount.size() || !(rule.amount > 0) ||
             !std::isfinite(rule.amount))
-            return "the amount of " + std::string(known.name) + " must be a number above 0: " + std::string(amount);
+            return std::string("the amount of ").append(known.name).append(" must be a number above 0: ").append(amount);
         return rule;
     }
-    return "unknown rule " + std::string(name) +
+    return std::string("unknown rule ").append(name) +
            " (rate-up:POINTS, commission-up:PERCENT, price-down:PERCENT, "
            "price-low, back:DAYS, new)";
 }

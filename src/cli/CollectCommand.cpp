@@ -17,6 +17,8 @@
 #include "cli/Console.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/ProxyHint.h"
+#include "cli/RequestLog.h"
 #include "cli/RowKeywords.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
@@ -40,8 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using results::Box;
-
-constexpr int kExitRan = 0;
 
 int usageError(const std::string& message) {
     std::cerr << "kestrava-collect: " << message << "\nRun kestrava-collect --help for the options.\n";
@@ -321,6 +321,9 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
         collector::CollectionRun run(terminal.window, state, snapshot, inputs.programDirectory, options.searchBase);
         run.setConnection(options.searchBase, inputs.settings.pace, inputs.settings.proxy);
         run.setObserver(&observer);
+        RequestLog requests(terminal.progress, shown, inputs.settings.proxy.url);
+        if (options.verbose)
+            run.addObserver(&requests);
         report.setRetriesAllowed(inputs.settings.pace.retries > 0);
         history.recordRun(terminal.window, run);
         terminal.runActive = true;
@@ -365,7 +368,7 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
 int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
                  const RowKeywords& keywords, TerminalEncoding shown) {
     const std::vector<OutputFile>& outputs = inputs.outputs;
-    int exitCode = kExitRan;
+    int exitCode = kExitDone;
     window.withList([&](results::ResultsList& list) {
         const int rows = list.rowCount();
         for (const OutputFile& output : outputs) {
@@ -410,15 +413,17 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
 }
 
 // Outputs that could not be written first, then an interruption, then a run that reached
-// nothing, then a history that misses part of the run.
+// nothing, then a history that misses part of the run, then a run some of whose pages failed.
 int exitStatus(int writeStatus, bool interrupted, const RunCounts& counts, bool historyFailed) {
-    if (writeStatus != kExitRan)
+    if (writeStatus != kExitDone)
         return writeStatus;
     if (interrupted)
         return kExitInterrupted;
     if (counts.everyRequestFailed())
         return kExitAllFailed;
-    return historyFailed ? kExitHistoryFailed : kExitRan;
+    if (historyFailed)
+        return kExitHistoryFailed;
+    return counts.failed() > 0 ? kExitSomeFailed : kExitDone;
 }
 
 } // namespace
@@ -437,7 +442,7 @@ int runCollect(int argc, const char* const* argv) {
     if (parsed.action == ParsedCommandLine::Action::ShowHelp ||
         parsed.action == ParsedCommandLine::Action::ShowVersion) {
         std::cout << parsed.message;
-        return kExitRan;
+        return kExitDone;
     }
     if (parsed.action == ParsedCommandLine::Action::Fail)
         return usageError(parsed.message);
@@ -452,6 +457,8 @@ int runCollect(int argc, const char* const* argv) {
             history.open(options, inputs.settings.history, inputs.programDirectory))
         return usageError(*refused);
 
+    if (const std::optional<std::string> hint = ignoredProxyHint(inputs.settings.proxy.url))
+        std::cerr << *hint << "\n";
     TerminalWindow terminal(shown, options.quiet);
     fillCriteria(terminal.window, options, inputs, encodings.typed);
     if (const std::optional<int> refused = loadFilterKeywords(terminal.window, options, inputs))
@@ -473,7 +480,7 @@ int runCollect(int argc, const char* const* argv) {
 
     const RunCounts counts = report.counts();
     if (!options.quiet)
-        std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted);
+        std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 

@@ -2,13 +2,9 @@
 
 #include <atomic>
 
-namespace cli {
+#include "cli/ExitStatus.h"
 
-/// The exit statuses of kestrava-collect.
-inline constexpr int kExitUsage = 2; // bad options, a file it cannot use, a system it cannot run on
-inline constexpr int kExitAllFailed = 3;
-inline constexpr int kExitHistoryFailed = 4; // a write to the history failed during the run
-inline constexpr int kExitInterrupted = 130;
+namespace cli {
 
 /// Set (from a signal handler, say) to end a run at once: the request in flight is aborted,
 /// and the outputs are written with the rows collected so far.
@@ -16,9 +12,10 @@ std::atomic<bool>& interruptFlag();
 
 /// kestrava-collect's collection, the command without a word (argv[0] is the program's name):
 /// reads the command line, checks every file it names, collects, applies the list filters,
-/// writes the outputs and the summary. Answers the exit status: 0 after a run, 2 for bad
-/// options or a file that cannot be read or written, 3 when every request failed, 4 when a
-/// write to the history failed (the outputs are written), 130 when interrupted. The arguments
+/// writes the outputs and the summary. Answers the exit status (ExitStatus.h): 0 when every
+/// page answered, 5 when some failed, 3 when every one failed, 2 for bad options or a file that
+/// cannot be read or written, 4 when a write to the history failed (the outputs are written),
+/// 130 when interrupted. The arguments
 /// are in argumentEncoding() (see CommandLineText.h).
 int runCollect(int argc, const char* const* argv);
 

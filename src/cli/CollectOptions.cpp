@@ -123,6 +123,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     app.footer(kFooter);
     useHelpFormatter(app);
     app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion, "Print the version and exit");
+    app.add_flag("--verbose", o.verbose,
+                 "Print every request's address, status, time and reason to standard error (never a cookie or a "
+                 "password)");
 
     app.add_option("KEYWORD", o.keywordArguments, "Search keywords; \"-\" reads them from standard input")
         ->option_text("...");

@@ -59,6 +59,8 @@ struct CollectOptions {
     /// In the order given on the command line.
     std::vector<ListFilterStep> listFilters;
 
+    /// --verbose: every request's address, status, time and reason on standard error.
+    bool verbose = false;
     /// Whether the run is recorded in the history (unless the settings turn it off).
     bool recordHistory = true;
     /// After the list filters keep only rows whose link no run that started within this many

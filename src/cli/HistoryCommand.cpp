@@ -15,11 +15,13 @@
 
 #include "cli/AlignedTable.h"
 #include "cli/CommandLineText.h"
+#include "cli/ExitStatus.h"
 #include "cli/HistoryOpening.h"
 #include "cli/OptionParsing.h"
 #include "cli/OutputTarget.h"
 #include "cli/TerminalText.h"
 #include "history/HistoryStore.h"
+#include "history/RunComparison.h"
 #include "history/RunDiff.h"
 #include "history/RunListing.h"
 #include "listtools/LinkExport.h"
@@ -34,9 +36,6 @@
 
 namespace cli {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUsage = 2;
 
 int failure(const std::string& message) {
     std::cerr << "kestrava-collect history: " << message << "\n";
@@ -117,7 +116,7 @@ std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncod
     std::vector<std::vector<std::string>> table = {{"run", "started", "duration", "ended", "keywords", "rows", "new"}};
     for (const history::RunSummary& run : runs)
         table.push_back({text::decimal(run.number), history::localTimeText(run.startedMs), history::durationText(run),
-                         history::runEndName(run.end), text::gbkToUtf8(history::keywordsText(run)),
+                         history::endText(run), text::gbkToUtf8(history::keywordsText(run)),
                          text::decimal(run.rowsKept), text::decimal(run.rowsNew)});
     std::vector<int> widths(table.front().size(), 0);
     for (const auto& line : table)
@@ -280,6 +279,15 @@ int runHistory(int argc, const char* const* argv) {
         const auto runAfter = recordedRun(store, after, message);
         if (!runAfter)
             return failure(message);
+        // A run whose every page failed holds nothing to compare: its items are not gone.
+        const std::optional<std::int64_t> failed = history::failedRunAmong(store, *runBefore, *runAfter);
+        if (!failed)
+            return failure("cannot read the history: " + store.lastError());
+        if (*failed != 0) {
+            std::cerr << "kestrava-collect history: run " << *failed
+                      << " failed (every page it asked failed): there is nothing to compare\n";
+            return kExitAllFailed;
+        }
         // The runs are read row by row, never held whole.
         const auto rowsOf = [&store](std::int64_t run) -> history::RowSource {
             return [&store, run](const std::function<void(const history::RecordedRow&)>& take) {

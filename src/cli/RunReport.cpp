@@ -55,7 +55,7 @@ RunCounts RunReport::counts() const {
     return m_counts;
 }
 
-std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool interrupted) {
+std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool interrupted, TerminalEncoding encoding) {
     const auto n = [](long long value) { return std::to_string(value); };
     std::string out = "Summary\n";
     out += "  pages asked for:  " + n(c.pagesAsked);
@@ -63,6 +63,8 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
         out += " (" + n(c.interrupted) + " interrupted)";
     out += "\n";
     out += "  pages failed:     " + collector::failedPagesText(c) + "\n";
+    for (const std::string& reason : collector::firstReasonLines(c))
+        out += "    " + toTerminal(reason, encoding) + "\n";
     if (c.retriesAllowed || c.retries > 0)
         out += "  retries made:     " + n(c.retries) + " (pages recovered by a retry " + n(c.recoveredByRetry) + ")\n";
     out += "  rows kept:        " + n(c.items.kept) + "\n";

@@ -27,9 +27,11 @@ public:
     /// Whether the run's pace allows retries, for the summary.
     void setRetriesAllowed(bool allowed);
 
-    /// The closing summary, several lines, each ending in a line feed. `rowsAfterFilters` is
+    /// The closing summary, several lines, each ending in a line feed, in `encoding`: the
+    /// pages failed by cause followed by the first reason of each cause. `rowsAfterFilters` is
     /// shown when list filters ran (-1 when none did).
-    static std::string summary(const RunCounts& counts, int rowsAfterFilters, bool interrupted);
+    static std::string summary(const RunCounts& counts, int rowsAfterFilters, bool interrupted,
+                               TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 private:
     ProgressDisplay& m_progress;

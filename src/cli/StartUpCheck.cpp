@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/CollectCommand.h"
+#include "cli/ExitStatus.h"
 
 namespace cli {
 

@@ -151,6 +151,8 @@ PageOutcome CollectionRun::fetchWithRetries(const SearchCriteria& criteria, int 
         answer = fetchAnswer(m_connection.searchBaseUrl, criteria, text::decimal(page), shopType, m_state, &outcome,
                              m_connection.proxy, &responseHeaders);
         outcome.retries = retry;
+        for (RunObserver* observer : m_observers)
+            observer->requestMade(page, outcome);
         if (retry >= pace.retries || !worthRetrying(outcome) || m_cancellation.cancelled() || m_window.stopRequested())
             break;
         retryAfter = retryAfterMs(responseHeaders);

@@ -10,6 +10,16 @@
 
 namespace collector {
 
+/// The first reason a run's pages failed with, for each cause of failure (GBK, safe to print;
+/// empty while no page failed so).
+struct FirstReasons {
+    std::string noConnection;
+    std::string timedOut;
+    std::string httpStatus;
+    std::string notAResultPage;
+    std::string otherError;
+};
+
 /// What became of a whole run's pages and items, by cause. Both front ends tell the user the
 /// failures through the texts below, so a run the platform refused never reads as a run that
 /// found nothing.
@@ -28,6 +38,7 @@ struct RunCounts {
     int recoveredByRetry = 0;
     /// How often each failing HTTP status came.
     std::map<long, int> statuses;
+    FirstReasons reasons;
     ItemCounts items;
 
     /// Counts one page fetch as the run reported it.
@@ -48,10 +59,19 @@ std::string failedPagesText(const RunCounts& counts);
 /// a login or a captcha"; empty when there were none.
 std::string notAResultPageWarning(const RunCounts& counts);
 
-/// What a window shows once a run has ended with pages that failed, one text per line:
-/// "pages failed: " and failedPagesText(), then "warning: " and notAResultPageWarning() when
-/// there is one. None when no page failed. ASCII, so the same bytes in GBK.
+/// The first reason of each cause that came, one line each, for the terminal's summary:
+/// "no connection: Failed to connect to ...", "HTTP status: 404 Not Found", in the order of
+/// failedPagesText(). None when no page failed (nor for a cause whose reason is unknown). GBK.
+std::vector<std::string> firstReasonLines(const RunCounts& counts);
+
+/// What a window shows once a run has ended with pages that failed, one text per line, in
+/// Chinese: 失败的页面：3（无法连接 1，超时 0，HTTP 状态 1 [503 x1]，不是结果页 1）, then the first
+/// reason of each cause that came (无法连接：Failed to connect to ...), then the warning about
+/// answers that were no result pages when there were any. None when no page failed. GBK.
 std::vector<std::string> pageFailureLines(const RunCounts& counts);
+
+/// The caption of the notice's button: 确定. GBK.
+const std::string& pageFailureNoticeButton();
 
 /// Counts a run's pages as the run reports them, for a front end that reads the counts on
 /// another thread. Thread-safe.

@@ -29,6 +29,14 @@ public:
     /// knows: after page 1 the decision is made, so it is final from then on.
     virtual void pageFinished(int page, int lastPage, const PageOutcome& outcome) = 0;
 
+    /// After every request, each try of a page included, with what it came to as far as the
+    /// request goes (its address, status, time and reason; whether the answer was a result
+    /// page is known only at pageFinished). Does nothing by default.
+    virtual void requestMade(int page, const PageOutcome& outcome) {
+        static_cast<void>(page);
+        static_cast<void>(outcome);
+    }
+
     /// While the run waits before a request, a pause of the pace or a wait before a retry of
     /// the same page: when a wait of a second or more begins (`begins` true) and as each
     /// further second passes, with the whole seconds still to wait (rounded up). Does nothing

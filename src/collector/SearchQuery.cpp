@@ -1,5 +1,8 @@
 #include "collector/SearchQuery.h"
 
+#include <chrono>
+
+#include "collector/FailureReason.h"
 #include "text/GbkText.h"
 #include "web/Encoding.h"
 #include "web/Transfer.h"
@@ -67,6 +70,7 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
                         results::ShopType shopType, CollectorState& state, PageOutcome* outcome,
                         const settings::Proxy& proxy, std::string* responseHeaders) {
     const std::string address = searchAddress(baseUrl, criteria, page, shopType, web::timestamp());
+    const auto started = std::chrono::steady_clock::now();
     const std::string body = state.http->get(address, &state.searchCookies, nullptr, nullptr, nullptr, false, proxy.url,
                                              kSearchTimeout, proxy.user, proxy.password, 1, responseHeaders);
     if (outcome != nullptr) {
@@ -74,6 +78,13 @@ std::string fetchAnswer(const std::string& baseUrl, const SearchCriteria& criter
         outcome->failure = transferFailure(transfer);
         outcome->httpStatus = transfer.status;
         outcome->answerTooLarge = transfer.kind == web::TransferOutcome::Kind::TooLarge;
+        outcome->reason = outcome->failure == PageFailure::HttpStatus
+                              ? httpStatusReason(transfer.status, transfer.statusText)
+                          : outcome->failure == PageFailure::None ? std::string()
+                                                                  : transferReason(transfer);
+        outcome->address = address;
+        outcome->elapsedMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     }
     return web::percentDecode(body, true); // cut at the first NUL there
 }
@@ -87,12 +98,15 @@ PageOutcome fetchPage(const std::string& baseUrl, const SearchCriteria& criteria
 }
 
 PageOutcome readAnswer(const std::string& answer, PageOutcome outcome, results::WindowPort& window,
-                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows, const RowsHeard& heard) {
+                       CollectorState& state, results::ColumnSnapshot& snapshot, AfterRows afterRows,
+                       const RowsHeard& heard) {
     const PageReport report = readPage(answer, window, state, snapshot, std::move(afterRows), heard);
     outcome.items = report.items;
     // A bad status outranks the shape of its body; a 200 answer must be a result page.
-    if (outcome.failure == PageFailure::None && !report.resultPage)
+    if (outcome.failure == PageFailure::None && !report.resultPage) {
         outcome.failure = PageFailure::NotAResultPage;
+        outcome.reason = notAResultPageReason(answer);
+    }
     return outcome;
 }
 

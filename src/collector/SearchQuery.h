@@ -44,6 +44,14 @@ struct PageOutcome {
     bool answerTooLarge = false;
     /// Further tries the page took after its first (only with retries in the pace).
     int retries = 0;
+    /// Why the page failed (see FailureReason.h): the HTTP library's text, "404 Not Found", or
+    /// the first bytes of an answer that was no result page. GBK, safe to print; empty when
+    /// the page answered.
+    std::string reason;
+    /// The address asked (no cookie, no credentials: the search address holds none) and how
+    /// long the request took, for a front end that logs each request.
+    std::string address;
+    long elapsedMs = 0;
 };
 
 /// The request object's wait for a search request (to connect, or for the next bytes of the

@@ -31,6 +31,7 @@ constexpr int kOutcomeNone = 0;
 constexpr int kOutcomeNormal = 1;
 constexpr int kOutcomeStopped = 2;
 constexpr int kOutcomeInterrupted = 3;
+constexpr int kOutcomeFailed = 4;
 
 std::int64_t currentProcessId() {
 #ifdef _WIN32
@@ -64,6 +65,8 @@ RunEnd endOf(int outcome, std::int64_t pid) {
         return RunEnd::Stopped;
     case kOutcomeInterrupted:
         return RunEnd::Interrupted;
+    case kOutcomeFailed:
+        return RunEnd::Failed;
     default:
         return processAlive(pid) ? RunEnd::Running : RunEnd::Interrupted;
     }
@@ -71,7 +74,8 @@ RunEnd endOf(int outcome, std::int64_t pid) {
 
 constexpr const char* kRunColumns =
     "id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
-    "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new";
+    "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new, pages_asked, pages_no_connection, "
+    "pages_timed_out, pages_http_status, pages_not_result, pages_other_error, pages_interrupted";
 
 RunSummary readRun(const Statement& statement) {
     RunSummary run;
@@ -91,6 +95,14 @@ RunSummary readRun(const Statement& statement) {
     c.keywords = statement.bytes(13);
     run.rowsKept = statement.integer(14);
     run.rowsNew = statement.integer(15);
+    PageCounts& pages = run.pages;
+    pages.asked = statement.integer(16);
+    pages.noConnection = statement.integer(17);
+    pages.timedOut = statement.integer(18);
+    pages.httpStatus = statement.integer(19);
+    pages.notAResultPage = statement.integer(20);
+    pages.otherError = statement.integer(21);
+    pages.interrupted = statement.integer(22);
     return run;
 }
 
@@ -108,6 +120,8 @@ const char* runEndName(RunEnd end) {
         return "stopped";
     case RunEnd::Interrupted:
         return "interrupted";
+    case RunEnd::Failed:
+        return "failed";
     case RunEnd::Running:
         break;
     }
@@ -242,15 +256,26 @@ bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, 
     return false;
 }
 
-bool HistoryStore::endRun(std::int64_t run, RunEnd end, std::int64_t endedMs) {
-    Statement update(m_database, "UPDATE runs SET ended_ms = ?1, outcome = ?2 WHERE id = ?3");
+bool HistoryStore::endRun(std::int64_t run, RunEnd end, std::int64_t endedMs, const PageCounts& pages) {
+    Statement update(m_database,
+                     "UPDATE runs SET ended_ms = ?1, outcome = ?2, pages_asked = ?4, "
+                     "pages_no_connection = ?5, pages_timed_out = ?6, pages_http_status = ?7, "
+                     "pages_not_result = ?8, pages_other_error = ?9, pages_interrupted = ?10 WHERE id = ?3");
     if (!update.valid())
         return false;
     update.bind(1, endedMs);
     update.bind(2, end == RunEnd::Normal    ? kOutcomeNormal
                    : end == RunEnd::Stopped ? kOutcomeStopped
+                   : end == RunEnd::Failed  ? kOutcomeFailed
                                             : kOutcomeInterrupted);
     update.bind(3, run);
+    update.bind(4, pages.asked);
+    update.bind(5, pages.noConnection);
+    update.bind(6, pages.timedOut);
+    update.bind(7, pages.httpStatus);
+    update.bind(8, pages.notAResultPage);
+    update.bind(9, pages.otherError);
+    update.bind(10, pages.interrupted);
     return update.run();
 }
 
@@ -342,14 +367,17 @@ std::optional<std::vector<bool>> HistoryStore::knownLinks(const std::vector<std:
 
 std::optional<std::vector<bool>> HistoryStore::knownLinksInTransaction(const std::vector<std::string_view>& links,
                                                                        std::int64_t beforeRun, std::int64_t sinceMs) {
-    // The runs that count, few beside the links; then an item's look-up for each link.
+    // The runs that count, few beside the links; then an item's look-up for each link. A run
+    // whose every page failed says nothing of what the platform holds: it does not count.
     std::vector<std::int64_t> counted;
     {
-        Statement select(m_database, "SELECT id FROM runs WHERE id < ?1 AND started_ms >= ?2 ORDER BY id");
+        Statement select(m_database,
+                         "SELECT id FROM runs WHERE id < ?1 AND started_ms >= ?2 AND outcome <> ?3 ORDER BY id");
         if (!select.valid())
             return std::nullopt;
         select.bind(1, beforeRun);
         select.bind(2, sinceMs);
+        select.bind(3, kOutcomeFailed);
         while (select.step())
             counted.push_back(select.integer(0));
         if (select.failed())

@@ -40,7 +40,8 @@ public:
     /// Adds rows to a run in one transaction, marking each new when no earlier run recorded its
     /// link. Nothing is added on failure.
     bool appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq);
-    bool endRun(std::int64_t run, RunEnd end, std::int64_t endedMs);
+    /// Ends a run as `end`, with what became of its pages.
+    bool endRun(std::int64_t run, RunEnd end, std::int64_t endedMs, const PageCounts& pages = {});
     /// Deletes runs that started before `cutoffMs`, with their rows; answers how many.
     std::optional<std::int64_t> pruneStartedBefore(std::int64_t cutoffMs);
 
@@ -54,8 +55,8 @@ public:
     /// False on failure.
     bool forEachRow(std::int64_t run, const std::function<void(const RecordedRow&)>& take);
     /// For each of `links`, whether a run numbered below `beforeRun` that started at or after
-    /// `sinceMs` recorded it. One look-up of the item per link: the time and memory go with the links
-    /// asked about, not with the size of the history.
+    /// `sinceMs` recorded it; a failed run (every page failed) never counts. One look-up of the item per link: the time
+    /// and memory go with the links asked about, not with the size of the history.
     std::optional<std::vector<bool>> knownLinks(const std::vector<std::string_view>& links, std::int64_t beforeRun,
                                                 std::int64_t sinceMs);
 
@@ -79,7 +80,8 @@ private:
 /// The history file of a program directory: data/history.sqlite, beside data/filtration.ini.
 std::filesystem::path historyFile(const std::filesystem::path& programDirectory);
 
-/// How a run reads in the history list: "normal", "stopped", "interrupted" or "running".
+/// How a run reads in the history list: "normal", "stopped", "interrupted", "failed" or
+/// "running".
 const char* runEndName(RunEnd end);
 
 } // namespace history

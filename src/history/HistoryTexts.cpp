@@ -15,10 +15,22 @@ std::string runEndCaption(RunEnd end) {
         return text::gbk("已停止");
     case RunEnd::Interrupted:
         return text::gbk("被中断");
+    case RunEnd::Failed:
+        return text::gbk("失败");
     case RunEnd::Running:
         break;
     }
     return text::gbk("进行中");
+}
+
+// How the run ended, with the count of its failed pages when some failed and others answered:
+// 正常结束（3/10 页失败）.
+std::string runEndCell(const RunSummary& run) {
+    std::string cell = runEndCaption(run.end);
+    if (run.end != RunEnd::Failed && run.pages.failed() > 0)
+        cell += text::gbk("（") + text::decimal(run.pages.failed()) + "/" + text::decimal(run.pages.asked) +
+                text::gbk(" 页失败）");
+    return cell;
 }
 
 } // namespace
@@ -56,7 +68,7 @@ std::vector<std::string> runTableCells(const RunSummary& run) {
     return {text::decimal(run.number),
             text::utf8ToGbk(localTimeText(run.startedMs)),
             text::utf8ToGbk(durationText(run)),
-            runEndCaption(run.end),
+            runEndCell(run),
             keywordsText(run, 40),
             text::decimal(run.rowsKept),
             text::decimal(run.rowsNew)};
@@ -106,6 +118,10 @@ std::string exportedText(const std::string& path) {
 
 std::string exportFailedText() {
     return text::gbk("导出失败！");
+}
+
+std::string failedRunText(std::int64_t run) {
+    return text::gbk("第 ") + text::decimal(run) + text::gbk(" 次采集失败（每个页面都失败了），无法比较。");
 }
 
 std::string cannotReadText(const std::string& reason) {

@@ -26,7 +26,9 @@ const std::string& recordsButtonCaption(RecordsButton button);
 /// The captions of the runs table: 编号, 开始, 用时, 结束方式, 关键词, 保留, 新增.
 const std::vector<std::string>& runTableCaptions();
 
-/// One run's cells in the runs table, by runTableCaptions().
+/// One run's cells in the runs table, by runTableCaptions(). The end reads 失败 for a failed
+/// run, and carries the count of failed pages for a run some of whose pages failed:
+/// 正常结束（3/10 页失败）.
 std::vector<std::string> runTableCells(const RunSummary& run);
 
 /// One diff line's cells in the comparison table, by diffCaptions(): the change, the link, the
@@ -41,7 +43,9 @@ std::string loadedText(std::int64_t run, std::size_t rows); // 已载入第 N �
 std::string loadWhileRunningText();                         // 采集进行中，请在采集结束后载入。
 std::string comparedText(std::int64_t before, std::int64_t after, std::size_t changes);
 std::string exportedText(const std::string& path); // 已导出：path (the path in GBK)
-std::string exportFailedText();                    // 导出失败！
+/// In place of a comparison with a failed run: 第 N 次采集失败（每个页面都失败了），无法比较。
+std::string failedRunText(std::int64_t run);
+std::string exportFailedText(); // 导出失败！
 /// A failure reading the file, with the store's reason (UTF-8 as SQLite gives it).
 std::string cannotReadText(const std::string& reason);
 

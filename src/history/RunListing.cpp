@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "collector/RunProgress.h"
+#include "history/HistoryStore.h"
 #include "os/LocalTime.h"
 #include "text/GbkText.h"
 
@@ -21,6 +22,13 @@ std::string durationText(const RunSummary& run) {
     if (run.endedMs == 0 || run.endedMs < run.startedMs)
         return "-";
     return collector::clockText(std::chrono::seconds((run.endedMs - run.startedMs) / 1000));
+}
+
+std::string endText(const RunSummary& run) {
+    std::string text = runEndName(run.end);
+    if (run.end != RunEnd::Failed && run.pages.failed() > 0)
+        text += " (" + std::to_string(run.pages.failed()) + "/" + std::to_string(run.pages.asked) + " pages failed)";
+    return text;
 }
 
 std::string keywordsText(const RunSummary& run, std::size_t widthLimit) {

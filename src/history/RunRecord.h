@@ -10,7 +10,25 @@
 namespace history {
 
 /// How a run ended. Interrupted: its process ended before the run did (killed, crashed).
-enum class RunEnd { Running, Normal, Stopped, Interrupted };
+/// Failed: it went through every keyword, and every page it asked failed (a login wall, a
+/// platform out of reach); such a run says nothing of what the platform holds.
+enum class RunEnd { Running, Normal, Stopped, Interrupted, Failed };
+
+/// What became of a run's pages: how many it asked (each page once, however often it was
+/// tried), how many failed by cause, and how many the run's end cut short. All 0 for a run
+/// recorded before the history kept them, or not ended yet.
+struct PageCounts {
+    std::int64_t asked = 0;
+    std::int64_t noConnection = 0;
+    std::int64_t timedOut = 0;
+    std::int64_t httpStatus = 0;
+    std::int64_t notAResultPage = 0;
+    std::int64_t otherError = 0;
+    std::int64_t interrupted = 0;
+
+    std::int64_t failed() const { return noConnection + timedOut + httpStatus + notAResultPage + otherError; }
+    bool operator==(const PageCounts&) const = default;
+};
 
 /// The criteria boxes and the shop choice a run started with, as typed (GBK).
 struct RunCriteria : results::CriteriaTexts {
@@ -31,6 +49,7 @@ struct RunSummary {
     std::int64_t rowsKept = 0;
     /// Rows whose link no earlier run recorded.
     std::int64_t rowsNew = 0;
+    PageCounts pages;
 };
 
 /// One kept row of a run: its ten cells, the keyword and page that brought it.

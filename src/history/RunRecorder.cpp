@@ -15,6 +15,18 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+PageCounts pageCountsOf(const collector::RunCounts& counts) {
+    PageCounts pages;
+    pages.asked = counts.pagesAsked;
+    pages.noConnection = counts.noConnection;
+    pages.timedOut = counts.timedOut;
+    pages.httpStatus = counts.httpStatus;
+    pages.notAResultPage = counts.notAResultPage;
+    pages.otherError = counts.otherError;
+    pages.interrupted = counts.interrupted;
+    return pages;
+}
+
 RunCriteria criteriaOf(results::WindowPort& window) {
     return RunCriteria{results::criteriaTexts(window), window.shopTypeSelection(),
                        window.boxText(results::Box::SearchKeywords)};
@@ -36,9 +48,7 @@ RunRecorder::~RunRecorder() {
     {
         std::lock_guard lock(m_mutex);
         if (m_runOpen) {
-            Task end(Task::Kind::End, nowMs());
-            end.end = RunEnd::Stopped;
-            m_tasks.push_back(std::move(end));
+            m_tasks.push_back(endTask(RunEnd::Stopped));
             m_runOpen = false;
         }
         m_stopping = true;
@@ -66,21 +76,30 @@ void RunRecorder::beginRun(const RunCriteria& criteria, int keepDays, KnownLinks
         std::lock_guard lock(m_mutex);
         m_runOpen = true;
         m_keyword.clear();
+        m_pages = {};
         m_run = begin.run;
     }
     enqueue(std::move(begin));
 }
 
+RunRecorder::Task RunRecorder::endTask(RunEnd end) const {
+    Task task(Task::Kind::End, nowMs());
+    // The one rule of a run that reached nothing, as kestrava-collect's exit status has it.
+    task.end = end == RunEnd::Normal && m_pages.everyRequestFailed() ? RunEnd::Failed : end;
+    task.pages = pageCountsOf(m_pages);
+    return task;
+}
+
 void RunRecorder::endRun(RunEnd end) {
+    std::optional<Task> task;
     {
         std::lock_guard lock(m_mutex);
         if (!m_runOpen)
             return;
         m_runOpen = false;
+        task = endTask(end);
     }
-    Task task(Task::Kind::End, nowMs());
-    task.end = end;
-    enqueue(std::move(task));
+    enqueue(std::move(*task));
 }
 
 bool RunRecorder::flush() {
@@ -119,7 +138,11 @@ void RunRecorder::keywordStarted(std::size_t, std::size_t, const std::string& ke
     m_keyword = keyword;
 }
 
-void RunRecorder::pageFinished(int, int, const collector::PageOutcome&) {}
+void RunRecorder::pageFinished(int, int, const collector::PageOutcome& outcome) {
+    std::lock_guard lock(m_mutex);
+    if (m_runOpen)
+        m_pages.add(outcome);
+}
 
 void RunRecorder::runEnded(bool stopped) {
     endRun(stopped ? RunEnd::Stopped : RunEnd::Normal);
@@ -270,7 +293,7 @@ bool RunRecorder::writeRun(RunInWriting& run) {
         m_lastFailure.clear();
     }
     if (run.end) {
-        if (!m_store->endRun(run.number, run.end->end, run.end->atMs)) {
+        if (!m_store->endRun(run.number, run.end->end, run.end->atMs, run.end->pages)) {
             noteFailure("the run's end could not be written: " + m_store->lastError());
             return false;
         }

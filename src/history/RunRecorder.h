@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "collector/RunCounts.h"
 #include "collector/RunObserver.h"
 #include "history/HistoryStore.h"
 #include "history/RunRecord.h"
@@ -62,7 +63,8 @@ public:
     /// write waits for another program's lock, so answers never wait for the file. A batch
     /// whose links cannot be read gets no answer (the failure is kept).
     void beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question = {});
-    /// Ends the run begun last.
+    /// Ends the run begun last, with the page outcomes heard since it began. A run that ends
+    /// Normal after every page it asked failed is recorded as Failed.
     void endRun(RunEnd end);
     /// Waits until everything handed over so far has been tried. Answers false while a failure
     /// is waiting to be read by takeFailures().
@@ -102,6 +104,7 @@ private:
         std::int64_t atMs = 0;
         std::vector<RecordedRow> rows;
         RunEnd end = RunEnd::Normal;
+        PageCounts pages;
         std::shared_ptr<RunContext> run;
         bool answered = false; // Rows: the question of its run is answered for them
     };
@@ -140,6 +143,8 @@ private:
     bool somethingWaiting() const;
     // Keeps a failure for takeFailures() and says so through the notice.
     void noteFailure(std::string failure);
+    // The end task of the open run, its page outcomes with it. Called with m_mutex held.
+    Task endTask(RunEnd end) const;
 
     static constexpr std::chrono::milliseconds kGatheringTime{250};
     static constexpr std::chrono::milliseconds kRetryTime{200};
@@ -164,6 +169,7 @@ private:
     std::function<void()> m_failureNotice;
     std::int64_t m_runNumber = 0;
     std::string m_keyword;             // the keyword of the rows heard next
+    collector::RunCounts m_pages;      // the page outcomes of the run begun last
     std::shared_ptr<RunContext> m_run; // the run the rows heard next belong to
 
     // The recorder thread's own: the runs with something still waiting for the file, oldest
@@ -173,6 +179,9 @@ private:
     std::string m_lastFailure;
     std::thread m_thread;
 };
+
+/// The page outcomes a run's counts hold, as the history keeps them.
+PageCounts pageCountsOf(const collector::RunCounts& counts);
 
 /// Milliseconds since 1970 (UTC), the clock of the run records.
 std::int64_t nowMs();

@@ -91,6 +91,17 @@ CREATE TABLE run_pages(
     rows BLOB NOT NULL);
 )sql",
      copyRunRowsIntoPages, "DROP TABLE run_rows;", true},
+    // 4: what became of each run's pages: asked, failed by cause, cut short by the run's end.
+    // Runs recorded before read 0 throughout, as runs whose pages were not counted.
+    {R"sql(
+ALTER TABLE runs ADD COLUMN pages_asked INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN pages_no_connection INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN pages_timed_out INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN pages_http_status INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN pages_not_result INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN pages_other_error INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN pages_interrupted INTEGER NOT NULL DEFAULT 0;
+)sql"},
 }};
 
 bool applyMigration(Database& database, const Migration& migration) {

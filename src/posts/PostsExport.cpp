@@ -30,7 +30,9 @@ std::string postsOfRows(const results::ResultsList& list, const std::vector<int>
 std::string postsFileBytes(const std::string& gbkPosts, listtools::TableEncoding encoding) {
     if (encoding == listtools::TableEncoding::Gbk)
         return gbkPosts;
-    return "\xEF\xBB\xBF" + text::gbkToUtf8(gbkPosts);
+    std::string bytes(text::kUtf8ByteOrderMark);
+    bytes += text::gbkToUtf8(gbkPosts);
+    return bytes;
 }
 
 } // namespace posts

@@ -144,7 +144,7 @@ TemplateChoice chooseTemplate(const std::filesystem::path& file, const TemplateF
 std::string problemText(const std::filesystem::path& file, const TemplateFileProblem& problem) {
     std::string out = text::utf8ToGbk(os::utf8Path(file));
     if (problem.line > 0)
-        out += ":" + text::decimal(problem.line);
+        out.append(":").append(text::decimal(problem.line));
     out += ": ";
     if (!problem.key.empty())
         out += problem.key + ": ";

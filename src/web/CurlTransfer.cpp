@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <curl/curl.h>
@@ -87,6 +88,16 @@ CURLSH* connectionShare() {
     return share->handle();
 }
 
+// The reason phrase of a status line, "HTTP/1.1 404 Not Found" -> "Not Found"; empty when
+// the server sent none.
+std::string reasonPhrase(std::string_view statusLine) {
+    const std::size_t code = statusLine.find(' ');
+    if (code == std::string_view::npos)
+        return {};
+    const std::size_t phrase = statusLine.find(' ', code + 1);
+    return phrase == std::string_view::npos ? std::string() : std::string(statusLine.substr(phrase + 1));
+}
+
 TransferOutcome::Kind failureKind(CURLcode result) {
     switch (result) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -137,6 +148,8 @@ public:
     bool perform();
 
     long status() const;
+    /// The final response's reason phrase, as its status line gave it.
+    const std::string& statusText() const { return m_statusText; }
     std::string& body() { return m_body; }
     /// The header lines of the final response without the status line and line ends.
     std::vector<std::string>& headerLines() { return m_headerLines; }
@@ -147,6 +160,7 @@ private:
     static int onConnected(void* self, char*, char*, int, int);
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
     void noteProgress();
+    std::string failureReason(TransferOutcome::Kind kind) const;
     // Counts bytes into `received`; false once that passes the answer limit.
     bool admit(std::size_t& received, std::size_t bytes) const;
 
@@ -158,6 +172,11 @@ private:
     std::size_t m_headerBytes = 0;
     curl_off_t m_uploaded = 0;
     CURLcode m_result = CURLE_FAILED_INIT;
+    // Why a transfer failed in libcurl's own words, more precise than curl_easy_strerror();
+    // the watch's reason when this backend ended the transfer itself.
+    std::array<char, CURL_ERROR_SIZE> m_errorText{};
+    std::string m_ownReason;
+    std::string m_statusText;
     std::string m_body;
     std::vector<std::string> m_headerLines;
 };
@@ -211,6 +230,7 @@ EasyTransfer::EasyTransfer() {
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &EasyTransfer::onProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText.data());
 }
 
 EasyTransfer::~EasyTransfer() {
@@ -238,6 +258,23 @@ long EasyTransfer::status() const {
     long code = 0;
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
     return code;
+}
+
+std::string EasyTransfer::failureReason(TransferOutcome::Kind kind) const {
+    if (kind == TransferOutcome::Kind::TooLarge)
+        return detail::tooLargeReason();
+    if (kind == TransferOutcome::Kind::Aborted)
+        return detail::abortedReason();
+    if (!m_ownReason.empty())
+        return m_ownReason;
+    std::string reason = m_errorText[0] != '\0' ? std::string(m_errorText.data()) : curl_easy_strerror(m_result);
+    // libcurl says "Couldn't connect to server" for a refused connection and an unreachable
+    // network alike; the system's word tells them apart.
+    long systemError = 0;
+    if (m_result == CURLE_COULDNT_CONNECT && curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &systemError) == CURLE_OK &&
+        systemError != 0)
+        reason += " (" + std::system_category().message(static_cast<int>(systemError)) + ")";
+    return reason;
 }
 
 void EasyTransfer::noteProgress() {
@@ -273,9 +310,10 @@ size_t EasyTransfer::onHeader(char* data, size_t size, size_t count, void* self)
         line.remove_suffix(1);
     // Every response (a redirect, a proxy's CONNECT answer, an interim 100) starts with its
     // status line; only the lines of the last one are kept.
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         transfer->m_headerLines.clear();
-    else if (!line.empty())
+        transfer->m_statusText = reasonPhrase(line);
+    } else if (!line.empty())
         transfer->m_headerLines.emplace_back(line);
     transfer->noteProgress();
     return size * count;
@@ -300,6 +338,9 @@ int EasyTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, cur
 bool EasyTransfer::perform() {
     m_body.clear();
     m_headerLines.clear();
+    m_statusText.clear();
+    m_errorText[0] = '\0';
+    m_ownReason.clear();
     const TransferLimits limits = transferLimits();
     m_maxAnswerBytes = limits.maxAnswerBytes;
     m_bodyBytes = 0;
@@ -308,7 +349,7 @@ bool EasyTransfer::perform() {
     m_result = CURLE_FAILED_INIT;
     if (ScopedAbortFlag::abortRequested()) {
         m_result = CURLE_ABORTED_BY_CALLBACK;
-        detail::setLastTransferOutcome({TransferOutcome::Kind::Aborted, 0});
+        detail::setLastTransferOutcome({TransferOutcome::Kind::Aborted, 0, {}, detail::abortedReason()});
         return false;
     }
     CURLM* multi = threadMulti();
@@ -334,6 +375,7 @@ bool EasyTransfer::perform() {
         }
         if (m_watch->expired()) {
             m_result = CURLE_OPERATION_TIMEDOUT;
+            m_ownReason = m_watch->expiryReason();
             break;
         }
         curl_multi_poll(multi, nullptr, 0, m_watch->waitMs(), nullptr);
@@ -343,9 +385,10 @@ bool EasyTransfer::perform() {
     if (m_result != CURLE_OK) {
         m_body.clear();
         m_headerLines.clear();
-        detail::setLastTransferOutcome({failureKind(m_result), 0});
+        const TransferOutcome::Kind kind = failureKind(m_result);
+        detail::setLastTransferOutcome({kind, 0, {}, failureReason(kind)});
     } else {
-        detail::setLastTransferOutcome({TransferOutcome::Kind::Completed, status()});
+        detail::setLastTransferOutcome({TransferOutcome::Kind::Completed, status(), m_statusText, {}});
     }
     return m_result == CURLE_OK;
 }
@@ -391,7 +434,7 @@ TransferResult runTransfer(const TransferRequest& request) {
     // libcurl would send a user part as credentials and read some malformed addresses its own
     // way: only what the one rule accepts goes out.
     if (!requestAddresses(request)) {
-        setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
+        setLastTransferOutcome({TransferOutcome::Kind::Failed, 0, {}, refusedAddressReason()});
         return result;
     }
     EasyTransfer transfer;

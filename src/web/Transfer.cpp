@@ -104,6 +104,28 @@ bool TransferWatch::expired() const {
     return m_bounded && now >= m_deadline;
 }
 
+std::string TransferWatch::expiryReason() const {
+    const Clock::time_point now = Clock::now();
+    if (!m_connected && m_connectMs > 0 && now - m_start > std::chrono::milliseconds(m_connectMs))
+        return "no connection within " + std::to_string(m_connectMs) + " ms";
+    if (m_idleMs > 0 && m_connected && now - m_lastProgress > std::chrono::milliseconds(m_idleMs))
+        return "no data for " + std::to_string(m_idleMs) + " ms";
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - m_start).count();
+    return "not finished within " + std::to_string(bound) + " ms";
+}
+
+std::string tooLargeReason() {
+    return "the answer passed the bound of " + std::to_string(transferLimits().maxAnswerBytes) + " bytes";
+}
+
+std::string abortedReason() {
+    return "the run was stopped";
+}
+
+std::string refusedAddressReason() {
+    return "the address was refused before sending";
+}
+
 int TransferWatch::waitMs() const {
     return static_cast<int>(m_idleMs > 0 ? std::min<long>(m_idleMs, kPollIntervalMs) : kPollIntervalMs);
 }

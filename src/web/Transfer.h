@@ -36,6 +36,12 @@ struct TransferOutcome {
     Kind kind = Kind::Failed;
     /// HTTP status of the final response; 0 when no answer came.
     long status = 0;
+    /// The final response's reason phrase ("Not Found"), as the server sent it; may be empty.
+    std::string statusText;
+    /// Why a transfer failed, in the HTTP library's words (libcurl's error text, WinHTTP's
+    /// message for its error code) or the web layer's own for the bounds it keeps; GBK, as
+    /// the library gave it: callers make it safe before they show it. Empty on success.
+    std::string reason;
 };
 
 /// The outcome of the last transfer made on the calling thread; Failed before the first.

@@ -79,6 +79,13 @@ TransferResult runTransfer(const TransferRequest& request);
 /// Records the outcome of the calling thread's transfer.
 void setLastTransferOutcome(const TransferOutcome& outcome);
 
+/// The reasons the web layer words itself, the same for every backend: an answer past the
+/// bound of TransferLimits, a transfer the thread's abort flag ended, an address refused by
+/// the address rule before anything was sent.
+std::string tooLargeReason();
+std::string abortedReason();
+std::string refusedAddressReason();
+
 /// The certificates tests trust instead of the system's store; empty: the system's store.
 std::string trustedCertificatesFile();
 
@@ -113,6 +120,9 @@ public:
     bool expired() const;
     /// How long to wait at most before looking again, in milliseconds.
     int waitMs() const;
+    /// Which budget ran out, in words for the user ("no connection within 15000 ms", "no data
+    /// for 15000 ms", "not finished within 60000 ms"); call once expired() answered true.
+    std::string expiryReason() const;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "web/WinHttpErrorText.h"
+
 // The WinHTTP backend of the web layer, for the Windows build. WinHTTP runs asynchronously; the
 // calling thread waits for each step while it looks at the abort flag and the time rules, as
 // the libcurl backend does, and closes the request to end it early. Certificates are checked
@@ -219,6 +221,10 @@ public:
     /// The schemes and target of a 401/407 challenge; false when there is none to answer.
     bool answerChallenge(const detail::TransferRequest& request, long status);
     TransferOutcome::Kind failure() const { return m_failure; }
+    /// Why it failed, in WinHTTP's words or the web layer's own.
+    std::string reason() const;
+    /// The final response's reason phrase.
+    std::string statusText() const;
     /// Ends the exchange as failed by `kind`, for what the caller finds wrong itself.
     void failAs(TransferOutcome::Kind kind) { m_failure = kind; }
 
@@ -229,6 +235,11 @@ private:
         m_failure = kind;
         return false;
     }
+    // A failure WinHTTP reported with an error code: its message is the reason.
+    bool failWithError(DWORD error) {
+        m_error = error;
+        return fail(failureKind(error));
+    }
     void close();
 
     Exchange* m_exchange;
@@ -237,6 +248,8 @@ private:
     HINTERNET m_request = nullptr;
     unsigned m_seenProgress = 0;
     TransferOutcome::Kind m_failure = TransferOutcome::Kind::Failed;
+    DWORD m_error = 0;
+    std::string m_expiry; // which time budget ran out
     std::vector<char> m_buffer;
 };
 
@@ -250,14 +263,16 @@ template <typename Done> bool WinHttpExchange::waitFor(Done done) {
             m_watch.noteProgress();
         }
         if (m_exchange->failed)
-            return fail(ScopedAbortFlag::abortRequested() ? TransferOutcome::Kind::Aborted
-                                                          : failureKind(m_exchange->error));
+            return ScopedAbortFlag::abortRequested() ? fail(TransferOutcome::Kind::Aborted)
+                                                     : failWithError(m_exchange->error);
         if (done(*m_exchange))
             return true;
         if (ScopedAbortFlag::abortRequested())
             return fail(TransferOutcome::Kind::Aborted);
-        if (m_watch.expired())
+        if (m_watch.expired()) {
+            m_expiry = m_watch.expiryReason();
             return fail(TransferOutcome::Kind::TimedOut);
+        }
         m_exchange->changed.wait_for(lock, std::chrono::milliseconds(m_watch.waitMs()));
     }
 }
@@ -334,11 +349,11 @@ bool WinHttpExchange::sendAndReceive(const detail::TransferRequest& request) {
     static constexpr wchar_t kNoConnectionLine[] = L"Connection:";
     if (!WinHttpSendRequest(m_request, kNoConnectionLine, static_cast<DWORD>(std::size(kNoConnectionLine) - 1),
                             optional, length, length, reinterpret_cast<DWORD_PTR>(m_exchange)))
-        return fail(failureKind(GetLastError()));
+        return failWithError(GetLastError());
     if (!waitFor([](const Exchange& e) { return e.sendDone; }))
         return false;
     if (!WinHttpReceiveResponse(m_request, nullptr))
-        return fail(failureKind(GetLastError()));
+        return failWithError(GetLastError());
     return waitFor([](const Exchange& e) { return e.headersDone; });
 }
 
@@ -350,7 +365,7 @@ bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
             m_exchange->bytesRead = 0;
         }
         if (!WinHttpReadData(m_request, m_buffer.data(), static_cast<DWORD>(m_buffer.size()), nullptr))
-            return fail(failureKind(GetLastError()));
+            return failWithError(GetLastError());
         if (!waitFor([](const Exchange& e) { return e.readDone; }))
             return false;
         DWORD bytes = 0;
@@ -385,6 +400,35 @@ std::optional<unsigned long long> WinHttpExchange::contentLength() const {
         length = length * 10 + static_cast<unsigned long long>(*c - L'0');
     }
     return length;
+}
+
+std::string WinHttpExchange::reason() const {
+    switch (m_failure) {
+    case TransferOutcome::Kind::TooLarge:
+        return detail::tooLargeReason();
+    case TransferOutcome::Kind::Aborted:
+        return detail::abortedReason();
+    case TransferOutcome::Kind::TimedOut:
+        if (!m_expiry.empty())
+            return m_expiry;
+        break;
+    case TransferOutcome::Kind::NoConnection:
+        if (m_error == 0)
+            return "the connection closed before the whole answer came";
+        break;
+    default:
+        break;
+    }
+    return m_error != 0 ? detail::winHttpErrorText(m_error) : "the request could not be made";
+}
+
+std::string WinHttpExchange::statusText() const {
+    wchar_t value[256] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_STATUS_TEXT, WINHTTP_HEADER_NAME_BY_INDEX, value, &size,
+                             WINHTTP_NO_HEADER_INDEX))
+        return {};
+    return narrow(std::wstring_view(value, size / sizeof(wchar_t)));
 }
 
 long WinHttpExchange::status() const {
@@ -513,7 +557,7 @@ TransferResult runTransfer(const TransferRequest& request) {
     initialiseHttp();
     TransferResult result;
     if (ScopedAbortFlag::abortRequested()) {
-        setLastTransferOutcome({TransferOutcome::Kind::Aborted, 0});
+        setLastTransferOutcome({TransferOutcome::Kind::Aborted, 0, {}, abortedReason()});
         return result;
     }
     const std::optional<RequestAddresses> addresses = requestAddresses(request);
@@ -521,7 +565,10 @@ TransferResult runTransfer(const TransferRequest& request) {
     // is sent, rather than going to a proxy that would not understand it.
     const bool proxyUnusable = addresses && addresses->proxy && addresses->proxy->scheme != "http";
     if (!addresses || proxyUnusable) {
-        setLastTransferOutcome({TransferOutcome::Kind::Failed, 0});
+        setLastTransferOutcome({TransferOutcome::Kind::Failed,
+                                0,
+                                {},
+                                proxyUnusable ? "WinHTTP speaks to HTTP proxies only" : refusedAddressReason()});
         return result;
     }
     WinHttpExchange exchange(request.timeouts);
@@ -545,13 +592,13 @@ TransferResult runTransfer(const TransferRequest& request) {
     }
     if (!ok) {
         result.body.clear();
-        setLastTransferOutcome({exchange.failure(), 0});
+        setLastTransferOutcome({exchange.failure(), 0, {}, exchange.reason()});
         return result;
     }
     result.completed = true;
     result.status = status;
     result.headerLines = headerLinesOf(headers);
-    setLastTransferOutcome({TransferOutcome::Kind::Completed, status});
+    setLastTransferOutcome({TransferOutcome::Kind::Completed, status, exchange.statusText(), {}});
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "window-qt/CoreText.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
+#include "history/RunComparison.h"
 #include "history/RunDiff.h"
 #include "listtools/TableActions.h"
 #include "listtools/TableExport.h"
@@ -181,19 +182,14 @@ void HistoryDialog::compareSelectedRuns() {
         say(fromCoreText(history::chooseTwoRunsText()));
         return;
     }
-    const auto before = m_store->rows(runs[0]);
-    const auto after = m_store->rows(runs[1]);
-    if (!before || !after) {
-        say(fromCoreText(history::cannotReadText(m_store->lastError())));
-        return;
-    }
-    m_diff = history::diffRuns(*before, *after);
-    m_diffShown = true;
+    history::RunComparison comparison = history::compareRecordedRuns(*m_store, runs[0], runs[1]);
+    m_diff = std::move(comparison.lines);
+    m_diffShown = comparison.compared;
     m_diffTable->setRowCount(static_cast<int>(m_diff.size()));
     for (std::size_t i = 0; i < m_diff.size(); ++i)
         setRow(m_diffTable, static_cast<int>(i), fromCoreTexts(history::diffTableCells(m_diff[i])));
     m_diffTable->resizeColumnsToContents();
-    say(fromCoreText(history::comparedText(runs[0], runs[1], m_diff.size())));
+    say(fromCoreText(comparison.said));
 }
 
 void HistoryDialog::exportCsv() {

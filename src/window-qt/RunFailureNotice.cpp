@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "window-qt/CoreText.h"
@@ -58,6 +59,7 @@ void RunFailureNotice::runEnded() {
             new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrava"), QString(), QMessageBox::Ok, &m_window);
         m_notice->setObjectName(QStringLiteral("runFailureNotice"));
         m_notice->setTextFormat(Qt::PlainText);
+        m_notice->button(QMessageBox::Ok)->setText(fromCoreText(collector::pageFailureNoticeButton()));
         // Beside the window, not in its way: it neither blocks the window nor takes its focus.
         m_notice->setWindowModality(Qt::NonModal);
         m_notice->setAttribute(Qt::WA_ShowWithoutActivating);

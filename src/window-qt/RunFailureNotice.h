@@ -13,10 +13,10 @@ class QWidget;
 namespace app {
 
 /// Tells the user, once a collection run has ended with pages that failed, how many failed and
-/// why (collector::pageFailureLines), in a notice box beside the window that blocks nothing:
-/// the status bar keeps its texts, and without this a run the platform refused would read as
-/// a run that found nothing. A run without failures shows nothing; neither does a run that
-/// ended because the window is closing.
+/// why, with the first reason of each cause (collector::pageFailureLines, in Chinese), in a notice box beside the
+/// window that blocks nothing: the status bar keeps its texts, and without this a run the platform refused would read
+/// as a run that found nothing. A run without failures shows nothing; neither does a run that ended because the window
+/// is closing.
 class RunFailureNotice : public QObject {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include "window-win32/WideText.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
+#include "history/RunComparison.h"
 #include "history/RunDiff.h"
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
@@ -179,19 +180,14 @@ private:
             say(history::chooseTwoRunsText());
             return;
         }
-        const auto before = m_store->rows(runs[0]);
-        const auto after = m_store->rows(runs[1]);
-        if (!before || !after) {
-            say(history::cannotReadText(m_store->lastError()));
-            return;
-        }
-        m_diffLines = history::diffRuns(*before, *after);
-        m_diffShown = true;
+        history::RunComparison comparison = history::compareRecordedRuns(*m_store, runs[0], runs[1]);
+        m_diffLines = std::move(comparison.lines);
+        m_diffShown = comparison.compared;
         ListView_DeleteAllItems(m_diff);
         for (std::size_t i = 0; i < m_diffLines.size(); ++i)
             setRow(m_diff, static_cast<int>(i), history::diffTableCells(m_diffLines[i]));
         fitColumns(m_diff, history::diffCaptions().size());
-        say(history::comparedText(runs[0], runs[1], m_diffLines.size()));
+        say(comparison.said);
     }
 
     void exportCsv() {

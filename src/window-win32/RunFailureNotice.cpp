@@ -10,6 +10,9 @@ namespace {
 
 constexpr wchar_t kNoticeClass[] = L"KestravaRunFailureNotice";
 constexpr int kOkButton = 1;
+// The notice's client width and the height of one line of its text, at 96 dpi.
+constexpr int kWidth = 620;
+constexpr int kLineHeight = 17;
 
 } // namespace
 
@@ -67,6 +70,8 @@ void RunFailureNotice::runEnded() {
     m_text.clear();
     for (const std::string& line : lines)
         m_text += (m_text.empty() ? std::wstring() : std::wstring(L"\r\n")) + fromCoreText(line);
+    const int dpi = screenDpi();
+    const auto px = [dpi](int value) { return MulDiv(value, dpi, 96); };
     if (m_notice == nullptr) {
         WNDCLASSEXW type{};
         type.cbSize = sizeof type;
@@ -76,8 +81,6 @@ void RunFailureNotice::runEnded() {
         type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         type.lpszClassName = kNoticeClass;
         RegisterClassExW(&type); // fails harmlessly when already registered
-        const int dpi = screenDpi();
-        const auto px = [dpi](int value) { return MulDiv(value, dpi, 96); };
         RECT ownerPlace{};
         GetWindowRect(m_owner, &ownerPlace);
         // Owned by the main window: above it, gone with it, and not a window of its own in
@@ -85,16 +88,27 @@ void RunFailureNotice::runEnded() {
         m_notice =
             CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, kNoticeClass, L"Kestrava",
                             WS_POPUP | WS_CAPTION | WS_SYSMENU, ownerPlace.left + px(60), ownerPlace.top + px(80),
-                            px(560), px(150), m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+                            px(kWidth), px(150), m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
         m_font = createChineseFont(12, dpi);
-        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(12), px(12), px(530), px(60),
-                                  m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
-        HWND ok = CreateWindowExW(
-            0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(230), px(80), px(88), px(26),
-            m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)), GetModuleHandleW(nullptr), nullptr);
+        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(12), px(12), px(kWidth - 30),
+                                  px(60), m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_ok = CreateWindowExW(0, L"BUTTON", fromCoreText(collector::pageFailureNoticeButton()).c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(kWidth / 2 - 50), px(80), px(88),
+                               px(26), m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)),
+                               GetModuleHandleW(nullptr), nullptr);
         SendMessageW(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-        SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+        SendMessageW(m_ok, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     }
+    // As tall as its lines (a reason may take two), the button below them.
+    const int lineCount = static_cast<int>(lines.size());
+    const int labelHeight = kLineHeight * (lineCount + 1);
+    MoveWindow(m_label, px(12), px(12), px(kWidth - 30), px(labelHeight), FALSE);
+    MoveWindow(m_ok, px(kWidth / 2 - 50), px(20 + labelHeight), px(88), px(26), FALSE);
+    RECT place{};
+    GetWindowRect(m_notice, &place);
+    RECT frame{0, 0, px(kWidth), px(20 + labelHeight + 26 + 12)};
+    AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
+    MoveWindow(m_notice, place.left, place.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
     SetWindowTextW(m_label, m_text.c_str());
     // Beside the window, not in its way: shown without taking the focus.
     ShowWindow(m_notice, SW_SHOWNOACTIVATE);

@@ -10,8 +10,8 @@
 namespace win32window {
 
 /// Tells the user, once a collection run has ended with pages that failed, how many failed and
-/// why (collector::pageFailureLines), in a small window beside the main window that blocks
-/// nothing and does not take the focus. A run without failures shows nothing; neither does a
+/// why, with the first reason of each cause (collector::pageFailureLines, in Chinese), in a small window beside the
+/// main window that blocks nothing and does not take the focus. A run without failures shows nothing; neither does a
 /// run that ended because the window is closing.
 class RunFailureNotice {
 public:
@@ -32,6 +32,8 @@ public:
 
     /// The notice window, null until a run first needed it.
     HWND notice() const { return m_notice; }
+    /// Its button.
+    HWND okButton() const { return m_ok; }
     /// The text it shows now.
     const std::wstring& text() const { return m_text; }
 
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<Listener> m_listener;
     HWND m_notice = nullptr;
     HWND m_label = nullptr;
+    HWND m_ok = nullptr;
     HFONT m_font = nullptr;
     std::wstring m_text;
 };

@@ -11,6 +11,7 @@
 #include "cli/CollectCommand.h"
 #include "cli/CollectOptions.h"
 #include "cli/OptionValues.h"
+#include "cli/RequestLog.h"
 #include "cli/RunReport.h"
 #include "cli/StartUpCheck.h"
 #include "cli/TerminalText.h"
@@ -358,7 +359,7 @@ TEST(AlignedTable, EscapeSequencesInCellsCannotReachTheTerminal) {
     EXPECT_EQ(cli::alignedTable(list, cli::TerminalEncoding::Gbk), text::utf8ToGbk(expected));
 }
 
-TEST(RunSummary, NamesEveryCauseAndWarnsOfPagesThatAreNoResultPages) {
+TEST(RunSummary, NamesEveryCauseWithItsFirstReasonAndWarnsOfPagesThatAreNoResultPages) {
     cli::RunCounts counts;
     counts.pagesAsked = 9;
     counts.noConnection = 1;
@@ -366,12 +367,25 @@ TEST(RunSummary, NamesEveryCauseAndWarnsOfPagesThatAreNoResultPages) {
     counts.httpStatus = 3;
     counts.statuses = {{403, 1}, {502, 2}};
     counts.notAResultPage = 1;
+    counts.reasons = {"Could not resolve host: nonexistent.invalid",
+                      "no data for 15000 ms",
+                      "403 Forbidden",
+                      text::utf8ToGbk("answer begins: <html>请登录"),
+                      {}};
     counts.items = {40, 5, 6, 7};
+    // The first reasons in the terminal's encoding, the rest ASCII.
+    EXPECT_NE(cli::RunReport::summary(counts, 12, false, cli::TerminalEncoding::Gbk)
+                  .find(text::utf8ToGbk("    not a result page: answer begins: <html>请登录\n")),
+              std::string::npos);
     const std::string summary = cli::RunReport::summary(counts, 12, false);
     EXPECT_EQ(summary, "Summary\n"
                        "  pages asked for:  9\n"
                        "  pages failed:     7 (no connection 1, time-out 2, HTTP status 3 [403 x1, 502 x2], "
                        "not a result page 1)\n"
+                       "    no connection: Could not resolve host: nonexistent.invalid\n"
+                       "    time-out: no data for 15000 ms\n"
+                       "    HTTP status: 403 Forbidden\n"
+                       "    not a result page: answer begins: <html>请登录\n"
                        "  rows kept:        40\n"
                        "  left out:         18 (duplicate 5, filter keyword 6, days left 7)\n"
                        "  rows after the commission/expenditure filters: 12\n"
@@ -382,6 +396,33 @@ TEST(RunSummary, NamesEveryCauseAndWarnsOfPagesThatAreNoResultPages) {
     EXPECT_TRUE(counts.everyRequestFailed());
     cli::RunCounts none;
     EXPECT_FALSE(none.everyRequestFailed());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RequestLog, AProxyIsShownWithoutItsUserPart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secret@proxy.example:3128", "http://proxy.example:3128"},
+        {"socks5://a@[::1]:1080/x@y", "socks5://[::1]:1080/x@y"},
+        {"http://proxy.example:3128", "http://proxy.example:3128"},
+        {"proxy:8080", "proxy:8080"},
+        {"", ""},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(cli::withoutCredentials(url), shown) << url;
+    collector::PageOutcome outcome;
+    outcome.address = "http://h/items?q=a";
+    outcome.httpStatus = 404;
+    outcome.elapsedMs = 12;
+    outcome.reason = "404 Not Found";
+    EXPECT_EQ(cli::RequestLog::lineOf(outcome, "http://proxy:1"),
+              "request: http://h/items?q=a via http://proxy:1 -> 404, 12 ms: 404 Not Found");
+    outcome.httpStatus = 0;
+    outcome.reason = "Could not resolve host: h";
+    EXPECT_EQ(cli::RequestLog::lineOf(outcome, ""),
+              "request: http://h/items?q=a -> no answer, 12 ms: Could not resolve host: h");
 }
 
 } // namespace

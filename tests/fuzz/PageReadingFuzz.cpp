@@ -1,5 +1,6 @@
 // The page reading: an answer text, percent-decoded as a search answer is, read into a results
-// list with the filter keywords and days-left bound from the input; checks what reaches the list.
+// list with the filter keywords and days-left bound from the input; checks what reaches the list,
+// and that the reason an answer that is no result page gets is safe to print.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "FuzzInput.h"
 #include "collector/CollectorState.h"
+#include "collector/FailureReason.h"
 #include "collector/PageReading.h"
 #include "listtools/KeywordMatch.h"
 #include "results/ColumnSnapshot.h"
@@ -83,5 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a row at or below the days-left bound was listed");
         check(snapshot.entry(results::kTitleColumn, row + 1) == title, "snapshot entry differs from the row");
     }
+
+    // The reason an answer that is no result page gets: bounded, with no control character.
+    const std::string reason = collector::notAResultPageReason(answer);
+    check(reason.size() <= 15 + 60, "the reason passed its bound");
+    for (const char byte : reason)
+        check(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F, "a control character in the reason");
     return 0;
 }

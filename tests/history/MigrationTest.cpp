@@ -1,6 +1,6 @@
-// Files of the previous layout (every row's texts in run_rows) brought to the current one:
-// every run and row reads back byte for byte, what was decided new stays so, and a migration
-// killed midway leaves a file that still reads whole.
+// Files of earlier layouts (every row's texts in run_rows; runs without their page outcomes)
+// brought to the current one: every run and row reads back byte for byte, what was decided new stays so, and a
+// migration killed midway leaves a file that still reads whole.
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +18,9 @@
 
 #include "history/Database.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
+#include "history/RunListing.h"
+#include "history/RunPages.h"
 #include "history/Schema.h"
 #include "os/WholeFile.h"
 #include "support/TempDir.h"
@@ -180,6 +183,98 @@ TEST(HistoryMigration, ASecondSchemaFileKeepsEveryRunAndRowByteForByte) {
     EXPECT_EQ(integerOf(file, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
 }
 
+// Every value of the file's tables, table by table in a fixed order, each cell quoted by
+// SQLite (a BLOB as its hex digits): `runColumns` of the runs table, everything of the others.
+std::vector<std::string> tableContents(const fs::path& file, const std::string& runColumns) {
+    history::Database database;
+    EXPECT_TRUE(database.open(file, false));
+    std::vector<std::string> contents;
+    const std::vector<std::string> queries = {
+        "SELECT quote(id) || ',' || quote(prefix) FROM link_prefixes ORDER BY id",
+        "SELECT quote(id) || ',' || quote(keyword) FROM keywords ORDER BY id",
+        "SELECT quote(prefix) || ',' || quote(tail) || ',' || quote(title) || ',' || quote(runs) FROM items "
+        "ORDER BY prefix, tail",
+        "SELECT quote(key) || ',' || quote(rows) FROM run_pages ORDER BY key",
+        "SELECT " + runColumns + " FROM runs ORDER BY id",
+    };
+    for (const std::string& query : queries) {
+        history::Statement select(database, query);
+        EXPECT_TRUE(select.valid()) << query << ": " << database.lastError();
+        while (select.step())
+            contents.push_back(select.bytes(0));
+        EXPECT_FALSE(select.failed());
+    }
+    return contents;
+}
+
+// The runs table's columns of the third schema, every one quoted, in one cell.
+const std::string kThirdSchemaRunColumns =
+    "quote(id) || quote(started_ms) || quote(ended_ms) || quote(outcome) || quote(pid) || quote(rate_low) || "
+    "quote(rate_high) || quote(monthly_sales) || quote(pages) || quote(days_left) || quote(price_low) || "
+    "quote(price_high) || quote(shop) || quote(keywords) || quote(rows_kept) || quote(rows_new)";
+
+// A file as builds of schema 3 made it: the rows of oldRows() packed into pages as those builds
+// wrote them, with three runs (normal, stopped, unended).
+void writeThirdSchemaFile(const fs::path& file, const std::vector<OldRow>& rows) {
+    history::Database database;
+    ASSERT_TRUE(database.open(file, true));
+    ASSERT_TRUE(history::migrate(database, 3));
+    ASSERT_TRUE(database.execute("PRAGMA journal_mode = WAL; BEGIN"));
+    ASSERT_TRUE(database.execute(
+        "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
+        "days_left, price_low, price_high, shop, keywords, rows_kept, rows_new) VALUES "
+        "(1, 1000, 2000, 1, 0, x'3530', x'313030', x'35', x'3130', x'37', x'3230', x'393939', 0, x'61', 4, 4),"
+        "(2, 3000, 4000, 2, 0, x'3530', x'313030', x'35', x'3130', x'37', x'3230', x'393939', 1, x'62', 4, 2),"
+        "(3, 5000, NULL, 0, 0, x'', x'', x'', x'', x'', x'', x'', -1, x'', 0, 0)"));
+    {
+        history::RunPageWriter writer(database);
+        for (const std::int64_t run : {1, 2}) {
+            std::vector<RecordedRow> ofRun;
+            std::int64_t firstSeq = 0;
+            for (const OldRow& old : rows)
+                if (old.run == run) {
+                    if (ofRun.empty())
+                        firstSeq = old.seq;
+                    ofRun.push_back(old.row);
+                }
+            ASSERT_TRUE(writer.write(run, ofRun, firstSeq, false)) << database.lastError();
+        }
+    }
+    ASSERT_TRUE(database.execute("COMMIT"));
+}
+
+TEST(HistoryMigration, AThirdSchemaFileKeepsEveryTableByteForByteAndListsAsBefore) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    const std::vector<OldRow> rows = oldRows();
+    writeThirdSchemaFile(file, rows);
+    ASSERT_EQ(integerOf(file, "PRAGMA user_version"), 3);
+    const std::vector<std::string> before = tableContents(file, kThirdSchemaRunColumns);
+
+    HistoryStore store;
+    const history::OpenOutcome opened = store.open(file, false);
+    ASSERT_TRUE(opened.opened()) << opened.message;
+    EXPECT_EQ(integerOf(file, "PRAGMA user_version"), history::kSchemaVersion);
+    EXPECT_EQ(tableContents(file, kThirdSchemaRunColumns), before);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM runs WHERE pages_asked + pages_no_connection + pages_timed_out + "
+                              "pages_http_status + pages_not_result + pages_other_error + pages_interrupted <> 0"),
+              0);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+
+    // Runs recorded before pages were counted list as they did: no failed pages, no failure.
+    const auto runs = store.runs();
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->size(), 3u);
+    EXPECT_EQ(history::endText((*runs)[0]), "normal");
+    EXPECT_EQ(history::endText((*runs)[1]), "stopped");
+    EXPECT_EQ(history::runTableCells((*runs)[0])[3], text::gbk("正常结束"));
+    EXPECT_EQ((*runs)[0].pages, history::PageCounts{});
+    expectRows(store, rows);
+    // The migrated runs still count for what is new.
+    using Known = std::optional<std::vector<bool>>;
+    EXPECT_EQ(store.knownLinks({"http://m/9", "http://m/zz"}, 4, 0), Known({true, false}));
+}
+
 TEST(HistoryMigration, AWindowLooksAtAnOlderFileWithoutChangingIt) {
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "history.sqlite";
@@ -249,7 +344,8 @@ TEST(HistoryMigration, AMigrationKilledMidwayLeavesAFileThatReadsWhole) {
 
     // Either the old layout, whole, or the new one, whole: never a mixture.
     const std::int64_t version = integerOf(file, "PRAGMA user_version");
-    EXPECT_TRUE(version == 2 || version == history::kSchemaVersion) << version;
+    // Each step commits whole: the file is at one of the versions on the way.
+    EXPECT_TRUE(version >= 2 && version <= history::kSchemaVersion) << version;
     HistoryStore store;
     const history::OpenOutcome opened = store.open(file, false);
     ASSERT_TRUE(opened.opened()) << opened.message;

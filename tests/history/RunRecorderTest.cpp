@@ -14,6 +14,8 @@
 
 #include "history/Database.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
+#include "history/RunListing.h"
 #include "history/RunRecorder.h"
 #include "history/Schema.h"
 #include "os/WholeFile.h"
@@ -99,6 +101,89 @@ TEST(RunRecorder, RecordsTheRowsHeardWithKeywordPageAndNumber) {
     EXPECT_EQ((*runs)[1].end, RunEnd::Stopped);
     EXPECT_EQ((*runs)[1].rowsKept, 1);
     EXPECT_EQ((*runs)[1].rowsNew, 0); // http://r/a1-0 came in run 1
+}
+
+collector::PageOutcome page(collector::PageFailure failure) {
+    collector::PageOutcome outcome;
+    outcome.failure = failure;
+    return outcome;
+}
+
+// The page outcomes heard are recorded with the run's end: a run whose every page failed ends
+// failed (its rows, a 503's result page, kept but counting for nothing new), one with some
+// failed pages shows their count, and a stopped run stays stopped.
+TEST(RunRecorder, RecordsThePageOutcomesAndARunWhoseEveryPageFailedAsFailed) {
+    using collector::PageFailure;
+    struct Case {
+        const char* name;
+        std::vector<PageFailure> pages;
+        bool stopped;
+        RunEnd end;
+        history::PageCounts counts;
+        const char* listed;   // kestrava-collect's list
+        const char* cell;     // the dialogs' 结束方式 (UTF-8 here)
+        bool linksCountLater; // the run's links count as known for the runs after it
+    };
+    const Case cases[] = {
+        {"every page answered",
+         {PageFailure::None, PageFailure::None},
+         false,
+         RunEnd::Normal,
+         {2},
+         "normal",
+         "正常结束",
+         true},
+        {"some pages failed",
+         {PageFailure::None, PageFailure::HttpStatus, PageFailure::NoConnection},
+         false,
+         RunEnd::Normal,
+         {3, 1, 0, 1},
+         "normal (2/3 pages failed)",
+         "正常结束（2/3 页失败）",
+         true},
+        {"every page failed",
+         {PageFailure::HttpStatus, PageFailure::NotAResultPage, PageFailure::TimedOut, PageFailure::OtherError},
+         false,
+         RunEnd::Failed,
+         {4, 0, 1, 1, 1, 1},
+         "failed",
+         "失败",
+         false},
+        {"every page failed, then stopped",
+         {PageFailure::NoConnection, PageFailure::Aborted},
+         true,
+         RunEnd::Stopped,
+         {2, 1, 0, 0, 0, 0, 1},
+         "stopped (1/2 pages failed)",
+         "已停止（1/2 页失败）",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / "history.sqlite";
+        {
+            history::RunRecorder recorder(openStore(file));
+            recorder.beginRun(criteria("k"), 0);
+            recorder.keywordStarted(1, 1, "k");
+            recorder.rowsKept(1, pageRows("a", 1, 2));
+            for (std::size_t i = 0; i < c.pages.size(); ++i)
+                recorder.pageFinished(static_cast<int>(i + 1), static_cast<int>(c.pages.size()), page(c.pages[i]));
+            recorder.runEnded(c.stopped);
+            EXPECT_TRUE(recorder.flush());
+        }
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(file, false).opened());
+        const auto run = store.run(1);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->end, c.end);
+        EXPECT_EQ(run->pages, c.counts);
+        EXPECT_EQ(run->rowsKept, 2);
+        EXPECT_EQ(history::endText(*run), c.listed);
+        EXPECT_EQ(history::runTableCells(*run)[3], text::gbk(c.cell));
+        using Known = std::optional<std::vector<bool>>;
+        EXPECT_EQ(store.knownLinks({"http://r/a1-0", "http://r/zz"}, 2, 0), Known({c.linksCountLater, false}));
+    }
 }
 
 TEST(RunRecorder, ProgramsOpeningANewFileAtOnceAllOpenIt) {

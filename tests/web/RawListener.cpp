@@ -179,6 +179,14 @@ void RawListener::serve(int fd) {
     std::string buffer;
     char chunk[4096];
     while (!m_stopping) {
+        // A TLS handshake where a request line belongs: answered as a plain HTTP server does,
+        // with 400 and the connection closed.
+        if (!buffer.empty() && buffer[0] == '\x16') {
+            static constexpr std::string_view kBadRequest =
+                "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            ::send(fd, kBadRequest.data(), static_cast<int>(kBadRequest.size()), kSendFlags);
+            break;
+        }
         const std::size_t headEnd = buffer.find("\r\n\r\n");
         if (headEnd != std::string::npos) {
             const std::string head = buffer.substr(0, headEnd);

@@ -12,7 +12,8 @@ namespace webtest {
 /// A plain TCP listener on an ephemeral 127.0.0.1 port that records every request head byte
 /// for byte (request line and header lines in wire order) and answers with whatever the
 /// responder returns. An empty answer means no answer: the connection stays open and silent
-/// until the listener goes. Connections are kept open for further requests.
+/// until the listener goes. Connections are kept open for further requests. A connection that
+/// opens with a TLS handshake gets 400 and is closed, as from a plain HTTP server.
 class RawListener {
 public:
     using Responder = std::function<std::string(const std::string& head)>;

@@ -1,7 +1,7 @@
 // What the window says when pages of a run failed: the run ends with the status texts it always
-// had, and a notice beside the window counts the failed pages by cause, as kestrava-collect's
-// summary does, warning of login pages. Against a real loopback platform that answers some
-// keywords with a login page or with 503.
+// had, and a notice beside the window counts the failed pages by cause in Chinese, as
+// kestrava-collect's summary does, with the first reason of each cause, warning of login pages. Against a real loopback
+// platform that answers some keywords with a login page or with 503.
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -120,20 +120,22 @@ void RunFailureWindowTest::failedPagesAreCountedBesideTheStatusTexts_data() {
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("notice"); // empty: none shown
 
-    const QString loginWarning = qs("warning: %1 answer(s) were not result pages; the platform may be asking for a "
-                                    "login or a captcha");
-    QTest::newRow("every page a login page")
-        << qs("登录一\n登录二") << 0 << 0 << 2
-        << qs("pages failed: 2 (no connection 0, time-out 0, HTTP status 0, not a result page 2)\n") +
-               loginWarning.arg(2);
+    const QString loginWarning = qs("警告：%1 个回答不是结果页，平台可能要求登录或验证码。");
+    // The first reason of each cause: the login page's first bytes, the status and its phrase.
+    const QString loginReason =
+        qs("不是结果页：answer begins: <html><body><form action=\"/login\">请登录</form></body></h...");
+    const QString busyReason = qs("HTTP 状态：503 Service Unavailable");
+    QTest::newRow("every page a login page") << qs("登录一\n登录二") << 0 << 0 << 2
+                                             << qs("失败的页面：2（无法连接 0，超时 0，HTTP 状态 0，不是结果页 2）\n") +
+                                                    loginReason + qs("\n") + loginWarning.arg(2);
     // Page 1 is asked for once and twice more; a failed page 1 reports no further pages.
     QTest::newRow("503 after its retries")
         << qs("忙") << 2 << 0 << 3
-        << qs("pages failed: 1 (no connection 0, time-out 0, HTTP status 1 [503 x1], not a result page 0)");
+        << qs("失败的页面：1（无法连接 0，超时 0，HTTP 状态 1 [503 x1]，不是结果页 0）\n") + busyReason;
     QTest::newRow("good and failed pages mixed")
         << qs("男装\n登录\n忙\n女装") << 1 << 4 * kItemsPerPage << 2 + 1 + 2 + 2
-        << qs("pages failed: 2 (no connection 0, time-out 0, HTTP status 1 [503 x1], not a result page 1)\n") +
-               loginWarning.arg(1);
+        << qs("失败的页面：2（无法连接 0，超时 0，HTTP 状态 1 [503 x1]，不是结果页 1）\n") + busyReason + qs("\n") +
+               loginReason + qs("\n") + loginWarning.arg(1);
     QTest::newRow("no failure") << qs("男装\n女装") << 1 << 4 * kItemsPerPage << 4 << QString();
 }
 
@@ -160,6 +162,7 @@ void RunFailureWindowTest::failedPagesAreCountedBesideTheStatusTexts() {
     }
     QVERIFY(noticeShown(t->window));
     QCOMPARE(t->window.runFailures().notice()->text(), notice);
+    QCOMPARE(t->window.runFailures().notice()->button(QMessageBox::Ok)->text(), qs("确定"));
     // Beside the window, not in its way.
     QCOMPARE(t->window.runFailures().notice()->windowModality(), Qt::NonModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -174,8 +177,8 @@ void RunFailureWindowTest::aNewRunPutsTheLastNoticeAway() {
     // A run that fails elsewhere tells its own counts, not the last run's added to them.
     collect(t->window, qs("男装\n忙"));
     QVERIFY(noticeShown(t->window));
-    QCOMPARE(t->window.runFailures().notice()->text(),
-             qs("pages failed: 1 (no connection 0, time-out 0, HTTP status 1 [503 x1], not a result page 0)"));
+    QCOMPARE(t->window.runFailures().notice()->text(), qs("失败的页面：1（无法连接 0，超时 0，HTTP 状态 1 [503 "
+                                                          "x1]，不是结果页 0）\nHTTP 状态：503 Service Unavailable"));
 
     collect(t->window, qs("男装"));
     QVERIFY(!noticeShown(t->window));

@@ -141,8 +141,12 @@ TEST(CollectionWindowTest, PagesThatFailAreToldBesideTheWindow) {
     EXPECT_TRUE(IsWindowVisible(notice));
     EXPECT_NE(GetForegroundWindow(), notice) << "the notice does not take the focus";
     const std::wstring said = win32window::windowText(GetWindow(notice, GW_CHILD));
-    EXPECT_NE(said.find(L"pages failed: 2"), std::wstring::npos) << win32window::toCoreText(said);
-    EXPECT_NE(said.find(L"503"), std::wstring::npos);
+    // In Chinese, with the first reason of the cause: the status and its phrase.
+    EXPECT_EQ(said, L"\u5931\u8d25\u7684\u9875\u9762\uff1a2\uff08\u65e0\u6cd5\u8fde\u63a5 0\uff0c\u8d85\u65f6 0\uff0c"
+                    L"HTTP \u72b6\u6001 2 [503 x2]\uff0c\u4e0d\u662f\u7ed3\u679c\u9875 0\uff09\r\n"
+                    L"HTTP \u72b6\u6001\uff1a503 Service Unavailable")
+        << win32window::toCoreText(said);
+    EXPECT_EQ(win32window::windowText(t.window.runFailures().okButton()), L"\u786e\u5b9a");
     // The next run puts it away.
     click(t.window, win32window::kStartButtonId);
     EXPECT_FALSE(IsWindowVisible(notice));
