@@ -106,12 +106,14 @@ set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_STRIP_FILES ON)
 
 # .deb: kestrava_<version>_<arch>.deb, libraries found by dpkg-shlibdeps, plus the Qt platform
-# plugins (loaded at run time, so no library dependency shows them) and a Chinese font.
+# plugins (loaded at run time, so no library dependency shows them), Qt's own Chinese texts (the save
+# dialog, the standard buttons; loaded whatever the locale), Qt's SVG plugins (the window's icon) and
+# a Chinese font.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 
 # The layout differs by generator; the per-generator file picks the component.

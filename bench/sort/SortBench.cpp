@@ -16,7 +16,7 @@
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
 #include "window-qt/ResultsModel.h"
-#include "window-qt/TitleOrder.h"
+#include "window-core/TitleOrder.h"
 #include "listtools/RowSort.h"
 #include "results/ColumnSnapshot.h"
 #include "results/RowStore.h"
@@ -75,7 +75,7 @@ BENCHMARK(BM_SortByCommission)->Unit(benchmark::kMillisecond);
 // of a process does (registered first, so nothing has done it before; one iteration only).
 void BM_TitleOrderPreparation(benchmark::State& state) {
     for (auto _ : state)
-        app::prepareTitleOrder();
+        windowcore::prepareTitleOrder();
 }
 BENCHMARK(BM_TitleOrderPreparation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -89,7 +89,7 @@ void BM_SortByTitle(benchmark::State& state) {
     for (auto _ : state) {
         listtools::sortRows(list, snapshot, results::kTitleColumn,
                             descending ? listtools::SortOrder::Descending : listtools::SortOrder::Ascending,
-                            app::chineseTitleRanks);
+                            windowcore::rankTitles);
         descending = !descending;
     }
 }

@@ -23,6 +23,7 @@
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "collector/CollectionRun.h"
+#include "collector/RunCookies.h"
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/LinkExport.h"
@@ -127,6 +128,7 @@ struct RunInputs {
     std::string otherFilterKeywords;                 // the list of --filter-keywords FILE
     std::vector<OutputFile> outputs;                 // those asked for
     std::optional<posts::PostTemplate> postTemplate; // with --posts
+    collector::RunCookies cookies;                   // of the cookie file the settings or --cookies name
 };
 
 // The settings of the run: the settings file (or the one --settings names) under the options
@@ -157,7 +159,28 @@ std::optional<int> readRunSettings(CollectOptions& options, const fs::path& prog
         options.searchBase = values.platform.searchBase;
     if (!options.keywordBaseGiven)
         options.keywordBase = values.platform.keywordBase;
+    // The programs know no platform of their own: the user names it.
+    if (options.searchBase.empty())
+        return usageError("no platform address: set platform.search_base in the settings file " + shownFile +
+                          " or give --search-base URL");
+    if (options.keywordBase.empty() && options.filterSource == FilterKeywordSource::Fetch)
+        return usageError("no keyword server address: set platform.keyword_base in the settings file " + shownFile +
+                          " or give --keyword-base URL");
     return std::nullopt;
+}
+
+// The cookie file's cookies for the search address, read before any request. The refusal names
+// the file, the line and the reason, never a cookie.
+std::optional<int> readRunCookies(const CollectOptions& options, RunInputs& inputs, TerminalEncoding shown) {
+    inputs.cookies =
+        collector::prepareRunCookies(inputs.settings.identity, options.searchBase, inputs.programDirectory);
+    if (!inputs.cookies.problem)
+        return std::nullopt;
+    const collector::CookieFileProblem& problem = *inputs.cookies.problem;
+    std::string where = "cookie file " + toTerminal(problem.file, shown);
+    if (problem.line > 0)
+        where += ", line " + std::to_string(problem.line);
+    return fileError(where + ": " + toTerminal(problem.reason, shown));
 }
 
 // The search keywords of --keywords FILE, then of the arguments ("-" reading standard input), in GBK.
@@ -239,6 +262,8 @@ std::optional<int> readInputs(CollectOptions& options, Encodings encodings, RunI
     if (const std::optional<int> refused =
             readRunSettings(options, inputs.programDirectory, encodings, inputs.settings))
         return refused;
+    if (const std::optional<int> refused = readRunCookies(options, inputs, encodings.shown))
+        return refused;
     if (const std::optional<int> refused = readKeywords(options, encodings.typed, inputs.keywords))
         return refused;
     if (const std::optional<int> refused = readOtherFilterKeywords(options, inputs.otherFilterKeywords))
@@ -318,6 +343,7 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
     history.noteRunStart();
     if (!interrupted) {
         collector::CollectorState state;
+        collector::applyRunIdentity(state, inputs.settings.identity, inputs.cookies);
         collector::CollectionRun run(terminal.window, state, snapshot, inputs.programDirectory, options.searchBase);
         run.setConnection(options.searchBase, inputs.settings.pace, inputs.settings.proxy);
         run.setObserver(&observer);

@@ -1,5 +1,6 @@
 #include "cli/CollectOptions.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -7,8 +8,10 @@
 #include <CLI/CLI.hpp>
 
 #include "address/Address.h"
+#include "cli/CommandLineText.h"
 #include "cli/OptionParsing.h"
 #include "cli/OptionValues.h"
+#include "os/PathText.h"
 #include "os/Version.h"
 
 namespace cli {
@@ -78,6 +81,9 @@ std::string overrideProblem(settings::Key key, const std::string& value) {
         return "expected true or false, got \"" + value + "\"";
     if (key == settings::Key::ProxyUrl)
         return addressProblem(value, address::Purpose::Proxy);
+    if (key == settings::Key::UserAgent)
+        return value.empty() ? "cannot be empty"
+                             : "expected ASCII characters without line breaks or other control characters";
     return "cannot hold a line break";
 }
 
@@ -187,12 +193,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     auto* addresses = "Servers";
     CLI::Option* searchBaseOption =
         app.add_option("--search-base", o.searchBase,
-                       "Base URL of the item search (default: the settings file's, else " + defaultSearchBase + ")")
+                       "Base URL of the item search (default: the settings file's platform.search_base)")
             ->option_text("URL")
             ->group(addresses);
     CLI::Option* keywordBaseOption =
         app.add_option("--keyword-base", o.keywordBase,
-                       "Base URL of the keyword server (default: the settings file's, else " + defaultKeywordBase + ")")
+                       "Base URL of the keyword server (default: the settings file's platform.keyword_base)")
             ->option_text("URL")
             ->group(addresses);
 
@@ -214,6 +220,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
          "Send every request through this proxy: http://, https:// or socks5://host:port (\"\" for none)"},
         {"--proxy-user", settings::Key::ProxyUser, "USER",
          "User name for the proxy; the password comes from KESTRAVA_PROXY_PASSWORD"},
+        {"--cookies", settings::Key::CookiesFile, "FILE",
+         "Start the run with the cookies of FILE (Netscape cookies.txt, as browsers export it) for the "
+         "search address; read, never written"},
+        {"--user-agent", settings::Key::UserAgent, "AGENT", "The User-Agent header of every search request"},
     };
     std::vector<std::pair<CLI::Option*, settings::Key>> settingOptionKeys;
     std::vector<std::string> settingValues(std::size(settingOptions));
@@ -300,8 +310,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                 parsed.message = std::string(settingOptions[i].name) + ": " + problem;
                 return parsed;
             }
-            // An option given twice counts once, with its last value.
-            o.settingOverrides.emplace_back(settingOptionKeys[i].second, settingValues[i]);
+            // An option given twice counts once, with its last value. A cookie file named on the
+            // command line is found from the current folder, not from the data folder.
+            std::string value = settingValues[i];
+            if (settingOptionKeys[i].second == settings::Key::CookiesFile && !value.empty())
+                value = os::utf8Path(std::filesystem::absolute(argumentPath(value)));
+            o.settingOverrides.emplace_back(settingOptionKeys[i].second, value);
         }
     }
     o.recordHistory = !noHistory;
@@ -352,7 +366,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         return parsed;
     }
 
-    for (const auto& [option, base] : {std::pair{"--search-base", &o.searchBase}, {"--keyword-base", &o.keywordBase}}) {
+    for (const auto& [option, base, given] : {std::tuple{"--search-base", &o.searchBase, searchBaseOption->count() > 0},
+                                              {"--keyword-base", &o.keywordBase, keywordBaseOption->count() > 0}}) {
+        if (!given && base->empty())
+            continue; // the settings file's, checked when the run needs it
         const std::string problem = addressProblem(*base, address::Purpose::Platform);
         if (!problem.empty()) {
             parsed.message = std::string(option) + ": " + problem;

@@ -135,11 +135,6 @@ std::vector<std::string> pageFailureLines(const RunCounts& counts) {
     return lines;
 }
 
-const std::string& pageFailureNoticeButton() {
-    static const std::string caption = text::gbk("确定");
-    return caption;
-}
-
 void RunCounter::reset() {
     std::lock_guard lock(m_mutex);
     m_counts = {};

@@ -70,9 +70,6 @@ std::vector<std::string> firstReasonLines(const RunCounts& counts);
 /// answers that were no result pages when there were any. None when no page failed. GBK.
 std::vector<std::string> pageFailureLines(const RunCounts& counts);
 
-/// The caption of the notice's button: 确定. GBK.
-const std::string& pageFailureNoticeButton();
-
 /// Counts a run's pages as the run reports them, for a front end that reads the counts on
 /// another thread. Thread-safe.
 class RunCounter : public RunObserver {

@@ -26,10 +26,13 @@ bool inWalMode(const fs::path& file) {
 
 OpenOutcome checkHistoryFile(const fs::path& file, Database& probe, OlderFiles olderFiles) {
     const std::string name = os::utf8Path(file);
-    const auto left = [&name](OpenStatus status, const std::string& reason, const char* remedy = "") {
-        return OpenOutcome{status, name + " " + reason + "; it is left as it is" + remedy};
+    const auto left = [&name](OpenStatus status, const std::string& reason, const char* chineseReason,
+                              bool startAnew = false) {
+        return OpenOutcome{
+            status,
+            name + " " + reason + "; it is left as it is" + (startAnew ? " (remove it to start a new history)" : ""),
+            name + " " + chineseReason + "；文件保持原样" + (startAnew ? "（删除它即可重新开始记录）" : "")};
     };
-    constexpr const char* kStartAnew = " (remove it to start a new history)";
 
     // Every history file is made whole, with its schema, before it takes its name (see
     // HistoryStore::open), so a file of no bytes is no history, whoever made it: SQLite would
@@ -39,9 +42,11 @@ OpenOutcome checkHistoryFile(const fs::path& file, Database& probe, OlderFiles o
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file, error);
     if (error)
-        return {OpenStatus::Failed, "cannot read " + name + ": " + error.message()};
+        return {OpenStatus::Failed, "cannot read " + name + ": " + error.message(),
+                "无法读取 " + name + "：" + error.message()};
     if (size == 0)
-        return left(OpenStatus::NotADatabase, "is empty (0 bytes), not a Kestrava history", kStartAnew);
+        return left(OpenStatus::NotADatabase, "is empty (0 bytes), not a Kestrava history",
+                    "是空文件（0 字节），不是 Kestrava 的采集记录", true);
 
     // A read-only connection still creates the log and shared-memory files beside a file in
     // WAL mode. When the log is not there, nobody is writing the file, and it is read as it
@@ -50,7 +55,8 @@ OpenOutcome checkHistoryFile(const fs::path& file, Database& probe, OlderFiles o
     log += "-wal";
     const bool asItLies = inWalMode(file) && !fs::exists(log, error);
     if (!probe.openReadOnly(file, asItLies))
-        return {OpenStatus::Failed, "cannot open " + name + ": " + probe.lastError()};
+        return {OpenStatus::Failed, "cannot open " + name + ": " + probe.lastError(),
+                "无法打开 " + name + "：" + probe.lastError()};
     probe.setBusyTimeout(HistoryStore::kBusyTimeoutMs);
     const SchemaFinding finding = examineSchema(probe);
     probe.close();
@@ -59,19 +65,23 @@ OpenOutcome checkHistoryFile(const fs::path& file, Database& probe, OlderFiles o
         if (finding.version < kSchemaVersion && olderFiles == OlderFiles::Refuse)
             return {OpenStatus::OlderSchema,
                     name + " holds the history of an earlier version of Kestrava; the next collection run brings it "
-                           "up to date (once, which may take a minute for a large history)"};
-        return {OpenStatus::Opened, {}};
+                           "up to date (once, which may take a minute for a large history)",
+                    name +
+                        " 是旧版本 Kestrava 的采集记录；下次采集时会把它更新（只更新一次，记录很多时可能需要一分钟）"};
+        return {OpenStatus::Opened, {}, {}};
     case SchemaFinding::Kind::Newer:
-        return left(OpenStatus::NewerSchema, finding.reason);
+        return left(OpenStatus::NewerSchema, finding.reason, "由更新版本的 Kestrava 写入，本版本不能使用");
     case SchemaFinding::Kind::Empty:
-        return left(OpenStatus::NotADatabase, finding.reason, kStartAnew);
+        return left(OpenStatus::NotADatabase, finding.reason, "是空数据库，不是 Kestrava 的采集记录", true);
     case SchemaFinding::Kind::Foreign:
-        return left(OpenStatus::NotADatabase, finding.reason);
+        return left(OpenStatus::NotADatabase, finding.reason, "不是 Kestrava 的采集记录");
     case SchemaFinding::Kind::Unreadable:
         break;
     }
     const OpenStatus status = probe.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
-    return {status, name + " cannot be read as a history database: " + probe.lastError()};
+    return {status, name + " cannot be read as a history database: " + probe.lastError(),
+            status == OpenStatus::NotADatabase ? name + " 无法作为采集记录数据库读取：文件已损坏或不是数据库"
+                                               : name + " 无法作为采集记录数据库读取：" + probe.lastError()};
 }
 
 } // namespace history

@@ -151,13 +151,14 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create, OlderFiles old
     std::error_code error;
     const bool exists = fs::exists(file, error);
     if (!exists && !create)
-        return {OpenStatus::Missing, "there is no history yet (" + name + " does not exist)"};
+        return {OpenStatus::Missing, "there is no history yet (" + name + " does not exist)",
+                "还没有采集记录（" + name + " 不存在）"};
     if (exists && !fs::is_regular_file(file, error))
-        return {OpenStatus::NotADatabase, name + " is not a file"};
+        return {OpenStatus::NotADatabase, name + " is not a file", name + " 不是文件"};
     if (!exists) {
         std::string why;
         if (!createHistoryFile(file, why))
-            return {OpenStatus::Failed, "cannot create " + name + ": " + why};
+            return {OpenStatus::Failed, "cannot create " + name + ": " + why, "无法创建 " + name + "：" + why};
     }
 
     // Looked at before anything is written: a file that is not a history of this build or an
@@ -166,7 +167,8 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create, OlderFiles old
     if (!checked.opened())
         return checked;
     if (!m_database.open(file, false))
-        return {OpenStatus::Failed, "cannot open " + name + ": " + m_database.lastError()};
+        return {OpenStatus::Failed, "cannot open " + name + ": " + m_database.lastError(),
+                "无法打开 " + name + "：" + m_database.lastError()};
     m_database.setBusyTimeout(kBusyTimeoutMs);
 
     // The migration first, as it checks the file again under the write lock before it writes.
@@ -176,9 +178,10 @@ OpenOutcome HistoryStore::open(const fs::path& file, bool create, OlderFiles old
     if (!migrate(m_database) || !useWriteAheadLog() ||
         !m_database.execute("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -2048")) {
         const OpenStatus status = m_database.lastErrorIsCorruption() ? OpenStatus::NotADatabase : OpenStatus::Failed;
-        return {status, "cannot prepare " + name + ": " + m_database.lastError()};
+        return {status, "cannot prepare " + name + ": " + m_database.lastError(),
+                "无法准备 " + name + "：" + m_database.lastError()};
     }
-    return {OpenStatus::Opened, {}};
+    return {OpenStatus::Opened, {}, {}};
 }
 
 bool HistoryStore::markInterruptedRuns() {

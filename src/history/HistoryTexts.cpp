@@ -74,8 +74,20 @@ std::vector<std::string> runTableCells(const RunSummary& run) {
             text::decimal(run.rowsNew)};
 }
 
+std::string changeCaption(Change change) {
+    switch (change) {
+    case Change::New:
+        return text::gbk("新增");
+    case Change::Gone:
+        return text::gbk("消失");
+    case Change::Changed:
+        break;
+    }
+    return text::gbk("有变化");
+}
+
 std::vector<std::string> diffTableCells(const DiffLine& line) {
-    std::vector<std::string> cells = {changeName(line.change), line.link, line.title};
+    std::vector<std::string> cells = {changeCaption(line.change), line.link, line.title};
     for (const int column : kComparedColumns) {
         std::string cell;
         for (const ColumnChange& changed : line.columns)

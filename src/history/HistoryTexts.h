@@ -31,6 +31,9 @@ const std::vector<std::string>& runTableCaptions();
 /// 正常结束（3/10 页失败）.
 std::vector<std::string> runTableCells(const RunSummary& run);
 
+/// What the comparison table's 变化 column says of a change: 新增, 消失 or 有变化.
+std::string changeCaption(Change change);
+
 /// One diff line's cells in the comparison table, by diffCaptions(): the change, the link, the
 /// title, then "old → new" in each compared column that changed, empty in the others.
 std::vector<std::string> diffTableCells(const DiffLine& line);

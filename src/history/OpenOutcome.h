@@ -19,10 +19,12 @@ enum class OpenStatus {
 /// on a window's thread, which must not wait that long).
 enum class OlderFiles { Upgrade, Refuse };
 
-/// What opening a history file came to; `message` says it in words for the user.
+/// What opening a history file came to; `message` says it in words for the user of the command
+/// line, `windowMessage` in Chinese for the windows (both UTF-8, as they name the file).
 struct OpenOutcome {
     OpenStatus status = OpenStatus::Failed;
     std::string message;
+    std::string windowMessage;
     bool opened() const { return status == OpenStatus::Opened; }
 };
 

@@ -206,7 +206,13 @@ bool RunRecorder::somethingWaiting() const {
     return std::any_of(m_runs.begin(), m_runs.end(), [](const RunInWriting& run) { return run.waiting(); });
 }
 
-void RunRecorder::noteFailure(std::string failure) {
+void RunRecorder::sayFailuresInChinese() {
+    m_chinese = true;
+}
+
+void RunRecorder::noteFailure(std::string failure, std::string chinese) {
+    if (m_chinese)
+        failure = std::move(chinese);
     // The tries after a failure mostly repeat it: it is said once, until a write succeeds.
     if (failure == m_lastFailure)
         return;
@@ -232,7 +238,7 @@ RunRecorder::Store RunRecorder::openStore() {
     store->database().setWaitCancel(&m_giveUp);
     const OpenOutcome opened = store->open(m_file, true);
     if (!opened.opened()) {
-        noteFailure(opened.message);
+        noteFailure(opened.message, opened.windowMessage);
         const bool lasting = opened.status == OpenStatus::NewerSchema || opened.status == OpenStatus::NotADatabase;
         return lasting ? Store::Unusable : Store::NotYet;
     }
@@ -260,12 +266,14 @@ bool RunRecorder::beginRecord(RunInWriting& run) {
     if (record.keepDays > 0) {
         // Tried once: runs it leaves are pruned as a later run begins.
         if (!m_store->pruneStartedBefore(record.atMs - std::int64_t{record.keepDays} * 86'400'000))
-            noteFailure("old runs could not be deleted: " + m_store->lastError());
+            noteFailure("old runs could not be deleted: " + m_store->lastError(),
+                        "无法删除旧的采集记录：" + m_store->lastError());
         record.keepDays = 0;
     }
     const std::optional<std::int64_t> number = m_store->beginRun(record.criteria, record.atMs);
     if (!number) {
-        noteFailure("the run's record could not be begun: " + m_store->lastError());
+        noteFailure("the run's record could not be begun: " + m_store->lastError(),
+                    "无法开始记录本次采集：" + m_store->lastError());
         return false;
     }
     run.begin.reset();
@@ -285,7 +293,7 @@ bool RunRecorder::writeRun(RunInWriting& run) {
         return false;
     if (!run.rows.empty()) {
         if (!m_store->appendRows(run.number, run.rows, run.nextSeq)) {
-            noteFailure("rows could not be written: " + m_store->lastError());
+            noteFailure("rows could not be written: " + m_store->lastError(), "无法写入宝贝：" + m_store->lastError());
             return false;
         }
         run.nextSeq += static_cast<std::int64_t>(run.rows.size());
@@ -294,7 +302,8 @@ bool RunRecorder::writeRun(RunInWriting& run) {
     }
     if (run.end) {
         if (!m_store->endRun(run.number, run.end->end, run.end->atMs, run.end->pages)) {
-            noteFailure("the run's end could not be written: " + m_store->lastError());
+            noteFailure("the run's end could not be written: " + m_store->lastError(),
+                        "无法写入本次采集的结束：" + m_store->lastError());
             return false;
         }
         run.end.reset();
@@ -328,7 +337,8 @@ void RunRecorder::answer(Task& rows, const std::vector<const Task*>& queuedBefor
         auto reader = std::make_unique<HistoryStore>();
         const OpenOutcome opened = reader->open(m_store->file(), false);
         if (!opened.opened()) {
-            noteFailure("the links of earlier runs could not be read: " + opened.message);
+            noteFailure("the links of earlier runs could not be read: " + opened.message,
+                        "无法读取以前采集的链接：" + opened.windowMessage);
             return;
         }
         m_reader = std::move(reader);
@@ -343,7 +353,8 @@ void RunRecorder::answer(Task& rows, const std::vector<const Task*>& queuedBefor
     const std::int64_t before = run.number > 0 ? run.number : std::numeric_limits<std::int64_t>::max();
     std::optional<std::vector<bool>> known = m_reader->knownLinks(links, before, sinceMs);
     if (!known) {
-        noteFailure("the links of earlier runs could not be read: " + m_reader->lastError());
+        noteFailure("the links of earlier runs could not be read: " + m_reader->lastError(),
+                    "无法读取以前采集的链接：" + m_reader->lastError());
         return;
     }
     // The rows of earlier runs that are not in the file yet (it was locked) count as recorded.

@@ -75,6 +75,9 @@ public:
     /// The failures since the last call, oldest first, in words; empty when everything was
     /// written. A failure repeated by the tries that follow it is kept once.
     std::vector<std::string> takeFailures();
+    /// From now on takeFailures() says them in Chinese, for a window (UTF-8, as they may name
+    /// the file); the command line keeps its English.
+    void sayFailuresInChinese();
     /// Called on the recorder's thread each time a failure is kept (to wake the front end,
     /// which then reads takeFailures()).
     void setFailureNotice(std::function<void()> notice);
@@ -141,8 +144,9 @@ private:
     // While a write waits for another program's lock: answers the rows queued meanwhile.
     void answerQueuedRows();
     bool somethingWaiting() const;
-    // Keeps a failure for takeFailures() and says so through the notice.
-    void noteFailure(std::string failure);
+    // Keeps a failure for takeFailures() (the Chinese one after sayFailuresInChinese()) and
+    // says so through the notice.
+    void noteFailure(std::string failure, std::string chinese);
     // The end task of the open run, its page outcomes with it. Called with m_mutex held.
     Task endTask(RunEnd end) const;
 
@@ -166,6 +170,7 @@ private:
     bool m_stopping = false;
     bool m_runOpen = false;
     std::vector<std::string> m_failures; // not read yet
+    bool m_chinese = false;
     std::function<void()> m_failureNotice;
     std::int64_t m_runNumber = 0;
     std::string m_keyword;             // the keyword of the rows heard next

@@ -47,11 +47,12 @@ void WindowRecording::makeRecorder() {
     std::error_code noFolder;
     if (!std::filesystem::is_directory(history.parent_path(), noFolder)) {
         const std::u8string folder = history.parent_path().u8string();
-        m_problem = "not recording: there is no folder " + std::string(folder.begin(), folder.end());
+        m_problem = "不记录采集：文件夹 " + std::string(folder.begin(), folder.end()) + " 不存在";
         return;
     }
     // The recorder opens the file on its own thread as the first recorded run begins.
     m_recorder = std::make_unique<RunRecorder>(history);
+    m_recorder->sayFailuresInChinese();
     m_recorder->setFailureNotice([this] { m_window.handOver([this] { sayFailures(); }); });
     m_problem.clear();
 }

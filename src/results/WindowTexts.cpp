@@ -90,6 +90,11 @@ const std::string& aboutTitle() {
     return title;
 }
 
+const std::string& okButtonCaption() {
+    static const std::string caption = text::gbk("确定");
+    return caption;
+}
+
 const std::string& aboutText() {
     static const std::string about = std::string("Kestrava ") + os::kVersion;
     return about;

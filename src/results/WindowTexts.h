@@ -32,6 +32,9 @@ std::string collectedCountText(long long rows);
 /// The title of the 关于 box: 关于 Kestrava.
 const std::string& aboutTitle();
 
+/// The caption of the button that closes a message (关于, the run-failure notice): 确定.
+const std::string& okButtonCaption();
+
 /// What the 关于 box says: the program's name and version, "Kestrava 0.1.0".
 const std::string& aboutText();
 

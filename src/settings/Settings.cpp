@@ -12,6 +12,8 @@ namespace {
 constexpr std::array<KeyInfo, kKeys.size()> kKeyInfos = {{
     {"platform", "search_base", Kind::Text, 0},
     {"platform", "keyword_base", Kind::Text, 0},
+    {"platform", "cookies_file", Kind::Text, 0},
+    {"platform", "user_agent", Kind::Text, 0},
     {"pace", "interval_ms", Kind::Number, kMaxIntervalMs},
     {"pace", "jitter_ms", Kind::Number, kMaxIntervalMs},
     {"pace", "retries", Kind::Number, kMaxRetries},
@@ -20,15 +22,13 @@ constexpr std::array<KeyInfo, kKeys.size()> kKeyInfos = {{
     {"proxy", "user", Kind::Text, 0},
     {"history", "keep", Kind::Switch, 0},
     {"history", "keep_days", Kind::Number, kMaxKeepDays},
+    {"window", "restore_last_run", Kind::Switch, 0},
 }};
 
 } // namespace
 
 Settings defaults() {
-    Settings values;
-    values.platform.searchBase = KESTRAVA_SEARCH_BASE_URL;
-    values.platform.keywordBase = KESTRAVA_KEYWORD_BASE_URL;
-    return values;
+    return Settings{};
 }
 
 const KeyInfo& keyInfo(Key key) {
@@ -36,12 +36,19 @@ const KeyInfo& keyInfo(Key key) {
 }
 
 const std::string& keyCaption(Key key) {
-    static const std::array<std::string, kKeys.size()> captions = {
-        text::gbk("商品搜索地址"),     text::gbk("过滤关键词地址"),
-        text::gbk("请求间隔（毫秒）"), text::gbk("随机增加（毫秒）"),
-        text::gbk("失败重试次数"),     text::gbk("首次重试等待（毫秒）"),
-        text::gbk("代理地址"),         text::gbk("代理用户名"),
-        text::gbk("记录采集历史"),     text::gbk("采集记录保留天数（0为全部保留）")};
+    static const std::array<std::string, kKeys.size()> captions = {text::gbk("商品搜索地址"),
+                                                                   text::gbk("过滤关键词地址"),
+                                                                   text::gbk("Cookie文件"),
+                                                                   text::gbk("浏览器标识（User-Agent）"),
+                                                                   text::gbk("请求间隔（毫秒）"),
+                                                                   text::gbk("随机增加（毫秒）"),
+                                                                   text::gbk("失败重试次数"),
+                                                                   text::gbk("首次重试等待（毫秒）"),
+                                                                   text::gbk("代理地址"),
+                                                                   text::gbk("代理用户名"),
+                                                                   text::gbk("记录采集历史"),
+                                                                   text::gbk("采集记录保留天数（0为全部保留）"),
+                                                                   text::gbk("启动时恢复上次的采集条件")};
     return captions[static_cast<std::size_t>(key)];
 }
 
@@ -66,6 +73,10 @@ std::string valueText(const Settings& values, Key key) {
         return values.platform.searchBase;
     case Key::KeywordBase:
         return values.platform.keywordBase;
+    case Key::CookiesFile:
+        return values.identity.cookiesFile;
+    case Key::UserAgent:
+        return values.identity.userAgent;
     case Key::IntervalMs:
         return text::decimal(values.pace.intervalMs);
     case Key::JitterMs:
@@ -82,6 +93,8 @@ std::string valueText(const Settings& values, Key key) {
         return values.history.keep ? "true" : "false";
     case Key::HistoryKeepDays:
         return text::decimal(values.history.keepDays);
+    case Key::RestoreLastRun:
+        return values.window.restoreLastRun ? "true" : "false";
     }
     return {};
 }
@@ -115,6 +128,9 @@ std::string problemWith(Key key, std::string_view value) {
     switch (key) {
     case Key::SearchBase:
     case Key::KeywordBase:
+        // Empty: not named yet; the programs say so when they need the address.
+        if (value.empty())
+            return {};
         switch (address::parse(value, address::Purpose::Platform).fault) {
         case address::Fault::None:
             return {};
@@ -137,8 +153,18 @@ std::string problemWith(Key key, std::string_view value) {
             break;
         }
         return text::gbk("须为空（直接连接），或以http://、https://、socks5://开头、带主机名的地址");
+    case Key::UserAgent:
+        // It goes into a header line of every request: something, and no control characters.
+        if (value.empty())
+            return text::gbk("不能为空");
+        // ASCII only: both web backends then send the same bytes.
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+                return text::gbk("只能含ASCII字符，不能含换行或控制字符");
+        return {};
     default:
-        // The user name goes into a header line: no line breaks.
+        // The user name goes into a header line, the cookie file's name into messages: no line
+        // breaks.
         if (value.find_first_of("\r\n") != std::string_view::npos)
             return text::gbk("不能含换行");
         return {};
@@ -186,6 +212,15 @@ bool setValue(Settings& values, Key key, std::string_view value) {
         break;
     case Key::HistoryKeepDays:
         values.history.keepDays = number();
+        break;
+    case Key::CookiesFile:
+        values.identity.cookiesFile = value;
+        break;
+    case Key::UserAgent:
+        values.identity.userAgent = value;
+        break;
+    case Key::RestoreLastRun:
+        values.window.restoreLastRun = value == "true";
         break;
     }
     return true;

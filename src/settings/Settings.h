@@ -8,7 +8,7 @@
 // proxy carries the requests. Read from data/settings.toml by the front ends and handed down.
 namespace settings {
 
-/// The platform's two addresses (GBK texts, no trailing path).
+/// The platform's two addresses (GBK texts, no trailing path); empty until the user names them.
 struct Addresses {
     std::string searchBase;  // item search: <searchBase>/items/channel/qqhd.json?...
     std::string keywordBase; // filter keyword list: <keywordBase>/keywords/guolv.txt
@@ -36,11 +36,32 @@ struct History {
     int keepDays = 0; // prune runs older than this many days when a run starts; 0 keeps all
 };
 
+/// The user agent every search request sends unless the settings name another.
+inline constexpr const char* kDefaultUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+/// How the programs present themselves to the platform: a signed-in session's cookies and the
+/// user agent. Kept in the [platform] table beside the addresses.
+struct Identity {
+    /// A Netscape cookies.txt file (GBK name) read at the start of every run; empty: none. A
+    /// relative name is looked for in the data folder, beside the settings file.
+    std::string cookiesFile;
+    std::string userAgent = kDefaultUserAgent;
+};
+
+/// What the window does at start.
+struct Window {
+    /// Whether the boxes of the last start click come back (true), or every start shows the
+    /// initial contents (false).
+    bool restoreLastRun = true;
+};
+
 struct Settings {
     Addresses platform;
     Pace pace;
     Proxy proxy;
     History history;
+    Identity identity;
+    Window window;
 };
 
 /// The longest pause or jitter a user may ask for: ten minutes.
@@ -54,14 +75,16 @@ inline constexpr int kMaxKeepDays = 36500;
 /// The environment variable both programs take the proxy password from.
 inline constexpr const char* kProxyPasswordVariable = "KESTRAVA_PROXY_PASSWORD";
 
-/// Every value when there is no settings file: the build's addresses, no pause, no retries,
-/// no proxy.
+/// Every value when there is no settings file: no platform addresses (the user names them),
+/// no pause, no retries, no proxy, no cookie file, the default user agent.
 Settings defaults();
 
 /// The keys of the settings file, in the order the file and the dialog show them.
 enum class Key {
     SearchBase,
     KeywordBase,
+    CookiesFile,
+    UserAgent,
     IntervalMs,
     JitterMs,
     Retries,
@@ -69,11 +92,13 @@ enum class Key {
     ProxyUrl,
     ProxyUser,
     HistoryKeep,
-    HistoryKeepDays
+    HistoryKeepDays,
+    RestoreLastRun
 };
-inline constexpr std::array<Key, 10> kKeys = {Key::SearchBase,  Key::KeywordBase,    Key::IntervalMs, Key::JitterMs,
-                                              Key::Retries,     Key::RetryWaitMs,    Key::ProxyUrl,   Key::ProxyUser,
-                                              Key::HistoryKeep, Key::HistoryKeepDays};
+inline constexpr std::array<Key, 13> kKeys = {
+    Key::SearchBase,  Key::KeywordBase,     Key::CookiesFile,   Key::UserAgent, Key::IntervalMs,
+    Key::JitterMs,    Key::Retries,         Key::RetryWaitMs,   Key::ProxyUrl,  Key::ProxyUser,
+    Key::HistoryKeep, Key::HistoryKeepDays, Key::RestoreLastRun};
 
 /// What a key's value is.
 enum class Kind {
@@ -84,7 +109,7 @@ enum class Kind {
 
 /// Where a key lives in the file and what it holds.
 struct KeyInfo {
-    const char* table; // "platform", "pace", "proxy", "history"
+    const char* table; // "platform", "pace", "proxy", "history", "window"
     const char* name;  // "search_base", ...
     Kind kind;
     int maximum; // of a Number
@@ -107,8 +132,9 @@ const std::string& dialogTitle();
 std::string valueText(const Settings& values, Key key);
 
 /// Why `text` (GBK, as typed) cannot be the value of `key`, as a GBK text for the user; empty
-/// when it can. Numbers are decimal digits only; a switch is "true" or "false". Addresses
-/// follow address::parse(); the reason never repeats the address, so a user name or password
+/// when it can. Numbers are decimal digits only; a switch is "true" or "false". Addresses are
+/// empty (not named) or follow address::parse(); the user agent is ASCII and not empty; no text holds a
+/// line break; the reason never repeats the address, so a user name or password
 /// typed into one is not shown (the user has a key of its own, the password never sits in
 /// the settings).
 std::string problemWith(Key key, std::string_view text);

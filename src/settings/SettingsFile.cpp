@@ -165,6 +165,12 @@ const char* keyComment(Key key) {
         return "record every run in data/history.sqlite";
     case Key::HistoryKeepDays:
         return "0 = keep every run; N = drop runs older than N days when a run starts";
+    case Key::CookiesFile:
+        return "\"\" = none; a cookies.txt (Netscape format) read at every run start, never written";
+    case Key::UserAgent:
+        return "the User-Agent header of every search request";
+    case Key::RestoreLastRun:
+        return "the window starts with the boxes of the last start click (false: the initial contents)";
     }
     return "";
 }

@@ -27,6 +27,7 @@ struct RequestArguments {
     const std::string& proxyPassword;
     int credentialsTarget;
     std::string* responseHeaders;
+    const std::string& userAgent;
 };
 
 bool isHeaderName(std::string_view name) {
@@ -69,7 +70,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_headers;
 };
 
-void completeHeaderBlock(std::string& block, const std::string& url) {
+void completeHeaderBlock(std::string& block, const std::string& url, const std::string& userAgent) {
     auto contains = [&block](std::string_view what) { return text::find(block, what) != 0; };
     if (block.empty())
         block = "Accept: */*";
@@ -81,7 +82,7 @@ void completeHeaderBlock(std::string& block, const std::string& url) {
     if (!contains("Accept-Language:"))
         block += "\r\nAccept-Language: zh-cn";
     if (!contains("User-Agent:"))
-        block += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+        block += "\r\nUser-Agent: " + userAgent;
     if (!contains("Content-Type:"))
         block += "\r\nContent-Type: application/x-www-form-urlencoded";
 }
@@ -137,7 +138,7 @@ std::string performRequest(const RequestArguments& args) {
     request.postBody = args.body;
     request.followRedirects = !args.noRedirects;
 
-    completeHeaderBlock(headerBlock, args.url);
+    completeHeaderBlock(headerBlock, args.url, args.userAgent);
     HttpRequest lineReader;
     RequestHeaders headers;
     if (!cookieText.empty())
@@ -163,7 +164,7 @@ std::string performRequest(const RequestArguments& args) {
 HttpRequest::~HttpRequest() = default;
 
 std::unique_ptr<HttpRequest> HttpRequest::copy() const {
-    return std::make_unique<HttpRequest>();
+    return std::make_unique<HttpRequest>(m_userAgent);
 }
 
 std::string HttpRequest::headerValue(std::string_view line) const {
@@ -184,7 +185,8 @@ std::string HttpRequest::post(const std::string& url, const std::string& postTex
     // The post text travels as UTF-8, as every other text does; post bytes go out as they are.
     const std::string body = postBytes.empty() ? detail::wireText(postText) : postBytes;
     return performRequest({url, &body, cookieText, returnedCookies, headerBlock, redirectAddress, noRedirects,
-                           proxyAddress, timeout, proxyUser, proxyPassword, credentialsTarget, responseHeaders});
+                           proxyAddress, timeout, proxyUser, proxyPassword, credentialsTarget, responseHeaders,
+                           m_userAgent});
 }
 
 std::string HttpRequest::get(const std::string& url, std::string* cookieText, std::string* returnedCookies,
@@ -192,7 +194,8 @@ std::string HttpRequest::get(const std::string& url, std::string* cookieText, st
                              const std::string& proxyAddress, int timeout, const std::string& proxyUser,
                              const std::string& proxyPassword, int credentialsTarget, std::string* responseHeaders) {
     return performRequest({url, nullptr, cookieText, returnedCookies, headerBlock, redirectAddress, noRedirects,
-                           proxyAddress, timeout, proxyUser, proxyPassword, credentialsTarget, responseHeaders});
+                           proxyAddress, timeout, proxyUser, proxyPassword, credentialsTarget, responseHeaders,
+                           m_userAgent});
 }
 
 } // namespace web

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "settings/Settings.h"
 #include "web/Transfer.h"
 
 namespace web {
@@ -23,13 +25,20 @@ inline constexpr int kFifteenSecondTimeout = 2; // kFifteenSecondWaitMs to conne
 class HttpRequest {
 public:
     HttpRequest() = default;
+    /// A request object whose requests send `userAgent` unless the header block names one.
+    explicit HttpRequest(std::string userAgent) : m_userAgent(std::move(userAgent)) {}
     HttpRequest(const HttpRequest&) = default;
     HttpRequest& operator=(const HttpRequest&) = default;
 
     /// Slot 0, destroy: does nothing.
     virtual ~HttpRequest();
 
-    /// Slot 1, copy: a new instance (there is nothing to copy).
+    /// The User-Agent the header completion adds (settings::kDefaultUserAgent unless set).
+    const std::string& userAgent() const { return m_userAgent; }
+    /// Sets it for later requests; call it while no request of this object is in flight.
+    void setUserAgent(std::string userAgent) { m_userAgent = std::move(userAgent); }
+
+    /// Slot 1, copy: a new instance with the same user agent.
     virtual std::unique_ptr<HttpRequest> copy() const;
 
     /// Slot 2: the part of a header line after its first ":", trimmed of spaces; empty when
@@ -60,6 +69,9 @@ public:
                             const std::string& proxyAddress = {}, int timeout = 0, const std::string& proxyUser = {},
                             const std::string& proxyPassword = {}, int credentialsTarget = 1,
                             std::string* responseHeaders = nullptr);
+
+private:
+    std::string m_userAgent = settings::kDefaultUserAgent;
 };
 
 } // namespace web

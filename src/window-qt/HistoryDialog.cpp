@@ -127,7 +127,7 @@ void HistoryDialog::refresh(const QString& problem) {
     const history::OpenOutcome opened = m_store->open(m_historyFile, false, history::OlderFiles::Refuse);
     if (!opened.opened()) {
         m_store.reset();
-        say(problem.isEmpty() ? QString::fromStdString(opened.message) : problem);
+        say(problem.isEmpty() ? QString::fromStdString(opened.windowMessage) : problem);
         return;
     }
     const auto runs = m_store->runs();

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -29,7 +30,6 @@
 #include "window-qt/SaveDialog.h"
 #include "window-qt/SettingsDialog.h"
 #include "window-qt/StatusBar.h"
-#include "window-qt/TitleOrder.h"
 #include "window-qt/WindowHistory.h"
 #include "collector/CollectionRun.h"
 #include "listtools/FilterKeywords.h"
@@ -42,6 +42,8 @@
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
+#include "window-core/TitleOrder.h"
+#include "window-core/WindowLayout.h"
 
 namespace app {
 
@@ -49,53 +51,62 @@ using results::Box;
 
 namespace {
 
-QString utf8(const char* text) {
-    return QString::fromUtf8(text);
+QRect qtRect(const windowcore::Rect& place) {
+    return QRect(place.left, place.top, place.width, place.height);
 }
 
-QGroupBox* addGroupBox(QWidget* parent, const char* name, QRect place, const char* caption) {
-    auto* box = new QGroupBox(utf8(caption), parent);
-    box->setObjectName(utf8(name));
-    box->setGeometry(place);
-    return box;
+Qt::Alignment horizontal(windowcore::Align align) {
+    switch (align) {
+    case windowcore::Align::Centre:
+        return Qt::AlignHCenter;
+    case windowcore::Align::Right:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
 }
 
-QLabel* addLabel(QWidget* parent, const char* name, QRect place, const char* caption, Qt::Alignment horizontal) {
-    auto* label = new QLabel(utf8(caption), parent);
-    label->setObjectName(utf8(name));
-    label->setGeometry(place);
-    label->setAlignment(horizontal | Qt::AlignVCenter);
+QColor colour(windowcore::Colour colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+QLabel* addLabel(QWidget* parent, const windowcore::ControlLayout& control) {
+    auto* label = new QLabel(fromCoreText(control.caption), parent);
+    label->setAlignment(horizontal(control.align) | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place) {
+QLineEdit* addLineEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(utf8(name));
-    edit->setGeometry(place);
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return edit;
 }
 
-QPlainTextEdit* addTextBox(QWidget* parent, const char* name, QRect place, Qt::ScrollBarPolicy verticalScrollBar) {
+QPlainTextEdit* addTextBox(QWidget* parent, const windowcore::ControlLayout& control) {
     auto* edit = new QPlainTextEdit(parent);
-    edit->setObjectName(utf8(name));
-    edit->setGeometry(place);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    edit->setVerticalScrollBarPolicy(verticalScrollBar);
+    edit->setVerticalScrollBarPolicy(control.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setTabChangesFocus(true);
     return edit;
 }
 
-QPushButton* addButton(QWidget* parent, const char* name, QRect place, const char* caption) {
-    auto* button = new QPushButton(utf8(caption), parent);
-    button->setObjectName(utf8(name));
-    button->setGeometry(place);
+QPushButton* addButton(QWidget* parent, const windowcore::ControlLayout& control) {
+    auto* button = new QPushButton(fromCoreText(control.caption), parent);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+QComboBox* addComboBox(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    for (const std::string& entry : windowcore::shopEntries())
+        combo->addItem(fromCoreText(entry));
+    combo->setCurrentIndex(0);
+    return combo;
 }
 
 } // namespace
@@ -107,10 +118,14 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
     m_defaultSettings.platform = {std::move(searchBaseUrl), std::move(keywordBaseUrl)};
     m_settings = m_defaultSettings;
     setWindowTitle(fromCoreText(results::windowTitle()));
+    // The installed icon (hicolor's kestrava.svg), else the same SVG built in.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava"), QIcon(QStringLiteral(":/kestrava.svg"))));
     // Fixed border: title, system menu, minimise and close, but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setStyleSheet(QStringLiteral("QGroupBox::title { color: #0000FF; }"));
+    const windowcore::Colour caption = windowcore::kGroupCaptionColour;
+    setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }")
+                      .arg(QColor(caption.red, caption.green, caption.blue).name(QColor::HexRgb).toUpper()));
     buildMenuBar();
     // The client area keeps its size; the window grows by the menu bar above it.
     m_clientArea = new QWidget(this);
@@ -164,72 +179,77 @@ void MainWindow::buildMenuBar() {
 }
 
 void MainWindow::buildLayout() {
-    QWidget* client = m_clientArea;
-    // 过滤设置: the two list filters.
-    QGroupBox* filters = addGroupBox(client, "分组框_过滤1", {8, 8, 272, 80}, "过滤设置");
-    m_boxes[size_t(Box::CommissionLow)] = addLineEdit(filters, "编辑框_高佣金过滤1", {8, 16, 72, 24});
-    addLabel(filters, "标签7", {88, 16, 16, 24}, "--", Qt::AlignLeft);
-    m_boxes[size_t(Box::CommissionHigh)] = addLineEdit(filters, "编辑框_高佣金过滤2", {112, 16, 72, 24});
-    m_commissionFilterButton = addButton(filters, "按钮_高佣金过滤", {192, 16, 72, 24}, "佣金过滤");
-    m_boxes[size_t(Box::ExpenditureLow)] = addLineEdit(filters, "编辑框_高佣金过滤3", {8, 48, 72, 24});
-    addLabel(filters, "标签1", {88, 48, 16, 24}, "--", Qt::AlignLeft);
-    m_boxes[size_t(Box::ExpenditureHigh)] = addLineEdit(filters, "编辑框_高佣金过滤4", {112, 48, 72, 24});
-    m_expenditureFilterButton = addButton(filters, "按钮_高佣支出过滤", {192, 48, 72, 24}, "支出过滤");
+    // Every control from the one layout table, in its order; each group box before what it holds.
+    std::vector<QWidget*> built;
+    for (const windowcore::ControlLayout& control : windowcore::layout()) {
+        QWidget* parent = control.group >= 0 ? built[static_cast<std::size_t>(control.group)] : m_clientArea;
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case windowcore::ControlKind::GroupBox:
+            widget = new QGroupBox(fromCoreText(control.caption), parent);
+            break;
+        case windowcore::ControlKind::Label:
+            widget = addLabel(parent, control);
+            break;
+        case windowcore::ControlKind::LineEdit:
+            widget = addLineEdit(parent);
+            break;
+        case windowcore::ControlKind::TextBox:
+            widget = addTextBox(parent, control);
+            break;
+        case windowcore::ControlKind::Button:
+            widget = addButton(parent, control);
+            break;
+        case windowcore::ControlKind::ComboBox:
+            widget = m_shopTypeCombo = addComboBox(parent);
+            break;
+        case windowcore::ControlKind::ResultsList:
+            widget = buildResultsList(parent);
+            break;
+        case windowcore::ControlKind::StatusBar:
+            // Docked along the bottom across the full width, in the height of its parts.
+            widget = m_statusBar = new StatusBar(parent);
+            break;
+        }
+        widget->setObjectName(fromCoreText(control.name));
+        if (control.kind == windowcore::ControlKind::StatusBar)
+            widget->setGeometry(0, control.place.top - StatusBar::kHeight, control.place.width, StatusBar::kHeight);
+        else
+            widget->setGeometry(qtRect(control.place));
+        if (control.box)
+            m_boxes[static_cast<std::size_t>(*control.box)] = widget;
+        if (control.action != windowcore::Action::None)
+            m_buttons[static_cast<std::size_t>(control.action)] = qobject_cast<QPushButton*>(widget);
+        built.push_back(widget);
+    }
+    m_startButton = m_buttons[static_cast<std::size_t>(windowcore::Action::StartCollection)];
+    m_exportButton = m_buttons[static_cast<std::size_t>(windowcore::Action::ExportLinks)];
+    m_commissionFilterButton = m_buttons[static_cast<std::size_t>(windowcore::Action::CommissionFilter)];
+    m_expenditureFilterButton = m_buttons[static_cast<std::size_t>(windowcore::Action::ExpenditureFilter)];
+    m_keywordFilterButton = m_buttons[static_cast<std::size_t>(windowcore::Action::KeywordFilter)];
+    m_fetchButton = m_buttons[static_cast<std::size_t>(windowcore::Action::FetchFilterKeywords)];
 
-    // 采集设置: the collection criteria.
-    QGroupBox* settings = addGroupBox(client, "分组框5", {8, 96, 272, 176}, "采集设置");
-    addLabel(settings, "标签21", {8, 16, 48, 24}, "佣金比例", Qt::AlignRight);
-    m_boxes[size_t(Box::RateLow)] = addLineEdit(settings, "编辑框_佣金比例低", {64, 16, 64, 24});
-    addLabel(settings, "标签20", {136, 16, 24, 24}, "% --", Qt::AlignHCenter);
-    m_boxes[size_t(Box::RateHigh)] = addLineEdit(settings, "编辑框_佣金比例高", {176, 16, 64, 24});
-    addLabel(settings, "标签19", {248, 16, 8, 24}, "%", Qt::AlignHCenter);
-    addLabel(settings, "标签18", {8, 48, 48, 24}, "月销量", Qt::AlignRight);
-    m_boxes[size_t(Box::MonthlySales)] = addLineEdit(settings, "编辑框_月销量", {64, 48, 64, 24});
-    addLabel(settings, "标签14", {144, 48, 24, 24}, "页数", Qt::AlignLeft);
-    m_boxes[size_t(Box::PagesPerKeyword)] = addLineEdit(settings, "编辑框_高佣页数", {176, 48, 80, 24});
-    addLabel(settings, "标签10", {8, 80, 120, 24}, "采集活动剩余天数大于", Qt::AlignRight);
-    m_boxes[size_t(Box::DaysLeft)] = addLineEdit(settings, "编辑框_高佣金过滤5", {136, 80, 64, 24});
-    addLabel(settings, "标签13", {208, 80, 48, 24}, "天的宝贝", Qt::AlignRight);
-    addLabel(settings, "标签17", {8, 112, 48, 24}, "价格范围", Qt::AlignRight);
-    m_boxes[size_t(Box::PriceLow)] = addLineEdit(settings, "编辑框_高佣价格小", {64, 112, 72, 24});
-    addLabel(settings, "标签16", {144, 112, 16, 24}, "--", Qt::AlignLeft);
-    m_boxes[size_t(Box::PriceHigh)] = addLineEdit(settings, "编辑框_高佣价格大", {168, 112, 88, 24});
-    addLabel(settings, "标签12", {8, 144, 48, 24}, "采集范围", Qt::AlignRight);
-    m_shopTypeCombo = new QComboBox(settings);
-    m_shopTypeCombo->setObjectName(utf8("组合框1"));
-    m_shopTypeCombo->setGeometry(64, 144, 192, 20);
-    m_shopTypeCombo->setEditable(false);
-    m_shopTypeCombo->addItems({utf8("所有宝贝"), utf8("淘宝"), utf8("天猫")});
-    m_shopTypeCombo->setCurrentIndex(0);
+    m_saveDialog = new SaveDialog(this);
 
-    // 过滤关键词: the filter keyword list.
-    QGroupBox* keywords = addGroupBox(client, "分组框7", {8, 280, 272, 144}, "过滤关键词");
-    m_boxes[size_t(Box::FilterKeywords)] =
-        addTextBox(keywords, "编辑框_高佣过滤关键词", {8, 16, 248, 88}, Qt::ScrollBarAlwaysOn);
-    m_keywordFilterButton = addButton(keywords, "按钮_高佣关键词过滤", {40, 112, 72, 24}, "关键词过滤");
-    m_fetchButton = addButton(keywords, "按钮_高佣在线获取", {144, 112, 72, 24}, "在线获取");
+    for (int box = 0; box < results::kBoxCount; ++box)
+        setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
+}
 
-    // 采集关键词: the search keywords, one per line.
-    QGroupBox* search = addGroupBox(client, "分组框6", {8, 432, 272, 144}, "采集关键词");
-    m_boxes[size_t(Box::SearchKeywords)] =
-        addTextBox(search, "编辑框_高佣关键词", {8, 16, 248, 112}, Qt::ScrollBarAlwaysOff);
-
-    // The results list: ten left-aligned columns in a fixed order. A header click sorts the list
-    // itself (sortByColumn), not a view of it, so exports and copies write the rows as shown.
+// The results list: ten left-aligned columns in a fixed order. A header click sorts the list
+// itself (sortByColumn), not a view of it, so exports and copies write the rows as shown.
+QTableView* MainWindow::buildResultsList(QWidget* parent) {
     m_resultsModel = new ResultsModel(this);
-    m_resultsView = new QTableView(client);
-    m_resultsView->setObjectName(utf8("超级列表框_高佣采集宝贝"));
-    m_resultsView->setGeometry(288, 16, 952, 600);
+    m_resultsView = new QTableView(parent);
     QFont listFont = m_resultsView->font();
-    listFont.setPixelSize(14);
-    listFont.setWeight(QFont::Normal);
+    listFont.setPixelSize(windowcore::kListFont.pixelHeight);
+    listFont.setWeight(windowcore::kListFont.bold ? QFont::Bold : QFont::Normal);
     m_resultsView->setFont(listFont);
     QPalette listPalette = m_resultsView->palette();
-    listPalette.setColor(QPalette::Base, Qt::white);
-    listPalette.setColor(QPalette::Text, Qt::black);
+    listPalette.setColor(QPalette::Base, colour(windowcore::kListBackground));
+    listPalette.setColor(QPalette::Text, colour(windowcore::kTextColour));
     // The selection shows only while the list has the focus.
-    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, colour(windowcore::kListBackground));
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, colour(windowcore::kTextColour));
     m_resultsView->setPalette(listPalette);
     m_resultsView->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_resultsView->setModel(m_resultsModel);
@@ -251,25 +271,14 @@ void MainWindow::buildLayout() {
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 0; column < results::kColumnCount; ++column)
-        header->resizeSection(column, ResultsModel::columnWidth(column));
+        header->resizeSection(column, windowcore::kColumnWidths[static_cast<std::size_t>(column)]);
     // Uniform rows: the view never measures a row, which keeps 100,000 rows cheap.
     QHeaderView* rows = m_resultsView->verticalHeader();
     rows->setVisible(false);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(QFontMetrics(listFont).height() + 4);
-
-    m_startButton = addButton(client, "按钮_高佣开始采集", {40, 592, 72, 24}, "开始采集");
-    m_exportButton = addButton(client, "按钮_高佣导出网址", {152, 592, 72, 24}, "导出网址");
-
-    m_saveDialog = new SaveDialog(this);
-
-    m_statusBar = new StatusBar(client);
-    m_statusBar->setObjectName(utf8("状态条1"));
-    m_statusBar->setGeometry(0, kHeight - StatusBar::kHeight, kWidth, StatusBar::kHeight);
-
-    for (int box = 0; box < results::kBoxCount; ++box)
-        setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
+    return m_resultsView;
 }
 
 void MainWindow::watchBoxes() {
@@ -338,6 +347,7 @@ void MainWindow::showAbout() {
     auto* box = new QMessageBox(QMessageBox::Information, fromCoreText(results::aboutTitle()),
                                 fromCoreText(results::aboutText()), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("aboutBox"));
+    box->button(QMessageBox::Ok)->setText(fromCoreText(results::okButtonCaption()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -469,7 +479,7 @@ void MainWindow::sortByColumn(int column) {
     using listtools::SortOrder;
     const SortOrder order = listtools::orderForHeaderClick(column, m_sortColumn, m_sortOrder);
     const listtools::TextRanking ranking =
-        column == results::kTitleColumn ? listtools::TextRanking(chineseTitleRanks) : listtools::TextRanking();
+        column == results::kTitleColumn ? listtools::TextRanking(windowcore::rankTitles) : listtools::TextRanking();
     if (!port().withList(
             [&](results::ResultsList& list) { listtools::sortRows(list, m_state.snapshot, column, order, ranking); }))
         return;

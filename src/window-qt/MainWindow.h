@@ -18,6 +18,7 @@
 #include "web/PlainGet.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "window-core/WindowLayout.h"
 
 class QComboBox;
 class QFileDialog;
@@ -55,8 +56,8 @@ class MainWindow : public QWidget {
 
 public:
     /// Client area size: the area below the menu bar that holds every control.
-    static constexpr int kWidth = 1246;
-    static constexpr int kHeight = 638;
+    static constexpr int kWidth = windowcore::kClientWidth;
+    static constexpr int kHeight = windowcore::kClientHeight;
 
     /// Opens the save dialog in place of exec(): receives the configured dialog and answers
     /// QDialog::Accepted or QDialog::Rejected (typically by calling its accept() or reject()).
@@ -137,6 +138,7 @@ private slots:
 private:
     void buildMenuBar();
     void buildLayout();
+    QTableView* buildResultsList(QWidget* parent);
     /// Reads data/settings.toml over the defaults, the proxy password from the environment;
     /// answers the file's problem, if it has one (the window then works with the defaults).
     std::optional<settings::FileProblem> readSettings();
@@ -166,6 +168,8 @@ private:
     QPushButton* m_expenditureFilterButton = nullptr;
     QPushButton* m_keywordFilterButton = nullptr;
     QPushButton* m_fetchButton = nullptr;
+    // The buttons by the action they run (windowcore::Action).
+    std::array<QPushButton*, static_cast<std::size_t>(windowcore::Action::ExportLinks) + 1> m_buttons{};
     QTableView* m_resultsView = nullptr;
     ResultsModel* m_resultsModel = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;

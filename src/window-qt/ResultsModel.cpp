@@ -7,13 +7,11 @@
 #include "window-qt/CoreText.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
+#include "window-core/WindowLayout.h"
 
 namespace app {
 
 namespace {
-
-// Column widths in pixels, in list order.
-constexpr int kColumnWidths[results::kColumnCount] = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
 
 // Item views read the alignment role as an int.
 const QVariant kLeftAligned(static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter));
@@ -42,7 +40,7 @@ void ResultsModel::freeSomeDeletedRows() {
 }
 
 int ResultsModel::columnWidth(int column) {
-    return validColumn(column) ? kColumnWidths[column] : 0;
+    return validColumn(column) ? windowcore::kColumnWidths[static_cast<std::size_t>(column)] : 0;
 }
 
 int ResultsModel::appendRow() {
@@ -191,8 +189,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
 }
 
 QColor ResultsModel::newRowBackground() {
-    // A pale yellow, as of a highlighter pen: black text keeps its contrast on it.
-    return QColor(255, 246, 210);
+    const windowcore::Colour colour = windowcore::kNewRowBackground;
+    return QColor(colour.red, colour.green, colour.blue);
 }
 
 void ResultsModel::clearNewLinks() {

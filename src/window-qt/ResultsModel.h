@@ -12,6 +12,7 @@
 #include "history/NewRowMarks.h"
 #include "results/ResultsList.h"
 #include "results/RowStore.h"
+#include "window-core/WindowLayout.h"
 
 namespace app {
 
@@ -55,7 +56,7 @@ public:
     /// How the outermost endStep() announces rows appended in its step.
     enum class Appends { AnnounceNow, MayWait };
     /// Shortest time between two announcements of appended rows that may wait.
-    static constexpr int kAppendPauseMs = 100;
+    static constexpr int kAppendPauseMs = windowcore::kAppendPauseMs;
 
     /// Starts a batch of changes; steps may nest, the outermost endStep() announces them.
     void beginStep();

@@ -6,10 +6,13 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include "window-qt/CoreText.h"
 #include "window-qt/QueuedCall.h"
+#include "results/WindowTexts.h"
+#include "window-core/WindowLayout.h"
 
 namespace app {
 
@@ -44,6 +47,17 @@ void RunFailureNotice::runStarting() {
         m_notice->hide();
 }
 
+void RunFailureNotice::place() {
+    // As the layout places it: centred over the window, on the work area of its screen.
+    const QRect window = m_window.frameGeometry();
+    const QScreen* screen = m_window.screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    const windowcore::Rect at = windowcore::centredOver(
+        {window.x(), window.y(), window.width(), window.height()}, m_notice->frameGeometry().width(),
+        m_notice->frameGeometry().height(), {work.x(), work.y(), work.width(), work.height()});
+    m_notice->move(at.left, at.top);
+}
+
 void RunFailureNotice::runEnded() {
     // A box opened while the window closes would outlive it and keep the program running.
     if (m_windowClosing())
@@ -56,16 +70,19 @@ void RunFailureNotice::runEnded() {
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + fromCoreText(line);
     if (m_notice == nullptr) {
         m_notice =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrava"), QString(), QMessageBox::Ok, &m_window);
+            new QMessageBox(windowcore::kNoticePlacement.warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon,
+                            QStringLiteral("Kestrava"), QString(), QMessageBox::Ok, &m_window);
         m_notice->setObjectName(QStringLiteral("runFailureNotice"));
+        m_notice->button(QMessageBox::Ok)->setText(fromCoreText(results::okButtonCaption()));
         m_notice->setTextFormat(Qt::PlainText);
-        m_notice->button(QMessageBox::Ok)->setText(fromCoreText(collector::pageFailureNoticeButton()));
         // Beside the window, not in its way: it neither blocks the window nor takes its focus.
         m_notice->setWindowModality(Qt::NonModal);
         m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     m_notice->setText(text);
+    // Placed once shown, when the box has taken its size for the text.
     m_notice->show();
+    place();
 }
 
 } // namespace app

@@ -37,6 +37,8 @@ public:
     QMessageBox* notice() const { return m_notice; }
 
 private:
+    /// Centred over the window as the layout says (windowcore::kNoticePlacement).
+    void place();
     class Listener;
 
     /// On the window's thread, after the run has ended.

@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "window-qt/CoreText.h"
+#include "results/WindowTexts.h"
 
 namespace app {
 
@@ -90,6 +92,7 @@ void SaveDialog::accept() {
                                             QStringLiteral("文件夹不存在：%1\n请检查路径后重试。")
                                                 .arg(QDir::toNativeSeparators(chosen.absolutePath())),
                                             QMessageBox::Ok, this);
+            warning->button(QMessageBox::Ok)->setText(fromCoreText(results::okButtonCaption()));
             warning->setAttribute(Qt::WA_DeleteOnClose);
             warning->open();
             return;

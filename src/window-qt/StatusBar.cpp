@@ -5,14 +5,9 @@
 
 #include "window-qt/CoreText.h"
 #include "results/WindowTexts.h"
+#include "window-core/WindowLayout.h"
 
 namespace app {
-
-namespace {
-
-constexpr int kRightEdges[StatusBar::kPartCount] = {400, 1150, 1250};
-
-} // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_showWaiting(new QTimer(this)) {
     m_showWaiting->setSingleShot(true);
@@ -25,8 +20,8 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_showWaiting(new QTime
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setIndent(3);
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(left, 0, kRightEdges[part] - left, kHeight);
-        left = kRightEdges[part];
+        label->setGeometry(left, 0, windowcore::kStatusPartEdges[static_cast<std::size_t>(part)] - left, kHeight);
+        left = windowcore::kStatusPartEdges[static_cast<std::size_t>(part)];
         m_parts[static_cast<std::size_t>(part)] = label;
     }
 }
@@ -50,6 +45,7 @@ void StatusBar::setPartText(int part, const QString& text, Paint paint) {
     waiting.reset();
     showWaitingTexts();
     label->setText(text);
+    showWholeTextWhenCut(part);
     // Paint now: a handler may keep the UI thread busy before the event loop gets its turn.
     if (label->isVisible())
         label->repaint();
@@ -71,8 +67,18 @@ void StatusBar::showWaitingTexts() {
         if (waiting) {
             partLabel(part)->setText(*waiting);
             waiting.reset();
+            showWholeTextWhenCut(part);
         }
     }
+}
+
+void StatusBar::showWholeTextWhenCut(int part) {
+    if (part != 0)
+        return;
+    QLabel* label = partLabel(part);
+    const bool cut =
+        label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width() - label->indent();
+    label->setToolTip(cut ? label->text() : QString());
 }
 
 QLabel* StatusBar::partLabel(int part) const {

@@ -15,7 +15,8 @@ class QTimer;
 namespace app {
 
 /// The status bar 状态条1: three sunken parts whose right edges lie at 400, 1150 and 1250
-/// pixels from its left edge (a part reaching past the window is cut off).
+/// pixels from its left edge (a part reaching past the window is cut off). Status part 0 shows its whole
+/// text as a tooltip while the field cuts it.
 class StatusBar : public QWidget {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ public:
 private:
     // Puts every waiting text into its field.
     void showWaitingTexts();
+    // Status part 0's whole text as its tooltip while the field cuts it, no tooltip otherwise.
+    void showWholeTextWhenCut(int part);
 
     std::array<QLabel*, kPartCount> m_parts{};
     std::array<std::optional<QString>, kPartCount> m_waiting{};

@@ -9,6 +9,8 @@
 
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
+#include "window-qt/QtTranslations.h"
+#include "window-qt/WindowClass.h"
 #include "window-qt/StartUpCheck.h"
 #include "os/ProgramDirectory.h"
 #include "os/Version.h"
@@ -29,8 +31,11 @@ int main(int argc, char* argv[]) {
     // Qt names its hidden helper windows after the application; a name apart from the main
     // window's title keeps a search for that title (as desktop automation does) on the window.
     QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
+    // The desktop entry (kestrava.desktop) that the window belongs to, for its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrava"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(os::kVersion));
     QApplication application(argc, argv);
+    app::installChineseQtTexts(application);
     if (const std::optional<int> status = app::refuseToStart())
         return *status;
 
@@ -41,7 +46,9 @@ int main(int argc, char* argv[]) {
         // a folder of the user's own.
         const os::ProgramDirectory programDirectory = os::programDirectory();
         const settings::Settings builtIn = settings::defaults();
-        app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase, builtIn.platform.searchBase);
+        app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase,
+                               builtIn.platform.searchBase);
+        app::nameWindowClass(window);
         window.setUserFolderUnavailable(programDirectory.userFolderUnavailable);
         window.startUp();
         exitCode = application.exec();

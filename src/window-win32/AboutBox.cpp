@@ -15,7 +15,8 @@ protected:
     void create(HWND) override {
         addControl(L"STATIC", fromCoreText(results::aboutText()), SS_LEFT | SS_NOPREFIX, kAboutTextId, 20, 20,
                    kWidth - 40, 24);
-        addControl(L"BUTTON", L"确定", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, kWidth - 100, kHeight - 40, 80, 26);
+        addControl(L"BUTTON", fromCoreText(results::okButtonCaption()), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
+                   kWidth - 100, kHeight - 40, 80, 26);
     }
 
     bool command(HWND, int id, int code) override {

@@ -126,7 +126,7 @@ private:
             m_store->open(history::historyFile(m_programDirectory), false, history::OlderFiles::Refuse);
         if (!opened.opened()) {
             m_store.reset();
-            sayWide(m_problem.empty() ? wide(opened.message) : m_problem);
+            sayWide(m_problem.empty() ? wide(opened.windowMessage) : m_problem);
             return;
         }
         const auto runs = m_store->runs();

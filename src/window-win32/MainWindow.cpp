@@ -26,6 +26,7 @@
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
 #include "web/Transfer.h"
+#include "window-core/WindowLayout.h"
 
 namespace win32window {
 
@@ -35,12 +36,13 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestravaMainWindow";
 constexpr UINT kFetchDoneMessage = WM_APP + 3;
+constexpr int kIconResource = 1; // KestravaIcon.rc
 constexpr UINT_PTR kProgressTimer = 0x4B02;
 constexpr int kProgressRedrawMs = 250;
 constexpr int kProgressWidth = 420;
-constexpr COLORREF kGroupCaptionColour = RGB(0, 0, 255);
-
-enum class Align { Left, Centre, Right };
+COLORREF colourRef(windowcore::Colour colour) {
+    return RGB(colour.red, colour.green, colour.blue);
+}
 
 RECT place(int left, int top, int width, int height) {
     return RECT{left, top, left + width, top + height};
@@ -51,7 +53,9 @@ bool registerWindowClass(WNDPROC procedure) {
     type.cbSize = sizeof type;
     type.lpfnWndProc = procedure;
     type.hInstance = GetModuleHandleW(nullptr);
-    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource));
+    type.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     type.lpszClassName = kWindowClass;
@@ -95,8 +99,8 @@ bool MainWindow::create(bool quitOnClose) {
         return false;
     m_dpi = screenDpi();
     m_font = createChineseFont(12, m_dpi);
-    // The list: 14 pixels character height, normal weight, GB2312.
-    m_listFont = createChineseFont(14, m_dpi);
+    // The list's font as the layout gives it (its character set is always GB2312 here).
+    m_listFont = createChineseFont(windowcore::kListFont.pixelHeight, m_dpi, windowcore::kListFont.bold);
     buildMenuBar();
     // Fixed border: title, system menu and minimise; no maximise, no resizing.
     // Not WS_CLIPCHILDREN: the group boxes leave their inside to the window's background.
@@ -217,126 +221,139 @@ HWND MainWindow::addControl(const wchar_t* type, const std::wstring& text, DWORD
     return control;
 }
 
-void MainWindow::buildLayout() {
-    // Controls inside a group box are given relative to it and made as the window's own
-    // children (their notifications then reach the window), after their group box.
-    RECT group{};
-    int groupIndex = 0;
-    const auto inGroup = [&](int left, int top, int width, int height) {
-        return place(group.left + left, group.top + top, width, height);
-    };
-    const auto addGroup = [&](RECT at, const char* caption) {
-        group = at;
-        HWND box = addControl(L"BUTTON", wide(caption), BS_GROUPBOX, 0, at, 0);
-        // Unthemed, so the caption takes the colour WM_CTLCOLORSTATIC gives it.
-        SetWindowTheme(box, L"", L"");
-        m_groupBoxes[static_cast<std::size_t>(groupIndex++)] = box;
-    };
-    const auto addLabel = [&](RECT at, const char* caption, Align align) {
-        const DWORD alignment = align == Align::Left ? SS_LEFT : align == Align::Centre ? SS_CENTER : SS_RIGHT;
-        addControl(L"STATIC", wide(caption), alignment | SS_CENTERIMAGE | SS_NOPREFIX, 0, at, -1);
-    };
-    const auto addEdit = [&](RECT at, Box box) {
-        HWND edit = addControl(L"EDIT", L"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, at,
-                               kFirstBoxId + static_cast<int>(box));
-        SendMessageW(edit, EM_SETLIMITTEXT, 0, 0); // no limit
-    };
-    const auto addTextBox = [&](RECT at, Box box, bool scrollBar) {
-        // Enter inserts a line break; lines wrap at the box's width; it scrolls as text grows.
-        HWND edit = addControl(L"EDIT", L"",
-                               WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL |
-                                   (scrollBar ? WS_VSCROLL : 0),
-                               WS_EX_CLIENTEDGE, at, kFirstBoxId + static_cast<int>(box));
-        SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-    };
-    const auto addButton = [&](RECT at, const char* caption, int id) {
-        addControl(L"BUTTON", wide(caption), WS_TABSTOP | BS_PUSHBUTTON, 0, at, id);
-    };
-
-    // 过滤设置: the two list filters.
-    addGroup(place(8, 8, 272, 80), "过滤设置");
-    addEdit(inGroup(8, 16, 72, 24), Box::CommissionLow);
-    addLabel(inGroup(88, 16, 16, 24), "--", Align::Left);
-    addEdit(inGroup(112, 16, 72, 24), Box::CommissionHigh);
-    addButton(inGroup(192, 16, 72, 24), "佣金过滤", kCommissionFilterButtonId);
-    addEdit(inGroup(8, 48, 72, 24), Box::ExpenditureLow);
-    addLabel(inGroup(88, 48, 16, 24), "--", Align::Left);
-    addEdit(inGroup(112, 48, 72, 24), Box::ExpenditureHigh);
-    addButton(inGroup(192, 48, 72, 24), "支出过滤", kExpenditureFilterButtonId);
-
-    // 采集设置: the collection criteria.
-    addGroup(place(8, 96, 272, 176), "采集设置");
-    addLabel(inGroup(8, 16, 48, 24), "佣金比例", Align::Right);
-    addEdit(inGroup(64, 16, 64, 24), Box::RateLow);
-    addLabel(inGroup(136, 16, 24, 24), "% --", Align::Centre);
-    addEdit(inGroup(176, 16, 64, 24), Box::RateHigh);
-    addLabel(inGroup(248, 16, 8, 24), "%", Align::Centre);
-    addLabel(inGroup(8, 48, 48, 24), "月销量", Align::Right);
-    addEdit(inGroup(64, 48, 64, 24), Box::MonthlySales);
-    addLabel(inGroup(144, 48, 24, 24), "页数", Align::Left);
-    addEdit(inGroup(176, 48, 80, 24), Box::PagesPerKeyword);
-    addLabel(inGroup(8, 80, 120, 24), "采集活动剩余天数大于", Align::Right);
-    addEdit(inGroup(136, 80, 64, 24), Box::DaysLeft);
-    addLabel(inGroup(208, 80, 48, 24), "天的宝贝", Align::Right);
-    addLabel(inGroup(8, 112, 48, 24), "价格范围", Align::Right);
-    addEdit(inGroup(64, 112, 72, 24), Box::PriceLow);
-    addLabel(inGroup(144, 112, 16, 24), "--", Align::Left);
-    addEdit(inGroup(168, 112, 88, 24), Box::PriceHigh);
-    addLabel(inGroup(8, 144, 48, 24), "采集范围", Align::Right);
-    // A drop-down list: only the listed entries can be picked. Its window height includes the
-    // opened list; the closed field is made 20 pixels high below.
-    RECT comboPlace = inGroup(64, 144, 192, 20);
-    comboPlace.bottom = comboPlace.top + 200;
-    HWND combo = addControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, comboPlace, kShopTypeId);
-    for (const char* entry : {"所有宝贝", "淘宝", "天猫"})
-        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(entry).c_str()));
-    SendMessageW(combo, CB_SETCURSEL, 0, 0);
-    // The closed field's height follows the entries' height: set it until the field measures 20
-    // pixels (the system may add borders of its own).
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        RECT field{};
-        GetWindowRect(combo, &field);
-        const int change = px(20) - (field.bottom - field.top);
-        const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-        if (change == 0 || itemHeight <= 0 || itemHeight + change <= 0)
-            break;
-        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + change);
-        SetWindowPos(combo, nullptr, 0, 0, px(192), px(200), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+int controlId(const windowcore::ControlLayout& control) {
+    if (control.box)
+        return kFirstBoxId + static_cast<int>(*control.box);
+    switch (control.action) {
+    case windowcore::Action::CommissionFilter:
+        return kCommissionFilterButtonId;
+    case windowcore::Action::ExpenditureFilter:
+        return kExpenditureFilterButtonId;
+    case windowcore::Action::KeywordFilter:
+        return kKeywordFilterButtonId;
+    case windowcore::Action::FetchFilterKeywords:
+        return kFetchButtonId;
+    case windowcore::Action::StartCollection:
+        return kStartButtonId;
+    case windowcore::Action::ExportLinks:
+        return kExportLinksButtonId;
+    case windowcore::Action::None:
+        break;
     }
+    switch (control.kind) {
+    case windowcore::ControlKind::ComboBox:
+        return kShopTypeId;
+    case windowcore::ControlKind::ResultsList:
+        return kResultsListId;
+    case windowcore::ControlKind::StatusBar:
+        return kStatusBarId;
+    case windowcore::ControlKind::GroupBox:
+        return 0;
+    default:
+        return -1;
+    }
+}
 
-    // 过滤关键词: the filter keyword list.
-    addGroup(place(8, 280, 272, 144), "过滤关键词");
-    addTextBox(inGroup(8, 16, 248, 88), Box::FilterKeywords, true);
-    addButton(inGroup(40, 112, 72, 24), "关键词过滤", kKeywordFilterButtonId);
-    addButton(inGroup(144, 112, 72, 24), "在线获取", kFetchButtonId);
+namespace {
 
-    // 采集关键词: the search keywords, one per line.
-    addGroup(place(8, 432, 272, 144), "采集关键词");
-    addTextBox(inGroup(8, 16, 248, 112), Box::SearchKeywords, false);
+DWORD labelAlignment(windowcore::Align align) {
+    return align == windowcore::Align::Left ? SS_LEFT : align == windowcore::Align::Centre ? SS_CENTER : SS_RIGHT;
+}
 
-    RECT listPlace = place(288, 16, 952, 600);
-    listPlace = RECT{px(listPlace.left), px(listPlace.top), px(listPlace.right), px(listPlace.bottom)};
-    m_results.create(m_window, kResultsListId, listPlace, m_listFont, m_dpi);
+} // namespace
 
-    addButton(place(40, 592, 72, 24), "开始采集", kStartButtonId);
-    addButton(place(152, 592, 72, 24), "导出网址", kExportLinksButtonId);
-
-    // 状态条1 docks along the client area's bottom by itself; its parts reach past the window.
-    m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)),
-                                  GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(m_statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-    std::array<int, results::kStatusPartCount> edges{};
-    for (std::size_t part = 0; part < edges.size(); ++part)
-        edges[part] = px(kStatusPartEdges[part]);
-    SendMessageW(m_statusBar, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-    SendMessageW(m_statusBar, WM_SIZE, 0, 0);
+void MainWindow::buildLayout() {
+    // Every control from the one layout table, in its order (the tab order). Controls inside a
+    // group box are made as the window's own children (their notifications then reach the
+    // window), after their group box, at its place added to theirs.
+    for (const windowcore::ControlLayout& control : windowcore::layout()) {
+        const windowcore::Rect at = windowcore::placeInClientArea(control);
+        const RECT area = place(at.left, at.top, at.width, at.height);
+        const int id = controlId(control);
+        const std::wstring caption = fromCoreText(control.caption);
+        switch (control.kind) {
+        case windowcore::ControlKind::GroupBox: {
+            HWND box = addControl(L"BUTTON", caption, BS_GROUPBOX, 0, area, id);
+            // Unthemed, so the caption takes the colour WM_CTLCOLORSTATIC gives it.
+            SetWindowTheme(box, L"", L"");
+            m_groupBoxes.push_back(box);
+            break;
+        }
+        case windowcore::ControlKind::Label:
+            addControl(L"STATIC", caption, labelAlignment(control.align) | SS_CENTERIMAGE | SS_NOPREFIX, 0, area, id);
+            break;
+        case windowcore::ControlKind::LineEdit: {
+            HWND edit = addControl(L"EDIT", L"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, area, id);
+            SendMessageW(edit, EM_SETLIMITTEXT, 0, 0); // no limit
+            break;
+        }
+        case windowcore::ControlKind::TextBox: {
+            // Enter inserts a line break; lines wrap at the box's width; it scrolls as text grows.
+            HWND edit = addControl(L"EDIT", L"",
+                                   WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL |
+                                       (control.verticalScrollBar ? WS_VSCROLL : 0),
+                                   WS_EX_CLIENTEDGE, area, id);
+            SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+            break;
+        }
+        case windowcore::ControlKind::Button:
+            addControl(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, area, id);
+            break;
+        case windowcore::ControlKind::ComboBox:
+            addShopTypeCombo(area, id);
+            break;
+        case windowcore::ControlKind::ResultsList:
+            m_results.create(m_window, id, RECT{px(area.left), px(area.top), px(area.right), px(area.bottom)},
+                             m_listFont, m_dpi);
+            break;
+        case windowcore::ControlKind::StatusBar:
+            addStatusBar(id);
+            break;
+        }
+    }
 
     for (int box = 0; box < results::kBoxCount; ++box)
         setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
     for (int part = 0; part < results::kStatusPartCount; ++part)
         setStatusText(part, results::initialStatusText(part), false);
     m_port->rememberShopTypeSelection(shopTypeSelection());
+}
+
+void MainWindow::addShopTypeCombo(RECT area, int id) {
+    // A drop-down list: only the listed entries can be picked. Its window height includes the
+    // opened list; the closed field is made as high as the layout says below.
+    const int fieldHeight = area.bottom - area.top;
+    const int width = area.right - area.left;
+    area.bottom = area.top + 200;
+    HWND combo = addControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, area, id);
+    for (const std::string& entry : windowcore::shopEntries())
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fromCoreText(entry).c_str()));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    // The closed field's height follows the entries' height: set it until the field measures
+    // what the layout gives (the system may add borders of its own).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT field{};
+        GetWindowRect(combo, &field);
+        const int change = px(fieldHeight) - (field.bottom - field.top);
+        const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        if (change == 0 || itemHeight <= 0 || itemHeight + change <= 0)
+            break;
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + change);
+        SetWindowPos(combo, nullptr, 0, 0, px(width), px(200), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void MainWindow::addStatusBar(int id) {
+    // 状态条1 docks along the client area's bottom by itself; its parts reach past the window.
+    m_statusBar =
+        CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS, 0, 0, 0, 0, m_window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    std::array<int, results::kStatusPartCount> edges{};
+    for (std::size_t part = 0; part < edges.size(); ++part)
+        edges[part] = px(windowcore::kStatusPartEdges[part]);
+    SendMessageW(m_statusBar, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    SendMessageW(m_statusBar, WM_SIZE, 0, 0);
 }
 
 void MainWindow::startUp() {
@@ -421,10 +438,34 @@ void MainWindow::setStatusText(int part, const std::string& text, bool paintNow)
     if (part < 0 || part >= results::kStatusPartCount)
         return;
     m_statusTexts[static_cast<std::size_t>(part)] = fromCoreText(text);
-    SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(part),
-                 reinterpret_cast<LPARAM>(m_statusTexts[static_cast<std::size_t>(part)].c_str()));
+    const std::wstring& shown = m_statusTexts[static_cast<std::size_t>(part)];
+    SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown.c_str()));
+    // Status part 0's whole text as its tooltip while the part cuts it.
+    if (part == 0)
+        SendMessageW(m_statusBar, SB_SETTIPTEXTW, 0,
+                     reinterpret_cast<LPARAM>(statusPartCuts(part, shown) ? shown.c_str() : L""));
     if (paintNow)
         UpdateWindow(m_statusBar);
+}
+
+bool MainWindow::statusPartCuts(int part, const std::wstring& text) const {
+    RECT area{};
+    if (!SendMessageW(m_statusBar, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&area)))
+        return false;
+    HDC dc = GetDC(m_statusBar);
+    HGDIOBJ before = SelectObject(dc, m_font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, before);
+    ReleaseDC(m_statusBar, dc);
+    // The field's borders and the room the control leaves before the text.
+    return size.cx > (area.right - area.left) - px(6);
+}
+
+std::wstring MainWindow::statusTip(int part) const {
+    std::array<wchar_t, 1024> tip{};
+    SendMessageW(m_statusBar, SB_GETTIPTEXTW, MAKEWPARAM(part, tip.size()), reinterpret_cast<LPARAM>(tip.data()));
+    return tip.data();
 }
 
 std::wstring MainWindow::statusText(int part) const {
@@ -693,7 +734,7 @@ LRESULT MainWindow::colourStatic(HDC dc, HWND control) {
     bool groupCaption = false;
     for (HWND box : m_groupBoxes)
         groupCaption = groupCaption || box == control;
-    SetTextColor(dc, groupCaption ? kGroupCaptionColour : RGB(0, 0, 0));
+    SetTextColor(dc, colourRef(groupCaption ? windowcore::kGroupCaptionColour : windowcore::kTextColour));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }

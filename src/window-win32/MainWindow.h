@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -20,6 +21,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "web/PlainGet.h"
+#include "window-core/WindowLayout.h"
 
 namespace collector {
 class CollectionRun;
@@ -51,6 +53,10 @@ enum ControlId : int {
     kHistoryMenuItem,        // 历史, the menu bar's entry that opens the history menu
 };
 
+/// The id a control of the layout table gets: its box's, its action's or its kind's; 0 for a
+/// group box and -1 for a label, which are found by their captions.
+int controlId(const windowcore::ControlLayout& control);
+
 /// The program's one window, natively: the menu bar at the top (设置…, 历史, 关于 and the run's
 /// progress at its right end); below it the client area of kWidth x kHeight with the list
 /// filters, collection settings, filter keywords and search keywords down the left, the results
@@ -58,10 +64,8 @@ enum ControlId : int {
 /// through port(); the controls work in UTF-16. Used on the thread that made it.
 class MainWindow {
 public:
-    static constexpr int kWidth = 1246;
-    static constexpr int kHeight = 638;
-    /// The status bar parts' right edges.
-    static constexpr std::array<int, results::kStatusPartCount> kStatusPartEdges = {400, 1150, 1250};
+    static constexpr int kWidth = windowcore::kClientWidth;
+    static constexpr int kHeight = windowcore::kClientHeight;
 
     /// `state` must outlive the window. `programDirectory` holds data/filtration.ini,
     /// data/settings.toml and the files a run writes; `keywordBaseUrl` is the keyword server,
@@ -110,6 +114,8 @@ public:
     void setStartButtonEnabled(bool enabled);
     /// Sets a status part's text; `paintNow` paints it before returning.
     void setStatusText(int part, const std::string& text, bool paintNow = true);
+    /// The tooltip of a status part: part 0's whole text while the part cuts it, else empty.
+    std::wstring statusTip(int part) const;
     /// The text of a status part as the status bar holds it.
     std::wstring statusText(int part) const;
     bool runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen);
@@ -133,6 +139,10 @@ private:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void buildMenuBar();
     void buildLayout();
+    void addShopTypeCombo(RECT area, int id);
+    void addStatusBar(int id);
+    /// True when status part `part` is too narrow for `text`.
+    bool statusPartCuts(int part, const std::wstring& text) const;
     HWND addControl(const wchar_t* type, const std::wstring& text, DWORD style, DWORD exStyle, RECT place, int id);
     void onCommand(int id, int code, HWND from);
     bool onNotify(const NMHDR& header, LRESULT& result);
@@ -164,7 +174,7 @@ private:
     HFONT m_font = nullptr;
     HFONT m_listFont = nullptr;
     int m_dpi = 96;
-    std::array<HWND, 4> m_groupBoxes{};
+    std::vector<HWND> m_groupBoxes;
     std::map<UINT, std::wstring> m_menuCaptions; // by command, the entries drawn by the window
     ResultsView m_results;
     std::array<std::wstring, results::kStatusPartCount> m_statusTexts;

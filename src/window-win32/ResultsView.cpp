@@ -6,12 +6,6 @@
 #include "results/WindowTexts.h"
 
 namespace win32window {
-namespace {
-
-constexpr std::array<int, results::kColumnCount> kColumnWidths = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
-
-} // namespace
-
 void ResultsView::create(HWND parent, int id, RECT place, HFONT font, int dpi) {
     // No LVS_SHOWSELALWAYS: the selection shows only while the list has the focus.
     m_handle = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -20,15 +14,17 @@ void ResultsView::create(HWND parent, int id, RECT place, HFONT font, int dpi) {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ListView_SetExtendedListViewStyle(m_handle, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
-    ListView_SetBkColor(m_handle, RGB(255, 255, 255));
-    ListView_SetTextBkColor(m_handle, RGB(255, 255, 255));
-    ListView_SetTextColor(m_handle, RGB(0, 0, 0));
+    const windowcore::Colour back = windowcore::kListBackground;
+    const windowcore::Colour text = windowcore::kTextColour;
+    ListView_SetBkColor(m_handle, RGB(back.red, back.green, back.blue));
+    ListView_SetTextBkColor(m_handle, RGB(back.red, back.green, back.blue));
+    ListView_SetTextColor(m_handle, RGB(text.red, text.green, text.blue));
     for (int column = 0; column < results::kColumnCount; ++column) {
         std::wstring caption = fromCoreText(results::columnCaption(column));
         LVCOLUMNW entry{};
         entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         entry.fmt = LVCFMT_LEFT;
-        entry.cx = MulDiv(kColumnWidths[static_cast<std::size_t>(column)], dpi, 96);
+        entry.cx = MulDiv(windowcore::kColumnWidths[static_cast<std::size_t>(column)], dpi, 96);
         entry.pszText = caption.data();
         entry.iSubItem = column;
         ListView_InsertColumn(m_handle, column, &entry);

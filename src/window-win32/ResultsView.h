@@ -12,6 +12,7 @@
 
 #include "history/NewRowMarks.h"
 #include "results/RowStore.h"
+#include "window-core/WindowLayout.h"
 
 namespace win32window {
 
@@ -27,11 +28,12 @@ namespace win32window {
 class ResultsView {
 public:
     enum class Appends { AnnounceNow, MayWait };
-    static constexpr int kAppendPauseMs = 100;
+    static constexpr int kAppendPauseMs = windowcore::kAppendPauseMs;
     /// The timer of the parent window that announces rows that waited.
     static constexpr UINT_PTR kAnnounceTimer = 0x4B01;
     /// The background of a row whose link no earlier run recorded (addNewLinks).
-    static constexpr COLORREF kNewRowBackground = RGB(255, 246, 210);
+    static constexpr COLORREF kNewRowBackground =
+        RGB(windowcore::kNewRowBackground.red, windowcore::kNewRowBackground.green, windowcore::kNewRowBackground.blue);
 
     ResultsView() = default;
     ResultsView(const ResultsView&) = delete;

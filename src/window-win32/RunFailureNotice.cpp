@@ -4,6 +4,8 @@
 
 #include "window-win32/Fonts.h"
 #include "window-win32/WideText.h"
+#include "results/WindowTexts.h"
+#include "window-core/WindowLayout.h"
 
 namespace win32window {
 namespace {
@@ -11,8 +13,13 @@ namespace {
 constexpr wchar_t kNoticeClass[] = L"KestravaRunFailureNotice";
 constexpr int kOkButton = 1;
 // The notice's client width and the height of one line of its text, at 96 dpi.
-constexpr int kWidth = 620;
+constexpr int kNoticeWidth = 620;
+constexpr int kNoticeHeight = 150;
 constexpr int kLineHeight = 17;
+
+windowcore::Rect rectOf(const RECT& area) {
+    return windowcore::Rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
 
 } // namespace
 
@@ -46,6 +53,20 @@ void RunFailureNotice::runStarting() {
         ShowWindow(m_notice, SW_HIDE);
 }
 
+void RunFailureNotice::place() {
+    // As the layout places it: centred over the main window, on the work area of its screen.
+    RECT owner{};
+    GetWindowRect(m_owner, &owner);
+    RECT notice{};
+    GetWindowRect(m_notice, &notice);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(m_owner, MONITOR_DEFAULTTONEAREST), &screen);
+    const windowcore::Rect at = windowcore::centredOver(rectOf(owner), notice.right - notice.left,
+                                                        notice.bottom - notice.top, rectOf(screen.rcWork));
+    SetWindowPos(m_notice, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK RunFailureNotice::noticeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
@@ -72,6 +93,8 @@ void RunFailureNotice::runEnded() {
         m_text += (m_text.empty() ? std::wstring() : std::wstring(L"\r\n")) + fromCoreText(line);
     const int dpi = screenDpi();
     const auto px = [dpi](int value) { return MulDiv(value, dpi, 96); };
+    // The text beside the warning icon, at its left.
+    const int textLeft = windowcore::kNoticePlacement.warningIcon ? 58 : 12;
     if (m_notice == nullptr) {
         WNDCLASSEXW type{};
         type.cbSize = sizeof type;
@@ -81,20 +104,23 @@ void RunFailureNotice::runEnded() {
         type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         type.lpszClassName = kNoticeClass;
         RegisterClassExW(&type); // fails harmlessly when already registered
-        RECT ownerPlace{};
-        GetWindowRect(m_owner, &ownerPlace);
         // Owned by the main window: above it, gone with it, and not a window of its own in
-        // the task bar.
-        m_notice =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, kNoticeClass, L"Kestrava",
-                            WS_POPUP | WS_CAPTION | WS_SYSMENU, ownerPlace.left + px(60), ownerPlace.top + px(80),
-                            px(kWidth), px(150), m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        // the task bar. Placed below, each time it shows.
+        m_notice = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, kNoticeClass, L"Kestrava",
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, px(kNoticeWidth), px(kNoticeHeight),
+                                   m_owner, nullptr, GetModuleHandleW(nullptr), nullptr);
         m_font = createChineseFont(12, dpi);
-        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(12), px(12), px(kWidth - 30),
-                                  px(60), m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
-        m_ok = CreateWindowExW(0, L"BUTTON", fromCoreText(collector::pageFailureNoticeButton()).c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(kWidth / 2 - 50), px(80), px(88),
-                               px(26), m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)),
+        m_label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, px(textLeft), px(12),
+                                  px(kNoticeWidth - textLeft - 18), px(60), m_notice, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        if (windowcore::kNoticePlacement.warningIcon) {
+            m_icon = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ICON, px(14), px(14), px(32), px(32),
+                                     m_notice, nullptr, GetModuleHandleW(nullptr), nullptr);
+            SendMessageW(m_icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
+        }
+        m_ok = CreateWindowExW(0, L"BUTTON", fromCoreText(results::okButtonCaption()).c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, px(kNoticeWidth / 2 - 44), px(80),
+                               px(88), px(26), m_notice, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkButton)),
                                GetModuleHandleW(nullptr), nullptr);
         SendMessageW(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
         SendMessageW(m_ok, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
@@ -102,14 +128,14 @@ void RunFailureNotice::runEnded() {
     // As tall as its lines (a reason may take two), the button below them.
     const int lineCount = static_cast<int>(lines.size());
     const int labelHeight = kLineHeight * (lineCount + 1);
-    MoveWindow(m_label, px(12), px(12), px(kWidth - 30), px(labelHeight), FALSE);
-    MoveWindow(m_ok, px(kWidth / 2 - 50), px(20 + labelHeight), px(88), px(26), FALSE);
-    RECT place{};
-    GetWindowRect(m_notice, &place);
-    RECT frame{0, 0, px(kWidth), px(20 + labelHeight + 26 + 12)};
+    MoveWindow(m_label, px(textLeft), px(12), px(kNoticeWidth - textLeft - 18), px(labelHeight), FALSE);
+    MoveWindow(m_ok, px(kNoticeWidth / 2 - 44), px(20 + labelHeight), px(88), px(26), FALSE);
+    RECT frame{0, 0, px(kNoticeWidth), px(20 + labelHeight + 26 + 12)};
     AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
-    MoveWindow(m_notice, place.left, place.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    SetWindowPos(m_notice, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowTextW(m_label, m_text.c_str());
+    place();
     // Beside the window, not in its way: shown without taking the focus.
     ShowWindow(m_notice, SW_SHOWNOACTIVATE);
 }

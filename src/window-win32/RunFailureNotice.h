@@ -34,11 +34,15 @@ public:
     HWND notice() const { return m_notice; }
     /// Its button.
     HWND okButton() const { return m_ok; }
+    /// The warning icon beside the text, null until the notice was made.
+    HWND icon() const { return m_icon; }
     /// The text it shows now.
     const std::wstring& text() const { return m_text; }
 
 private:
     class Listener;
+    /// Centred over the owner as the layout says (windowcore::kNoticePlacement).
+    void place();
     static LRESULT CALLBACK noticeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_owner;
@@ -46,6 +50,7 @@ private:
     HWND m_notice = nullptr;
     HWND m_label = nullptr;
     HWND m_ok = nullptr;
+    HWND m_icon = nullptr;
     HFONT m_font = nullptr;
     std::wstring m_text;
 };

@@ -113,7 +113,6 @@ TEST(RunCounts, TheFailureLinesNameEveryCauseItsFirstReasonAndWarnOfPagesThatAre
         EXPECT_EQ(collector::firstReasonLines(counts), c.terminalLines);
         EXPECT_EQ(collector::notAResultPageWarning(counts).empty(), counts.notAResultPage == 0);
     }
-    EXPECT_EQ(collector::pageFailureNoticeButton(), text::utf8ToGbk("确定"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <latch>
@@ -392,6 +393,17 @@ TEST_P(RefusedFiles, AreRefusedWithAReasonAndLeftAsTheyWere) {
     EXPECT_EQ(outcome.status, c.status) << outcome.message;
     EXPECT_NE(outcome.message.find(c.messagePart), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(os::utf8Path(file)), std::string::npos) << outcome.message;
+    // The windows say it in Chinese: beside the file's name and the program's, no Latin word.
+    std::string windowWords = outcome.windowMessage;
+    const std::string name = os::utf8Path(file);
+    ASSERT_NE(windowWords.find(name), std::string::npos) << outcome.windowMessage;
+    windowWords.erase(windowWords.find(name), name.size());
+    for (std::size_t at; (at = windowWords.find("Kestrava")) != std::string::npos;)
+        windowWords.erase(at, 8);
+    EXPECT_EQ(std::count_if(windowWords.begin(), windowWords.end(),
+                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }),
+              0)
+        << outcome.windowMessage;
     // Byte for byte as it was, and nothing made beside it: no log, no shared memory, no journal.
     EXPECT_TRUE(os::readWholeFile(file) == before) << "the file's bytes changed";
     EXPECT_EQ(entries(folder), namesBefore);

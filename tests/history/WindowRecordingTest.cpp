@@ -153,7 +153,7 @@ TEST_F(WindowRecordingTest, SaysWhyNothingIsRecorded) {
     history::WindowRecording recording(m_window, elsewhere);
     recording.applySettings({});
     EXPECT_FALSE(recording.recording());
-    EXPECT_EQ(recording.problem(), "not recording: there is no folder " + (elsewhere / "data").string());
+    EXPECT_EQ(recording.problem(), "不记录采集：文件夹 " + (elsewhere / "data").string() + " 不存在");
     // The folder made later is used by the next run.
     fs::create_directory(elsewhere / "data");
     collect(recording, {row("a")});

@@ -94,6 +94,20 @@ collect() {
     echo "package-test: $program collected $rows rows"
 }
 
+# The programs carry no platform address of their own (the sample platform's is the build
+# tree's only): without one named, kestrava-collect says where to name it and ends with 2.
+no_builtin_address() {
+    local program=$1 code=0
+    shift
+    for binary in "$program" "$@"; do
+        ! grep -q -F '127.0.0.1:18080' "$binary" || fail "$binary carries the sample platform's address"
+    done
+    "$program" 男装 >"$work/none.out" 2>"$work/none.err" || code=$?
+    [ "$code" -eq 2 ] || fail "$program without a platform address exited with $code"
+    grep -q -- '--search-base' "$work/none.err" && grep -q 'platform.search_base' "$work/none.err" ||
+        fail "$program did not say where to name the platform address: $(cat "$work/none.err")"
+}
+
 case "$kind" in
 install)
     prefix="$work/prefix"
@@ -109,6 +123,7 @@ install)
     done
     export HOME="$work/home" XDG_DATA_HOME="$work/data-home"
     mkdir "$HOME"
+    no_builtin_address "$prefix/bin/kestrava-collect" "$prefix/bin/kestrava"
     collect "$prefix/bin/kestrava-collect"
     [ -s "$XDG_DATA_HOME/kestrava/data/filtration.ini" ] || fail "the filter keyword list was not stored in \$XDG_DATA_HOME"
     [ -z "$(ls -A "$prefix/share/kestrava/data")" ] || fail "the program wrote into the installed data folder"
@@ -125,6 +140,8 @@ tarball)
     # A home without a kestrava folder: the unpacked folder itself must be used.
     export HOME="$work/home" XDG_DATA_HOME=
     mkdir "$HOME"
+    no_builtin_address "$folder/kestrava-collect" "$folder/kestrava"
+    [ ! -e "$folder/data/settings.toml" ] || fail "the archive carries the build tree's settings file"
     collect "$folder/kestrava-collect"
     [ -s "$folder/data/filtration.ini" ] || fail "the filter keyword list was not stored beside the program"
     [ ! -e "$HOME/.local/share/kestrava" ] || fail "a per-user folder was made although data/ is beside the program"
@@ -149,6 +166,7 @@ deb)
     # A user's first start: the program's files go to the user's folder, never under /usr.
     export HOME="$work/home" XDG_DATA_HOME=
     mkdir "$HOME"
+    no_builtin_address /usr/bin/kestrava-collect /usr/bin/kestrava
     collect /usr/bin/kestrava-collect
     [ -s "$HOME/.local/share/kestrava/data/filtration.ini" ] || fail "the filter keyword list was not stored in the user's folder"
     [ -z "$(ls -A /usr/share/kestrava/data)" ] || fail "the program wrote into /usr/share/kestrava/data"

@@ -65,6 +65,8 @@ TEST_F(SettingsFileTest, ReadsEveryKey) {
     const fs::path file = write("[platform]\n"
                                 "search_base = \"http://search.test:8080/\"\n"
                                 "keyword_base = \"https://keywords.test\"\n"
+                                "cookies_file = \"/home/me/导出/cookies.txt\"\n"
+                                "user_agent = \"Mozilla/5.0 (X11; Linux x86_64)\"\n"
                                 "[pace]\n"
                                 "interval_ms = 1500\n"
                                 "jitter_ms = 250\n"
@@ -75,7 +77,9 @@ TEST_F(SettingsFileTest, ReadsEveryKey) {
                                 "user = \"张三\"\n"
                                 "[history]\n"
                                 "keep = false\n"
-                                "keep_days = 30\n");
+                                "keep_days = 30\n"
+                                "[window]\n"
+                                "restore_last_run = false\n");
     const settings::FileReading reading = settings::readSettingsFile(file, fallback());
     ASSERT_FALSE(reading.problem) << reading.problem->reason;
     const settings::Settings& v = reading.values;
@@ -90,6 +94,9 @@ TEST_F(SettingsFileTest, ReadsEveryKey) {
     EXPECT_TRUE(v.proxy.password.empty());
     EXPECT_FALSE(v.history.keep);
     EXPECT_EQ(v.history.keepDays, 30);
+    EXPECT_FALSE(v.window.restoreLastRun);
+    EXPECT_EQ(v.identity.cookiesFile, text::gbk("/home/me/导出/cookies.txt"));
+    EXPECT_EQ(v.identity.userAgent, "Mozilla/5.0 (X11; Linux x86_64)");
 }
 
 TEST_F(SettingsFileTest, KeysLeftOutKeepTheirFallback) {
@@ -263,7 +270,8 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::RetryWaitMs, "60001", false},
         {Key::SearchBase, "http://a", true},
         {Key::SearchBase, "HTTPS://a.test:443/base", true},
-        {Key::SearchBase, "", false},
+        {Key::SearchBase, "", true}, // not named yet
+        {Key::KeywordBase, "", true},
         {Key::SearchBase, "http://a b", false},
         {Key::SearchBase, "http://user@a.test", false},
         {Key::KeywordBase, "https://", false},
@@ -286,6 +294,17 @@ TEST(SettingsValues, EachKeyAcceptsWhatItCanUse) {
         {Key::HistoryKeepDays, "0", true},
         {Key::HistoryKeepDays, "36500", true},
         {Key::HistoryKeepDays, "36501", false},
+        {Key::CookiesFile, "", true},
+        {Key::CookiesFile, "/home/me/cookies.txt", true},
+        {Key::CookiesFile, "cookies\n.txt", false},
+        {Key::UserAgent, "Mozilla/5.0 (X11; Linux x86_64)", true},
+        {Key::UserAgent, "", false},
+        {Key::UserAgent, "two\r\nX-Forged: 1", false},
+        {Key::UserAgent, "tab\there", false},
+        {Key::UserAgent, "Agent \xB2\xE2\xCA\xD4", false}, // not ASCII
+        {Key::RestoreLastRun, "true", true},
+        {Key::RestoreLastRun, "false", true},
+        {Key::RestoreLastRun, "yes", false},
     };
     for (const TypedValue& typed : cases) {
         const std::string problem = settings::problemWith(typed.key, typed.text);
@@ -311,6 +330,9 @@ settings::Settings edited() {
     values.proxy.password = "never-written";
     values.history.keep = false;
     values.history.keepDays = 14;
+    values.identity.cookiesFile = "cookies.txt";
+    values.identity.userAgent = "Kestrava-Test/1.0";
+    values.window.restoreLastRun = false;
     return values;
 }
 
@@ -330,12 +352,15 @@ TEST_F(SettingsFileTest, SavingKeepsCommentsAndLayoutAndReadsBackTheSameValues) 
                                                      "[platform]   # where\n"
                                                      "search_base = \"http://new-search.test:81\"   # the old one\n"
                                                      "keyword_base = \"http://fallback-keywords.test:2\"\n"
+                                                     "cookies_file = \"cookies.txt\"\n"
+                                                     "user_agent = \"Kestrava-Test/1.0\"\n"
                                                      "\n");
     EXPECT_NE(saved.find("  interval_ms = 700 # hex\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("retries=4\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("# end of pace\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\n[proxy]\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\n[history]\nkeep = false\nkeep_days = 14\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n[window]\nrestore_last_run = false\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("never-written"), std::string::npos);
     EXPECT_FALSE(fs::exists(file.string() + ".bak"));
 

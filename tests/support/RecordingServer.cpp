@@ -12,7 +12,8 @@ RecordingServer::RecordingServer(Handler handler) : m_server(std::make_unique<ht
             std::lock_guard lock(m_mutex);
             m_requests.push_back(
                 RecordedRequest{request.target, request.get_header_value("Cookie"), request.has_header("Cookie"),
-                                request.get_header_value("Proxy-Authorization"), std::chrono::steady_clock::now()});
+                                request.get_header_value("Proxy-Authorization"), std::chrono::steady_clock::now(),
+                                request.get_header_value("User-Agent")});
         }
         // Closing after each answer lets stop() return at once instead of waiting out the
         // keep-alive time of connections the client keeps for reuse.

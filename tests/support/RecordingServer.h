@@ -23,6 +23,7 @@ struct RecordedRequest {
     bool hadCookieHeader = false;
     std::string proxyAuthorization; // the Proxy-Authorization header; empty when there was none
     std::chrono::steady_clock::time_point arrival;
+    std::string userAgent; // the User-Agent header; empty when there was none
 };
 
 /// A real HTTP server on an ephemeral 127.0.0.1 port that answers every GET through a

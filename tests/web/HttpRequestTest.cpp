@@ -95,6 +95,31 @@ TEST_F(HttpRequestTest, CookieHeaderComesFirstWhenTheCookieTextIsNotEmpty) {
     EXPECT_EQ(lines[1], "Accept: */*");
 }
 
+TEST_F(HttpRequestTest, TheUserAgentSetGoesOutInTheDefaultsPlaceAndCopiesKeepIt) {
+    RawListener listener([](const std::string&) { return ok(); });
+    const std::string url = listener.baseUrl() + "/ua";
+    web::HttpRequest own("Kestrava/1.0 (X11; test)");
+    std::string cookies = "a=1";
+    std::string block;
+    own.get(url, &cookies, nullptr, &block);
+    own.copy()->get(url);
+    ASSERT_EQ(listener.heads().size(), 2u);
+    const std::vector<std::string> expected = {"Cookie: a=1",
+                                               "Accept: */*",
+                                               "Referer: " + url,
+                                               "Accept-Language: zh-cn",
+                                               "User-Agent: Kestrava/1.0 (X11; test)",
+                                               kContentType};
+    EXPECT_THAT(headersAfterHost(listener.heads()[0]), ElementsAreArray(expected));
+    EXPECT_EQ(requestHeader(listener.heads()[1], "User-Agent"), "Kestrava/1.0 (X11; test)");
+    EXPECT_NE(block.find("\r\nUser-Agent: Kestrava/1.0 (X11; test)\r\n"), std::string::npos);
+    // A User-Agent line of the caller's header block still wins.
+    std::string callerBlock = "User-Agent: caller";
+    own.get(url, nullptr, nullptr, &callerBlock);
+    ASSERT_EQ(listener.heads().size(), 3u);
+    EXPECT_EQ(requestHeader(listener.heads()[2], "User-Agent"), "caller");
+}
+
 struct HeaderBlockCase {
     const char* name;
     std::string block;

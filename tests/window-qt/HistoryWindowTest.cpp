@@ -237,7 +237,7 @@ private slots:
         const auto lines = history::diffRuns(*runOne, *store.rows(2));
         QVERIFY(!lines.empty());
         QCOMPARE(dialog->diffTable()->rowCount(), static_cast<int>(lines.size()));
-        QCOMPARE(dialog->diffTable()->item(0, 0)->text(), qs("new"));
+        QCOMPARE(dialog->diffTable()->item(0, 0)->text(), qs("新增"));
         QCOMPARE(dialog->diffTable()->item(0, 1)->text(), app::fromCoreText(lines[0].link));
 
         const fs::path diffFile = m_dir->path() / "diff.csv";
@@ -269,7 +269,7 @@ private slots:
     void openingAndClosingTheWindowWritesNothing() {
         // init()'s window has started up and applied its settings; the dialog looks too.
         m_window->window.history().openDialog();
-        QVERIFY(m_window->window.history().dialog()->message().contains(qs("no history yet")));
+        QVERIFY(m_window->window.history().dialog()->message().contains(qs("还没有采集记录")));
         m_window.reset();
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QVERIFY2(!fs::exists(historyFile().string() + suffix), suffix);
@@ -361,7 +361,7 @@ private slots:
         QVERIFY(model().rowCount() > 0);
         // Said after the run's own end text, which would hide it.
         QTRY_COMPARE_WITH_TIMEOUT(m_window->window.statusText(0),
-                                  qs("采集记录写入失败：the run's record could not be begun: no new runs"), 10000);
+                                  qs("采集记录写入失败：无法开始记录本次采集：no new runs"), 10000);
     }
 
     void anOlderFileIsBroughtUpToDateByTheNextRunNotByTheDialog() {
@@ -374,8 +374,7 @@ private slots:
         m_window->window.startUp();
         m_window->window.history().openDialog();
         app::HistoryDialog* dialog = m_window->window.history().dialog();
-        QVERIFY2(dialog->message().contains(qs("the next collection run brings it up to date")),
-                 qPrintable(dialog->message()));
+        QVERIFY2(dialog->message().contains(qs("下次采集时会把它更新")), qPrintable(dialog->message()));
         QCOMPARE(dialog->runsTable()->rowCount(), 0);
         dialog->close();
         QCOMPARE(os::readWholeFile(historyFile()), before);
@@ -400,9 +399,9 @@ private slots:
         QTest::newRow("newerKestrava") << qs("CREATE TABLE runs(id INTEGER); PRAGMA user_version = 7; "
                                              "PRAGMA application_id = ") +
                                               QString::number(history::kApplicationId)
-                                       << qs("newer version");
+                                       << qs("由更新版本的 Kestrava 写入");
         QTest::newRow("anotherProgram") << qs("CREATE TABLE accounts(name TEXT); PRAGMA user_version = 2;")
-                                        << qs("holds a database of another program");
+                                        << qs("不是 Kestrava 的采集记录");
     }
 
     void unusableFileIsSaidAndLeftAlone() {

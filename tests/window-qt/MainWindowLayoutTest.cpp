@@ -21,109 +21,81 @@
 
 #include "WindowFixture.h"
 #include "window-qt/ResultsModel.h"
+#include "window-qt/CoreText.h"
+#include "window-qt/StatusBar.h"
 #include "os/Version.h"
+#include "results/WindowTexts.h"
+#include "text/Codepage.h"
+#include "window-core/WindowLayout.h"
 
 using apptest::qs;
 
 namespace {
 
-enum class Kind { GroupBox, Label, LineEdit, TextBox, Button, ComboBox, List, StatusBar };
+using windowcore::ControlKind;
+using windowcore::ControlLayout;
 
-struct Control {
-    const char* name;
-    const char* parent; // "" for the client area below the menu bar
-    Kind kind;
-    QRect place;
-    const char* text; // caption or initial content; nullptr where the kind has none
-    Qt::Alignment horizontal;
-};
-
-// Places are relative to the parent: the group boxes for what they hold, else the client area.
-const Control kControls[] = {
-    {"分组框_过滤1", "", Kind::GroupBox, {8, 8, 272, 80}, "过滤设置", {}},
-    {"编辑框_高佣金过滤1", "分组框_过滤1", Kind::LineEdit, {8, 16, 72, 24}, "", Qt::AlignLeft},
-    {"标签7", "分组框_过滤1", Kind::Label, {88, 16, 16, 24}, "--", Qt::AlignLeft},
-    {"编辑框_高佣金过滤2", "分组框_过滤1", Kind::LineEdit, {112, 16, 72, 24}, "", Qt::AlignLeft},
-    {"按钮_高佣金过滤", "分组框_过滤1", Kind::Button, {192, 16, 72, 24}, "佣金过滤", {}},
-    {"编辑框_高佣金过滤3", "分组框_过滤1", Kind::LineEdit, {8, 48, 72, 24}, "", Qt::AlignLeft},
-    {"标签1", "分组框_过滤1", Kind::Label, {88, 48, 16, 24}, "--", Qt::AlignLeft},
-    {"编辑框_高佣金过滤4", "分组框_过滤1", Kind::LineEdit, {112, 48, 72, 24}, "", Qt::AlignLeft},
-    {"按钮_高佣支出过滤", "分组框_过滤1", Kind::Button, {192, 48, 72, 24}, "支出过滤", {}},
-
-    {"分组框5", "", Kind::GroupBox, {8, 96, 272, 176}, "采集设置", {}},
-    {"标签21", "分组框5", Kind::Label, {8, 16, 48, 24}, "佣金比例", Qt::AlignRight},
-    {"编辑框_佣金比例低", "分组框5", Kind::LineEdit, {64, 16, 64, 24}, "50", Qt::AlignLeft},
-    {"标签20", "分组框5", Kind::Label, {136, 16, 24, 24}, "% --", Qt::AlignHCenter},
-    {"编辑框_佣金比例高", "分组框5", Kind::LineEdit, {176, 16, 64, 24}, "100", Qt::AlignLeft},
-    {"标签19", "分组框5", Kind::Label, {248, 16, 8, 24}, "%", Qt::AlignHCenter},
-    {"标签18", "分组框5", Kind::Label, {8, 48, 48, 24}, "月销量", Qt::AlignRight},
-    {"编辑框_月销量", "分组框5", Kind::LineEdit, {64, 48, 64, 24}, "5", Qt::AlignLeft},
-    {"标签14", "分组框5", Kind::Label, {144, 48, 24, 24}, "页数", Qt::AlignLeft},
-    {"编辑框_高佣页数", "分组框5", Kind::LineEdit, {176, 48, 80, 24}, "10", Qt::AlignLeft},
-    {"标签10", "分组框5", Kind::Label, {8, 80, 120, 24}, "采集活动剩余天数大于", Qt::AlignRight},
-    {"编辑框_高佣金过滤5", "分组框5", Kind::LineEdit, {136, 80, 64, 24}, "7", Qt::AlignLeft},
-    {"标签13", "分组框5", Kind::Label, {208, 80, 48, 24}, "天的宝贝", Qt::AlignRight},
-    {"标签17", "分组框5", Kind::Label, {8, 112, 48, 24}, "价格范围", Qt::AlignRight},
-    {"编辑框_高佣价格小", "分组框5", Kind::LineEdit, {64, 112, 72, 24}, "20", Qt::AlignLeft},
-    {"标签16", "分组框5", Kind::Label, {144, 112, 16, 24}, "--", Qt::AlignLeft},
-    {"编辑框_高佣价格大", "分组框5", Kind::LineEdit, {168, 112, 88, 24}, "999", Qt::AlignLeft},
-    {"标签12", "分组框5", Kind::Label, {8, 144, 48, 24}, "采集范围", Qt::AlignRight},
-    {"组合框1", "分组框5", Kind::ComboBox, {64, 144, 192, 20}, "所有宝贝", {}},
-
-    {"分组框7", "", Kind::GroupBox, {8, 280, 272, 144}, "过滤关键词", {}},
-    {"编辑框_高佣过滤关键词", "分组框7", Kind::TextBox, {8, 16, 248, 88}, "【重要】请点击下方【在线获取】按钮！", {}},
-    {"按钮_高佣关键词过滤", "分组框7", Kind::Button, {40, 112, 72, 24}, "关键词过滤", {}},
-    {"按钮_高佣在线获取", "分组框7", Kind::Button, {144, 112, 72, 24}, "在线获取", {}},
-
-    {"分组框6", "", Kind::GroupBox, {8, 432, 272, 144}, "采集关键词", {}},
-    {"编辑框_高佣关键词", "分组框6", Kind::TextBox, {8, 16, 248, 112}, "男装", {}},
-
-    {"超级列表框_高佣采集宝贝", "", Kind::List, {288, 16, 952, 600}, nullptr, {}},
-    {"按钮_高佣开始采集", "", Kind::Button, {40, 592, 72, 24}, "开始采集", {}},
-    {"按钮_高佣导出网址", "", Kind::Button, {152, 592, 72, 24}, "导出网址", {}},
-    {"状态条1", "", Kind::StatusBar, {0, 616, 1246, 22}, nullptr, {}},
-};
-
-QString shownText(QWidget* widget, Kind kind) {
+QString shownText(QWidget* widget, ControlKind kind) {
     switch (kind) {
-    case Kind::GroupBox:
+    case ControlKind::GroupBox:
         return qobject_cast<QGroupBox*>(widget)->title();
-    case Kind::Label:
+    case ControlKind::Label:
         return qobject_cast<QLabel*>(widget)->text();
-    case Kind::LineEdit:
+    case ControlKind::LineEdit:
         return qobject_cast<QLineEdit*>(widget)->text();
-    case Kind::TextBox:
+    case ControlKind::TextBox:
         return qobject_cast<QPlainTextEdit*>(widget)->toPlainText();
-    case Kind::Button:
+    case ControlKind::Button:
         return qobject_cast<QPushButton*>(widget)->text();
-    case Kind::ComboBox:
+    case ControlKind::ComboBox:
         return qobject_cast<QComboBox*>(widget)->currentText();
     default:
         return {};
     }
 }
 
-bool isKind(QWidget* widget, Kind kind) {
+// What the widget of a control of the table shows at creation.
+QString tableText(const ControlLayout& control) {
+    if (control.box)
+        return app::fromCoreText(results::initialBoxText(*control.box));
+    if (control.kind == ControlKind::ComboBox)
+        return app::fromCoreText(windowcore::shopEntries().front());
+    return app::fromCoreText(control.caption);
+}
+
+bool isKind(QWidget* widget, ControlKind kind) {
     switch (kind) {
-    case Kind::GroupBox:
+    case ControlKind::GroupBox:
         return qobject_cast<QGroupBox*>(widget);
-    case Kind::Label:
+    case ControlKind::Label:
         return qobject_cast<QLabel*>(widget);
-    case Kind::LineEdit:
+    case ControlKind::LineEdit:
         return qobject_cast<QLineEdit*>(widget);
-    case Kind::TextBox:
+    case ControlKind::TextBox:
         return qobject_cast<QPlainTextEdit*>(widget);
-    case Kind::Button:
+    case ControlKind::Button:
         return qobject_cast<QPushButton*>(widget);
-    case Kind::ComboBox:
+    case ControlKind::ComboBox:
         return qobject_cast<QComboBox*>(widget);
-    case Kind::List:
+    case ControlKind::ResultsList:
         return qobject_cast<QTableView*>(widget) && !qobject_cast<QTableWidget*>(widget);
-    case Kind::StatusBar:
+    case ControlKind::StatusBar:
         return widget->findChildren<QLabel*>().size() == 3;
     }
     return false;
 }
+
+Qt::Alignment horizontal(windowcore::Align align) {
+    return align == windowcore::Align::Left     ? Qt::AlignLeft
+           : align == windowcore::Align::Centre ? Qt::AlignHCenter
+                                                : Qt::AlignRight;
+}
+
+QRect rect(const windowcore::Rect& place) {
+    return QRect(place.left, place.top, place.width, place.height);
+}
+
+const std::vector<ControlLayout>& kControls = windowcore::layout();
 
 } // namespace
 
@@ -159,32 +131,40 @@ private:
 
 void MainWindowLayoutTest::controls_data() {
     QTest::addColumn<int>("row");
-    for (int row = 0; row < int(std::size(kControls)); ++row)
-        QTest::newRow(kControls[row].name) << row;
+    for (int row = 0; row < int(kControls.size()); ++row)
+        QTest::newRow(text::gbkToUtf8(kControls[std::size_t(row)].name).c_str()) << row;
 }
 
 void MainWindowLayoutTest::controls() {
     QFETCH(int, row);
-    const Control& expected = kControls[row];
-    QWidget* widget = control<QWidget>(expected.name);
-    QVERIFY2(widget, expected.name);
+    const ControlLayout& expected = kControls[std::size_t(row)];
+    QWidget* widget = window().findChild<QWidget*>(app::fromCoreText(expected.name));
+    QVERIFY(widget);
     QVERIFY(isKind(widget, expected.kind));
     QWidget* parent = widget->parentWidget();
     QVERIFY(parent);
-    if (*expected.parent)
-        QCOMPARE(parent->objectName(), qs(expected.parent));
+    if (expected.group >= 0)
+        QCOMPARE(parent->objectName(), app::fromCoreText(kControls[std::size_t(expected.group)].name));
     else
         QCOMPARE(parent, window().clientArea());
-    QCOMPARE(widget->geometry(), expected.place);
-    if (expected.text)
-        QCOMPARE(shownText(widget, expected.kind), qs(expected.text));
-    if (expected.kind == Kind::Label) {
+    if (expected.kind == ControlKind::StatusBar) {
+        // Docked along the bottom, across the full width, in the bar's own height.
+        QCOMPARE(widget->geometry(),
+                 QRect(0, expected.place.top - app::StatusBar::kHeight, expected.place.width, app::StatusBar::kHeight));
+    } else {
+        QCOMPARE(widget->geometry(), rect(expected.place));
+    }
+    QCOMPARE(shownText(widget, expected.kind), tableText(expected));
+    if (expected.kind == ControlKind::Label) {
         auto* label = qobject_cast<QLabel*>(widget);
-        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, expected.horizontal);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, horizontal(expected.align));
         QCOMPARE(label->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
     }
-    if (expected.kind == Kind::LineEdit)
-        QCOMPARE(qobject_cast<QLineEdit*>(widget)->alignment() & Qt::AlignHorizontal_Mask, expected.horizontal);
+    if (expected.kind == ControlKind::LineEdit)
+        QCOMPARE(qobject_cast<QLineEdit*>(widget)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    if (expected.kind == ControlKind::TextBox)
+        QCOMPARE(qobject_cast<QPlainTextEdit*>(widget)->verticalScrollBarPolicy(),
+                 expected.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     QVERIFY(widget->isEnabled());
     QVERIFY(widget->isVisibleTo(&window()));
 }
@@ -198,22 +178,27 @@ void MainWindowLayoutTest::noOtherControls() {
             if (name.startsWith(qs(prefix)))
                 named.insert(name);
     }
-    QCOMPARE(named.size(), int(std::size(kControls)) + 1); // + the save dialog
+    QCOMPARE(named.size(), int(kControls.size()) + 1); // + the save dialog
 }
 
 void MainWindowLayoutTest::windowFrame() {
     QCOMPARE(window().windowTitle(), qs("欢迎使用Kestrava"));
-    // The client area below the menu bar is 1246 x 638; the window grows by the bar alone.
+    // The program's icon on the title bar and the task bar, drawn from its SVG.
+    QVERIFY(!window().windowIcon().isNull());
+    QVERIFY(!window().windowIcon().pixmap(32, 32).isNull());
+    // The client area below the menu bar is the table's; the window grows by the bar alone.
+    const int width = windowcore::kClientWidth;
+    const int height = windowcore::kClientHeight;
     QWidget* client = window().clientArea();
     QVERIFY(client);
     QCOMPARE(client->parentWidget(), &window());
-    QCOMPARE(client->size(), QSize(1246, 638));
+    QCOMPARE(client->size(), QSize(width, height));
     const int bar = window().menuBar()->height();
     QVERIFY(bar > 0);
-    QCOMPARE(client->geometry(), QRect(0, bar, 1246, 638));
-    QCOMPARE(window().size(), QSize(1246, 638 + bar));
-    QCOMPARE(window().minimumSize(), QSize(1246, 638 + bar));
-    QCOMPARE(window().maximumSize(), QSize(1246, 638 + bar));
+    QCOMPARE(client->geometry(), QRect(0, bar, width, height));
+    QCOMPARE(window().size(), QSize(width, height + bar));
+    QCOMPARE(window().minimumSize(), QSize(width, height + bar));
+    QCOMPARE(window().maximumSize(), QSize(width, height + bar));
     const Qt::WindowFlags flags = window().windowFlags();
     QVERIFY(window().isWindow());
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -223,7 +208,10 @@ void MainWindowLayoutTest::windowFrame() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
     // The blue is for the group box captions only.
-    QVERIFY(window().styleSheet().contains(qs("QGroupBox::title { color: #0000FF; }")));
+    const windowcore::Colour blue = windowcore::kGroupCaptionColour;
+    const QString caption = QColor(blue.red, blue.green, blue.blue).name(QColor::HexRgb);
+    QVERIFY(window().styleSheet().contains(QStringLiteral("QGroupBox::title { color: %1; }").arg(caption),
+                                           Qt::CaseInsensitive));
     QVERIFY(!window().styleSheet().contains(qs("QGroupBox {")));
 }
 
@@ -231,7 +219,7 @@ void MainWindowLayoutTest::menuBarAboveClientArea() {
     QMenuBar* bar = window().menuBar();
     QVERIFY(bar);
     QCOMPARE(bar->parentWidget(), &window());
-    QCOMPARE(bar->geometry(), QRect(0, 0, 1246, window().clientArea()->y()));
+    QCOMPARE(bar->geometry(), QRect(0, 0, windowcore::kClientWidth, window().clientArea()->y()));
     QVERIFY(!bar->isNativeMenuBar());
     const QList<QAction*> actions = bar->actions();
     QVERIFY(!actions.isEmpty());
@@ -240,11 +228,11 @@ void MainWindowLayoutTest::menuBarAboveClientArea() {
     // Shown, the bar and the client area do not overlap: every control lies below the bar.
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
-    for (const Control& c : kControls) {
-        QWidget* widget = control<QWidget>(c.name);
+    for (const ControlLayout& c : kControls) {
+        QWidget* widget = window().findChild<QWidget*>(app::fromCoreText(c.name));
         const QPoint topLeft = widget->mapTo(&window(), QPoint(0, 0));
-        QVERIFY2(topLeft.y() >= bar->height(), c.name);
-        QVERIFY2(topLeft.y() + widget->height() <= window().height(), c.name);
+        QVERIFY(topLeft.y() >= bar->height());
+        QVERIFY(topLeft.y() + widget->height() <= window().height());
     }
 }
 
@@ -261,6 +249,7 @@ void MainWindowLayoutTest::aboutShowsTheVersion() {
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), qs("关于 Kestrava"));
     QCOMPARE(box->text(), qs("Kestrava ") + QString::fromLatin1(os::kVersion));
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), qs("确定"));
     // The box does not hold the window up: its buttons still take clicks.
     QVERIFY(!box->isModal());
     box->close();
@@ -272,10 +261,10 @@ void MainWindowLayoutTest::lineEditsTakeAnyText() {
     const QList<QLineEdit*> edits = window().clientArea()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
     QVERIFY(edits.isEmpty()); // every edit box sits in a group box
     int count = 0;
-    for (const Control& c : kControls) {
-        if (c.kind != Kind::LineEdit)
+    for (const ControlLayout& c : kControls) {
+        if (c.kind != ControlKind::LineEdit)
             continue;
-        auto* edit = control<QLineEdit>(c.name);
+        auto* edit = window().findChild<QLineEdit*>(app::fromCoreText(c.name));
         QCOMPARE(edit->maxLength(), INT_MAX);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(!edit->validator());
@@ -330,10 +319,10 @@ void MainWindowLayoutTest::noDefaultButton() {
 void MainWindowLayoutTest::shopTypeCombo() {
     auto* combo = control<QComboBox>("组合框1");
     QVERIFY(!combo->isEditable());
-    QCOMPARE(combo->count(), 3);
-    QCOMPARE(combo->itemText(0), qs("所有宝贝"));
-    QCOMPARE(combo->itemText(1), qs("淘宝"));
-    QCOMPARE(combo->itemText(2), qs("天猫"));
+    const std::vector<std::string>& entries = windowcore::shopEntries();
+    QCOMPARE(combo->count(), int(entries.size()));
+    for (int index = 0; index < combo->count(); ++index)
+        QCOMPARE(combo->itemText(index), app::fromCoreText(entries[std::size_t(index)]));
     QCOMPARE(combo->currentIndex(), 0);
 }
 
@@ -350,18 +339,18 @@ void MainWindowLayoutTest::resultsList() {
     QVERIFY(qobject_cast<app::ResultsModel*>(view->model()));
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(view->model()->columnCount(), 10);
-    const char* captions[] = {"序号",     "商品标题", "月推广量", "月销量",   "月支出佣金",
-                              "剩余天数", "单价",     "佣金",     "佣金比率", "链接"};
-    const int widths[] = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
     QHeaderView* header = view->horizontalHeader();
+    int length = 0;
     for (int column = 0; column < 10; ++column) {
-        QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), qs(captions[column]));
-        QCOMPARE(header->sectionSize(column), widths[column]);
+        QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(),
+                 app::fromCoreText(results::columnCaption(column)));
+        QCOMPARE(header->sectionSize(column), windowcore::kColumnWidths[std::size_t(column)]);
+        length += windowcore::kColumnWidths[std::size_t(column)];
         QCOMPARE(view->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
                      Qt::AlignHorizontal_Mask,
                  int(Qt::AlignLeft));
     }
-    QCOMPARE(header->length(), 1040);
+    QCOMPARE(header->length(), length);
     QCOMPARE(header->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     // A header click sorts the list itself (not a sorting view), and shows the indicator from then on.
     QVERIFY(header->sectionsClickable());
@@ -373,7 +362,7 @@ void MainWindowLayoutTest::resultsList() {
     QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!view->verticalHeader()->isVisible() && view->verticalHeader()->isHidden());
     QCOMPARE(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    QCOMPARE(view->font().pixelSize(), 14);
+    QCOMPARE(view->font().pixelSize(), windowcore::kListFont.pixelHeight);
     QCOMPARE(view->font().weight(), QFont::Normal);
     QCOMPARE(view->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
     QCOMPARE(view->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
@@ -411,16 +400,25 @@ void MainWindowLayoutTest::statusBarParts() {
     QList<QLabel*> parts = bar->findChildren<QLabel*>();
     std::sort(parts.begin(), parts.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
     QCOMPARE(parts.size(), 3);
-    const int rightEdges[] = {400, 1150, 1250};
-    const char* texts[] = {"无任务", "未采集到宝贝", "当前版本"};
     int left = 0;
     for (int part = 0; part < 3; ++part) {
-        QCOMPARE(parts[part]->geometry(), QRect(left, 0, rightEdges[part] - left, 22));
+        const int right = windowcore::kStatusPartEdges[std::size_t(part)];
+        QCOMPARE(parts[part]->geometry(), QRect(left, 0, right - left, app::StatusBar::kHeight));
         QCOMPARE(parts[part]->frameShadow(), QFrame::Sunken);
-        QCOMPARE(parts[part]->text(), qs(texts[part]));
-        QCOMPARE(window().statusText(part), qs(texts[part]));
-        left = rightEdges[part];
+        QCOMPARE(parts[part]->text(), app::fromCoreText(results::initialStatusText(part)));
+        QCOMPARE(window().statusText(part), parts[part]->text());
+        left = right;
     }
+    // Status part 0 shows its whole text as a tooltip while the field cuts it, and only then.
+    const QString longText = qs("采集记录写入失败：") + QString(80, QChar(0x957F));
+    window().setStatusText(0, app::toCoreText(longText));
+    QCOMPARE(parts[0]->toolTip(), longText);
+    window().setStatusText(0, apptest::gbk("无任务"));
+    QCOMPARE(parts[0]->toolTip(), QString());
+    window().setStatusText(0, app::toCoreText(longText), app::StatusBar::Paint::Soon);
+    QTRY_COMPARE(parts[0]->toolTip(), longText);
+    window().setStatusText(1, app::toCoreText(longText + longText));
+    QCOMPARE(parts[1]->toolTip(), QString());
     // Docked at the bottom: it ends where the client area ends, which is the window's bottom.
     QCOMPARE(bar->parentWidget(), window().clientArea());
     QCOMPARE(bar->geometry().bottom(), window().clientArea()->height() - 1);

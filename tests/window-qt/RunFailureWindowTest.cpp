@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <httplib.h>
@@ -166,6 +167,16 @@ void RunFailureWindowTest::failedPagesAreCountedBesideTheStatusTexts() {
     // Beside the window, not in its way.
     QCOMPARE(t->window.runFailures().notice()->windowModality(), Qt::NonModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // Placed as the layout says: centred over the window, with a warning icon and a Chinese 确定.
+    QMessageBox* shown = t->window.runFailures().notice();
+    QCOMPARE(shown->icon(), QMessageBox::Warning);
+    QCOMPARE(shown->button(QMessageBox::Ok)->text(), qs("确定"));
+    const QRect window = t->window.frameGeometry();
+    const QRect work = t->window.screen()->availableGeometry();
+    const windowcore::Rect expected = windowcore::centredOver(
+        {window.x(), window.y(), window.width(), window.height()}, shown->frameGeometry().width(),
+        shown->frameGeometry().height(), {work.x(), work.y(), work.width(), work.height()});
+    QCOMPARE(shown->frameGeometry().topLeft(), QPoint(expected.left, expected.top));
 }
 
 void RunFailureWindowTest::aNewRunPutsTheLastNoticeAway() {
@@ -201,3 +212,4 @@ void RunFailureWindowTest::aRunEndedByClosingTheWindowLeavesNoNotice() {
 
 QTEST_MAIN(RunFailureWindowTest)
 #include "RunFailureWindowTest.moc"
+#include "window-core/WindowLayout.h"

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QTranslator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -15,6 +17,7 @@
 
 #include "WindowFixture.h"
 #include "window-qt/CoreText.h"
+#include "window-qt/QtTranslations.h"
 
 using apptest::qs;
 
@@ -72,6 +75,7 @@ private slots:
     void overwriteIsConfirmed();
     void missingFolderIsRefused();
     void confirmedPathIsProposedNext();
+    void qtsOwnTextsAreChinese();
 
 private:
     app::MainWindow& window() { return m_window->window; }
@@ -247,4 +251,47 @@ void SaveDialogTest::confirmedPathIsProposedNext() {
 }
 
 QTEST_MAIN(SaveDialogTest)
+void SaveDialogTest::qtsOwnTextsAreChinese() {
+    // As the program does at its start, whatever the locale.
+    QTranslator* chinese = app::installChineseQtTexts(*QCoreApplication::instance());
+    QVERIFY2(chinese, "qtbase_zh_CN.qm is missing (Debian's qt6-translations-l10n)");
+    // A window made after it, as the program makes its window.
+    delete m_window;
+    m_window = new apptest::TestWindow;
+    touch(folder() / "links.txt");
+    QStringList buttons;
+    QStringList labels;
+    QStringList questionButtons;
+    window().setSaveDialogDriver([&](QFileDialog& dialog) {
+        for (QPushButton* button : dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            buttons << button->text();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        typeName(dialog, QStringLiteral("links.txt"));
+        // The overwrite question: its buttons, then No.
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* button : box->buttons())
+                questionButtons << button->text();
+            box->button(QMessageBox::No)->click();
+        });
+        static_cast<QDialog&>(dialog).accept(); // QFileDialog hides accept()
+        dialog.reject();
+        return dialog.result();
+    });
+    std::filesystem::path chosen;
+    window().port().runSaveDialog(folder(), chosen);
+    QCoreApplication::removeTranslator(chinese);
+    delete chinese;
+    const QString shown = buttons.join(QLatin1Char('|'));
+    QVERIFY2(shown.contains(qs("保存")) && shown.contains(qs("取消")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Save")) && !shown.contains(QStringLiteral("Cancel")), qPrintable(shown));
+    const QString named = labels.join(QLatin1Char('|'));
+    QVERIFY2(named.contains(qs("文件名")), qPrintable(named));
+    const QString answers = questionButtons.join(QLatin1Char('|'));
+    QVERIFY2(answers.contains(qs("是")) && answers.contains(qs("否")), qPrintable(answers));
+}
+
 #include "SaveDialogTest.moc"

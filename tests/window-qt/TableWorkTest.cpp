@@ -24,7 +24,7 @@
 #include "window-qt/CoreText.h"
 #include "window-qt/ResultsModel.h"
 #include "window-qt/ResultsTableMenu.h"
-#include "window-qt/TitleOrder.h"
+#include "window-core/TitleOrder.h"
 #include "listtools/SpreadsheetCell.h"
 #include "os/WholeFile.h"
 #include "support/Gate.h"
@@ -221,10 +221,11 @@ void TableWorkTest::titlesSortInPinyinOrder() {
 }
 
 void TableWorkTest::titleRanksFollowTheCollation() {
-    // Titles as the platform writes them: Chinese, Latin in both cases, digits, punctuation,
-    // full-width forms, common prefixes and one title a prefix of another. (Words the collation
-    // reads apart from their characters, such as 重庆, are left out: titles sort by each
-    // character's own reading.)
+    // The core's title order is a table made from Qt's zh collation (tools/title-order-table):
+    // it still agrees with the collation of the Qt in use. Titles as the platform writes them: Chinese, Latin in both
+    // cases, digits, punctuation, full-width forms, common prefixes and one title a prefix of another. (Words the
+    // collation reads apart from their characters, such as 重庆, are left out: titles sort by each character's own
+    // reading.)
     const std::vector<const char*> utf8 = {
         "中国风外套",   "中国风",  "阿胶糕",  "波点裙 2024", "波点裙 2023", "Apple 壳", "apple 壳", "APPLE",
         "【包邮】男装", "男装T恤", "男装t恤", "１２３",      "123",         "亍字衬衫", "安全帽",   "男士",
@@ -233,7 +234,7 @@ void TableWorkTest::titleRanksFollowTheCollation() {
     for (const char* title : utf8)
         gbkTitles.push_back(gbk(title));
     const std::vector<std::string_view> views(gbkTitles.begin(), gbkTitles.end());
-    const std::vector<std::uint32_t> ranks = app::chineseTitleRanks(views);
+    const std::vector<std::uint32_t> ranks = windowcore::rankTitles(views);
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     for (std::size_t a = 0; a < utf8.size(); ++a)
         for (std::size_t b = 0; b < utf8.size(); ++b) {

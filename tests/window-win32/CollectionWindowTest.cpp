@@ -3,6 +3,7 @@
 // window, the progress in the menu bar, the notice of failed pages, and the window closed in
 // the middle of a run.
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "window-win32/WideText.h"
 #include "collector/CollectionRun.h"
 #include "results/HeadlessWindow.h"
+#include "results/WindowTexts.h"
 #include "support/ResultPage.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -147,6 +149,24 @@ TEST(CollectionWindowTest, PagesThatFailAreToldBesideTheWindow) {
                     L"HTTP \u72b6\u6001\uff1a503 Service Unavailable")
         << win32window::toCoreText(said);
     EXPECT_EQ(win32window::windowText(t.window.runFailures().okButton()), L"\u786e\u5b9a");
+    // Placed as the layout says: centred over the window (which lies on the screen), with a
+    // warning icon and a Chinese 确定.
+    RECT window{};
+    RECT shown{};
+    GetWindowRect(t.window.handle(), &window);
+    GetWindowRect(notice, &shown);
+    EXPECT_LE(std::abs((shown.left + shown.right) - (window.left + window.right)), 2);
+    EXPECT_LE(std::abs((shown.top + shown.bottom) - (window.top + window.bottom)), 2);
+    HWND icon = t.window.runFailures().icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(GetParent(icon), notice);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(icon, GWL_STYLE)) & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
+    EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+    bool chineseOk = false;
+    for (HWND child = GetWindow(notice, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        chineseOk =
+            chineseOk || win32window::windowText(child) == win32window::fromCoreText(results::okButtonCaption());
+    EXPECT_TRUE(chineseOk);
     // The next run puts it away.
     click(t.window, win32window::kStartButtonId);
     EXPECT_FALSE(IsWindowVisible(notice));

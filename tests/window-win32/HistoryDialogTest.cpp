@@ -119,10 +119,10 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
             HWND diff = GetDlgItem(dialog, win32window::kHistoryDiffListId);
             // id=1 changed (单价 99 -> 89), id=3 and id=4 new, id=2 gone.
             ASSERT_EQ(ListView_GetItemCount(diff), 4);
-            EXPECT_EQ(cellOf(diff, 0, 0), L"changed");
+            EXPECT_EQ(cellOf(diff, 0, 0), win32test::wide("有变化"));
             EXPECT_EQ(cellOf(diff, 0, 1), L"http://item.example/?id=1");
             EXPECT_EQ(cellOf(diff, 0, 5), win32test::wide("99 → 89")); // 单价, the third compared column
-            EXPECT_EQ(cellOf(diff, 3, 0), L"gone");
+            EXPECT_EQ(cellOf(diff, 3, 0), win32test::wide("消失"));
             EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::comparedText(1, 2, 4)));
 
             // Load takes one run.
@@ -185,7 +185,7 @@ TEST_F(HistoryDialogTest, AnOlderHistoryIsLeftForTheNextRunAndSaidSo) {
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
     EXPECT_TRUE(driven);
-    EXPECT_NE(said.find(L"the next collection run brings it up to date"), std::wstring::npos);
+    EXPECT_NE(said.find(win32test::wide("下次采集时会把它更新")), std::wstring::npos);
     EXPECT_EQ(listed, 0);
     EXPECT_EQ(os::readWholeFile(file), before);
 }

@@ -1,4 +1,4 @@
-// Header-click sorting in the Win32 window: titles by the system's zh-CN collation, the rest as
+// Header-click sorting in the Win32 window: titles in the core's one title order, the rest as
 // every window sorts them; stable, whole rows, the snapshot in step.
 #include "window-win32/ListSorting.h"
 
@@ -11,6 +11,7 @@
 #include "results/ColumnSnapshot.h"
 #include "results/RowStore.h"
 #include "text/Codepage.h"
+#include "window-core/TitleOrder.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ const char* const kTitles[] = {"钻石 耳钉", "波司登 羽绒服", "阿迪�
                                "",          "波司登 羽绒服", "重庆 火锅底料"};
 
 int compareByCollation(const std::string& a, const std::string& b) {
-    const std::wstring wa = win32test::wide(a);
-    const std::wstring wb = win32test::wide(b);
-    return CompareStringEx(L"zh-CN", 0, wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
-                           static_cast<int>(wb.size()), nullptr, nullptr, 0);
+    return windowcore::compareTitles(text::gbk(a), text::gbk(b));
 }
 
 class ListSortingTest : public ::testing::TestWithParam<bool> {
@@ -57,11 +55,9 @@ TEST_P(ListSortingTest, TitlesInTheSystemsChineseOrderStableWithWholeRows) {
         const std::string before = kTitles[std::stoi(m_list.cellText(row - 1, 0)) - 1];
         const std::string title = kTitles[number - 1];
         const int compared = compareByCollation(before, title);
-        ASSERT_NE(compared, 0);
-        // In the collation's order, and titles it holds equal in the order they came.
-        EXPECT_TRUE(descending ? compared != CSTR_LESS_THAN : compared != CSTR_GREATER_THAN)
-            << before << " / " << title;
-        if (compared == CSTR_EQUAL) {
+        // In the title order, and titles it holds equal in the order they came.
+        EXPECT_TRUE(descending ? compared >= 0 : compared <= 0) << before << " / " << title;
+        if (compared == 0) {
             EXPECT_LT(std::stoi(m_list.cellText(row - 1, 0)), number) << title;
         }
     }

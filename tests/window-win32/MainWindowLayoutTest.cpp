@@ -17,6 +17,7 @@
 #include "window-win32/WideText.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
+#include "window-core/WindowLayout.h"
 
 using namespace win32test;
 using results::Box;
@@ -60,101 +61,98 @@ void expectPlace(MainWindow& window, HWND control, Place expected, const std::st
         EXPECT_EQ(got.bottom - got.top, expected.height) << what;
 }
 
-struct ControlCase {
-    int id;
-    const wchar_t* type;
-    Place place;      // in the client area: group box offset added
-    const char* text; // initial text, UTF-8
-};
+const wchar_t* className(windowcore::ControlKind kind) {
+    switch (kind) {
+    case windowcore::ControlKind::GroupBox:
+    case windowcore::ControlKind::Button:
+        return L"Button";
+    case windowcore::ControlKind::Label:
+        return L"Static";
+    case windowcore::ControlKind::LineEdit:
+    case windowcore::ControlKind::TextBox:
+        return L"Edit";
+    case windowcore::ControlKind::ComboBox:
+        return L"ComboBox";
+    case windowcore::ControlKind::ResultsList:
+        return L"SysListView32";
+    case windowcore::ControlKind::StatusBar:
+        return L"msctls_statusbar32";
+    }
+    return L"";
+}
 
-// Edit boxes and buttons by id, the group box offsets added to the places the layout gives.
-const std::vector<ControlCase> kControls = {
-    {win32window::kFirstBoxId + int(Box::CommissionLow), L"Edit", {16, 24, 72, 24}, ""},
-    {win32window::kFirstBoxId + int(Box::CommissionHigh), L"Edit", {120, 24, 72, 24}, ""},
-    {win32window::kCommissionFilterButtonId, L"Button", {200, 24, 72, 24}, "佣金过滤"},
-    {win32window::kFirstBoxId + int(Box::ExpenditureLow), L"Edit", {16, 56, 72, 24}, ""},
-    {win32window::kFirstBoxId + int(Box::ExpenditureHigh), L"Edit", {120, 56, 72, 24}, ""},
-    {win32window::kExpenditureFilterButtonId, L"Button", {200, 56, 72, 24}, "支出过滤"},
-    {win32window::kFirstBoxId + int(Box::RateLow), L"Edit", {72, 112, 64, 24}, "50"},
-    {win32window::kFirstBoxId + int(Box::RateHigh), L"Edit", {184, 112, 64, 24}, "100"},
-    {win32window::kFirstBoxId + int(Box::MonthlySales), L"Edit", {72, 144, 64, 24}, "5"},
-    {win32window::kFirstBoxId + int(Box::PagesPerKeyword), L"Edit", {184, 144, 80, 24}, "10"},
-    {win32window::kFirstBoxId + int(Box::DaysLeft), L"Edit", {144, 176, 64, 24}, "7"},
-    {win32window::kFirstBoxId + int(Box::PriceLow), L"Edit", {72, 208, 72, 24}, "20"},
-    {win32window::kFirstBoxId + int(Box::PriceHigh), L"Edit", {176, 208, 88, 24}, "999"},
-    {win32window::kShopTypeId, L"ComboBox", {72, 240, 192, 20}, "所有宝贝"},
-    {win32window::kFirstBoxId + int(Box::FilterKeywords), L"Edit", {16, 296, 248, 88}, ""},
-    {win32window::kKeywordFilterButtonId, L"Button", {48, 392, 72, 24}, "关键词过滤"},
-    {win32window::kFetchButtonId, L"Button", {152, 392, 72, 24}, "在线获取"},
-    {win32window::kFirstBoxId + int(Box::SearchKeywords), L"Edit", {16, 448, 248, 112}, "男装"},
-    {win32window::kResultsListId, L"SysListView32", {288, 16, 952, 600}, ""},
-    {win32window::kStartButtonId, L"Button", {40, 592, 72, 24}, "开始采集"},
-    {win32window::kExportLinksButtonId, L"Button", {152, 592, 72, 24}, "导出网址"},
-};
-
-// Group boxes and labels, found by their captions.
-struct CaptionCase {
-    const char* caption;
-    Place place;
-    DWORD alignment; // SS_LEFT, SS_CENTER or SS_RIGHT for labels; BS_GROUPBOX for group boxes
-};
-
-const std::vector<CaptionCase> kCaptions = {
-    {"过滤设置", {8, 8, 272, 80}, BS_GROUPBOX},
-    {"采集设置", {8, 96, 272, 176}, BS_GROUPBOX},
-    {"过滤关键词", {8, 280, 272, 144}, BS_GROUPBOX},
-    {"采集关键词", {8, 432, 272, 144}, BS_GROUPBOX},
-    {"佣金比例", {16, 112, 48, 24}, SS_RIGHT},
-    {"% --", {144, 112, 24, 24}, SS_CENTER},
-    {"%", {256, 112, 8, 24}, SS_CENTER},
-    {"月销量", {16, 144, 48, 24}, SS_RIGHT},
-    {"页数", {152, 144, 24, 24}, SS_LEFT},
-    {"采集活动剩余天数大于", {16, 176, 120, 24}, SS_RIGHT},
-    {"天的宝贝", {216, 176, 48, 24}, SS_RIGHT},
-    {"价格范围", {16, 208, 48, 24}, SS_RIGHT},
-    {"采集范围", {16, 240, 48, 24}, SS_RIGHT},
-};
+Place placeOf(const windowcore::ControlLayout& control) {
+    const windowcore::Rect at = windowcore::placeInClientArea(control);
+    return Place{at.left, at.top, at.width, at.height};
+}
 
 class MainWindowLayoutTest : public ::testing::Test {
 protected:
     TestWindow t;
 };
 
-TEST_F(MainWindowLayoutTest, EveryControlAtItsPlaceWithItsKindAndText) {
+TEST_F(MainWindowLayoutTest, EveryControlOfTheLayoutTableAtItsPlaceWithItsKindAndText) {
     // With no filter keyword file the start-up empties the filter keyword box.
-    for (const ControlCase& c : kControls) {
-        HWND control = t.window.control(c.id);
-        ASSERT_NE(control, nullptr) << c.id;
-        EXPECT_EQ(className(control), c.type) << c.id;
-        expectPlace(t.window, control, c.place, std::to_string(c.id));
-        if (c.id != win32window::kResultsListId) {
-            EXPECT_EQ(win32window::windowText(control), w(c.text)) << c.id;
+    int drawn = 0;
+    for (const windowcore::ControlLayout& c : windowcore::layout()) {
+        const std::string name = text::gbkToUtf8(c.name);
+        if (c.kind == windowcore::ControlKind::StatusBar)
+            continue; // docked by itself: StatusBarPartsAndStartUpTexts
+        const int id = win32window::controlId(c);
+        HWND control = nullptr;
+        if (id > 0) {
+            control = t.window.control(id);
+        } else {
+            // Group boxes and labels, found by their captions at their places ("--" is there thrice).
+            for (HWND child : children(t.window.handle())) {
+                const RECT got = placeInClientArea(t.window, child);
+                if (win32window::windowText(child) == win32window::fromCoreText(c.caption) &&
+                    got.left == placeOf(c).left && got.top == placeOf(c).top)
+                    control = child;
+            }
         }
-        EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control)) << c.id;
-    }
-    for (const CaptionCase& c : kCaptions) {
-        std::vector<HWND> matching;
-        for (HWND child : children(t.window.handle()))
-            if (win32window::windowText(child) == w(c.caption))
-                matching.push_back(child);
-        ASSERT_EQ(matching.size(), 1u) << c.caption;
-        expectPlace(t.window, matching.front(), c.place, c.caption);
-        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(matching.front(), GWL_STYLE));
-        if (c.alignment == BS_GROUPBOX) {
-            EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX)) << c.caption;
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(className(control), className(c.kind)) << name;
+        expectPlace(t.window, control, placeOf(c), name);
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+        switch (c.kind) {
+        case windowcore::ControlKind::GroupBox:
+            EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX)) << name;
+            break;
+        case windowcore::ControlKind::Label: {
+            const DWORD alignment = c.align == windowcore::Align::Left     ? SS_LEFT
+                                    : c.align == windowcore::Align::Centre ? SS_CENTER
+                                                                           : SS_RIGHT;
+            EXPECT_EQ(style & SS_TYPEMASK, alignment) << name;
+            break;
         }
-        else
-            EXPECT_EQ(style & SS_TYPEMASK, c.alignment) << c.caption;
+        case windowcore::ControlKind::LineEdit:
+        case windowcore::ControlKind::TextBox: {
+            const std::string shown = c.box == Box::FilterKeywords ? std::string() : results::initialBoxText(*c.box);
+            EXPECT_EQ(win32window::windowText(control), win32window::fromCoreText(shown)) << name;
+            EXPECT_EQ((style & WS_VSCROLL) != 0, c.verticalScrollBar) << name;
+            break;
+        }
+        case windowcore::ControlKind::ComboBox:
+            EXPECT_EQ(win32window::windowText(control), win32window::fromCoreText(windowcore::shopEntries().front()));
+            break;
+        case windowcore::ControlKind::Button:
+            EXPECT_EQ(win32window::windowText(control), win32window::fromCoreText(c.caption)) << name;
+            break;
+        default:
+            break;
+        }
+        EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control)) << name;
+        ++drawn;
     }
-    // The three "--" labels.
-    int dashes = 0;
-    for (HWND child : children(t.window.handle()))
-        dashes += win32window::windowText(child) == L"--" ? 1 : 0;
-    EXPECT_EQ(dashes, 3);
+    EXPECT_EQ(drawn, static_cast<int>(windowcore::layout().size()) - 1);
 }
 
 TEST_F(MainWindowLayoutTest, FrameTitleAndClientAreaBelowTheMenuBar) {
     EXPECT_EQ(win32window::windowText(t.window.handle()), w("欢迎使用Kestrava"));
+    // The program's icon on the title bar and the task bar.
+    EXPECT_NE(GetClassLongPtrW(t.window.handle(), GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrW(t.window.handle(), GCLP_HICONSM), 0);
     RECT client{};
     GetClientRect(t.window.handle(), &client);
     EXPECT_EQ(client.right, MainWindow::kWidth);
@@ -189,13 +187,22 @@ TEST_F(MainWindowLayoutTest, StatusBarPartsAndStartUpTexts) {
     HWND bar = t.window.control(win32window::kStatusBarId);
     std::array<int, 3> edges{};
     ASSERT_EQ(SendMessageW(bar, SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges.data())), 3);
-    EXPECT_EQ(edges, (std::array<int, 3>{400, 1150, 1250}));
+    EXPECT_EQ(edges, windowcore::kStatusPartEdges);
     RECT place = placeInClientArea(t.window, bar);
     EXPECT_EQ(place.bottom, MainWindow::kHeight) << "docked along the client area's bottom";
     EXPECT_EQ(place.left, 0);
+    EXPECT_EQ(className(bar), className(windowcore::ControlKind::StatusBar));
     EXPECT_EQ(t.window.statusText(0), w("程序初始化完成"));
     EXPECT_EQ(t.window.statusText(1), w("界面初始化完成，请放心使用！"));
     EXPECT_EQ(t.window.statusText(2), w("当前版本"));
+    // Status part 0 gives its whole text as a tooltip while the part cuts it, and only then.
+    std::string longText = gbk("采集记录写入失败：");
+    for (int i = 0; i < 80; ++i)
+        longText += gbk("长");
+    t.window.setStatusText(0, longText);
+    EXPECT_EQ(t.window.statusTip(0), win32window::fromCoreText(longText));
+    t.window.setStatusText(0, gbk("无任务"));
+    EXPECT_EQ(t.window.statusTip(0), L"");
     t.window.port().setStatusText(3, gbk("不在"));
     t.window.port().setStatusText(-1, gbk("不在"));
     EXPECT_EQ(t.window.statusText(2), w("当前版本"));
@@ -265,11 +272,11 @@ TEST_F(MainWindowLayoutTest, ShopTypeIsADropDownListOfThreeReadFromTheWorker) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(combo, GWL_STYLE));
     EXPECT_EQ(style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST)) << "nothing can be typed";
     ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
-    const std::vector<std::wstring> entries = {w("所有宝贝"), w("淘宝"), w("天猫")};
+    const std::vector<std::string>& entries = windowcore::shopEntries();
     for (int index = 0; index < 3; ++index) {
         wchar_t entry[32] = {};
         SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry));
-        EXPECT_EQ(entry, entries[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(entry, win32window::fromCoreText(entries[static_cast<std::size_t>(index)]));
     }
     EXPECT_EQ(t.window.port().shopTypeSelection(), 0);
     // Picked as the user picks it: the selection changes and the combo box tells its parent.
@@ -330,7 +337,6 @@ TEST_F(MainWindowLayoutTest, ResultsListIsAVirtualReportWithItsColumns) {
     const auto extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     EXPECT_NE(extended & LVS_EX_GRIDLINES, 0u);
     EXPECT_NE(extended & LVS_EX_FULLROWSELECT, 0u);
-    const std::array<int, 10> widths = {40, 200, 70, 70, 90, 70, 60, 70, 70, 300};
     for (int column = 0; column < 10; ++column) {
         wchar_t caption[32] = {};
         LVCOLUMNW entry{};
@@ -339,13 +345,13 @@ TEST_F(MainWindowLayoutTest, ResultsListIsAVirtualReportWithItsColumns) {
         entry.cchTextMax = 32;
         ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
         EXPECT_EQ(std::wstring(caption), win32window::fromCoreText(results::columnCaption(column)));
-        EXPECT_EQ(entry.cx, widths[static_cast<std::size_t>(column)]);
+        EXPECT_EQ(entry.cx, windowcore::kColumnWidths[static_cast<std::size_t>(column)]);
         EXPECT_EQ(entry.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     }
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)), sizeof font, &font);
-    EXPECT_EQ(font.lfHeight, -14) << "14 pixels character height";
-    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+    EXPECT_EQ(font.lfHeight, -windowcore::kListFont.pixelHeight) << "the character height";
+    EXPECT_EQ(font.lfWeight, windowcore::kListFont.bold ? FW_BOLD : FW_NORMAL);
     EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
     EXPECT_EQ(shownRowCount(t.window), 0);
 }

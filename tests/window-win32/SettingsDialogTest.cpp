@@ -55,7 +55,9 @@ TEST_F(SettingsDialogTest, OpensWithTheCurrentValuesAndTheirCaptions) {
             if (settings::keyInfo(key).kind == settings::Kind::Switch) {
                 HWND check = GetDlgItem(dialog, settingsBoxId(key));
                 EXPECT_EQ(win32window::windowText(check), win32window::fromCoreText(settings::keyCaption(key)));
-                EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+                EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0),
+                          settings::valueText(current, key) == "true" ? BST_CHECKED : BST_UNCHECKED)
+                    << settings::keyPath(key);
             } else {
                 EXPECT_EQ(textOf(dialog, settingsBoxId(key)),
                           win32window::fromCoreText(settings::valueText(current, key)))

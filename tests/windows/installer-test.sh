@@ -104,6 +104,15 @@ else
 fi
 check "the uninstall entry under HKCU names the uninstaller and the version" uninstall_entry_right
 
+# No platform address of its own: without one named it says where to name it, before any request.
+check "the installed programs carry no platform address" \
+    bash -c '! grep -q -F "127.0.0.1:18080" "$1"/bin/*.exe' _ "$install_dir"
+(cd "$work" && wine "$install_dir/bin/kestrava-collect.exe" 男装 >none.out 2>none.err)
+echo "$?" >"$work/none.status"
+check "without a platform address kestrava-collect.exe names platform.search_base and --search-base and exits with 2" \
+    bash -c '[ "$(cat "$1/none.status")" = 2 ] && grep -q -- --search-base "$1/none.err" &&
+        grep -q platform.search_base "$1/none.err"' _ "$work"
+
 # Collecting with the installed program: its files go to the user's folder.
 (cd "$work" && wine "$install_dir/bin/kestrava-collect.exe" 男装 --pages 2 --search-base "$base" --keyword-base "$base" \
     --csv rows.csv --xlsx 商品.xlsx >collect.out 2>collect.err)
@@ -137,6 +146,8 @@ check "the .zip holds kestrava-collect.exe, data\\, LICENSE and README.txt in on
 if $window_installed; then
     check "and kestrava.exe" test -f "$portable/kestrava.exe"
 fi
+check "the .zip carries no settings file (the build tree's names the sample platform)" \
+    test ! -e "$portable/data/settings.toml"
 (cd "$work" && wine "$portable/kestrava-collect.exe" 女装 --pages 1 --search-base "$base" --keyword-base "$base" \
     --csv portable.csv >portable.out 2>portable.err)
 check "the portable kestrava-collect.exe keeps its history in the data\\ beside it" \
