@@ -2,20 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
-
 #include "history/FileCheck.h"
 #include "history/FileCreation.h"
+#include "history/ProcessCheck.h"
 #include "history/RunPages.h"
 #include "history/Schema.h"
 #include "os/PathText.h"
@@ -32,30 +25,6 @@ constexpr int kOutcomeNormal = 1;
 constexpr int kOutcomeStopped = 2;
 constexpr int kOutcomeInterrupted = 3;
 constexpr int kOutcomeFailed = 4;
-
-std::int64_t currentProcessId() {
-#ifdef _WIN32
-    return static_cast<std::int64_t>(GetCurrentProcessId());
-#else
-    return static_cast<std::int64_t>(getpid());
-#endif
-}
-
-bool processAlive(std::int64_t pid) {
-    if (pid <= 0)
-        return false;
-#ifdef _WIN32
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr)
-        return false;
-    DWORD code = 0;
-    const bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return alive;
-#else
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-#endif
-}
 
 RunEnd endOf(int outcome, std::int64_t pid) {
     switch (outcome) {

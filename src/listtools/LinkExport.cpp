@@ -21,9 +21,9 @@ std::string linkExportText(const results::ResultsList& list) {
     return content;
 }
 
-void exportLinks(results::WindowPort& window, const std::filesystem::path& programDirectory) {
+void exportLinks(results::WindowPort& window, const std::filesystem::path& startFolder) {
     std::filesystem::path chosen;
-    if (!window.runSaveDialog(programDirectory, chosen))
+    if (!window.runSaveDialog(startFolder, chosen))
         return;
     std::string content;
     if (!window.withList([&](results::ResultsList& list) { content = linkExportText(list); }))

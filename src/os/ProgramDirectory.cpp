@@ -3,23 +3,18 @@
 #include <cstdlib>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <string>
-#include <vector>
-#endif
+#include "os/ProgramDirectoryAccess.h"
 
 namespace os {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path environmentPath(const char* name) {
+fs::path detail::environmentPath(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? fs::path(value) : fs::path();
 }
+
+namespace {
 
 // Copies the installed data files into a data folder that has just been created. A file that
 // cannot be copied is left out; the program treats it as missing.
@@ -35,37 +30,6 @@ void seed(const fs::path& installedData, const fs::path& userData) {
 }
 
 } // namespace
-
-fs::path userProgramDirectory() {
-#ifdef _WIN32
-    const fs::path localAppData = environmentPath("LOCALAPPDATA");
-    return localAppData.is_absolute() ? localAppData / "Kestrava" : fs::path();
-#else
-    const fs::path dataHome = environmentPath("XDG_DATA_HOME");
-    if (dataHome.is_absolute())
-        return dataHome / "kestrava";
-    const fs::path home = environmentPath("HOME");
-    return home.is_absolute() ? home / ".local" / "share" / "kestrava" : fs::path();
-#endif
-}
-
-fs::path executablePath() {
-#ifdef _WIN32
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size())
-            return fs::path(std::wstring(buffer.data(), length));
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : executable;
-#endif
-}
 
 fs::path dataFolder(const fs::path& programDirectory) {
     return programDirectory / "data";

@@ -109,6 +109,8 @@ struct Exchange {
     std::condition_variable changed;
     bool sendDone = false;
     bool headersDone = false;
+    bool dataAvailable = false;
+    DWORD bytesAvailable = 0;
     bool readDone = false;
     DWORD bytesRead = 0;
     bool failed = false;
@@ -147,6 +149,11 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
             break;
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
             exchange->headersDone = true;
+            ++exchange->progress;
+            break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+            exchange->dataAvailable = true;
+            exchange->bytesAvailable = info != nullptr ? *static_cast<const DWORD*>(info) : 0;
             ++exchange->progress;
             break;
         case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
@@ -359,12 +366,39 @@ bool WinHttpExchange::sendAndReceive(const detail::TransferRequest& request) {
 
 bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
     for (;;) {
+        // First how much has come, then a read of no more than that. A read asked for more than
+        // has come may not return before it is filled or the body ends: Wine's WinHTTP then
+        // reads on the calling thread, past every deadline and abort, for as long as a
+        // trickling server takes. Asking what is there waits on WinHTTP's own thread instead,
+        // while this one keeps to the time rules and the abort flag.
         {
             std::lock_guard lock(m_exchange->mutex);
+            m_exchange->dataAvailable = false;
+            m_exchange->bytesAvailable = 0;
+        }
+        if (!WinHttpQueryDataAvailable(m_request, nullptr))
+            return failWithError(GetLastError());
+        if (!waitFor([](const Exchange& e) { return e.dataAvailable; }))
+            return false;
+        DWORD available = 0;
+        {
+            std::lock_guard lock(m_exchange->mutex);
+            available = m_exchange->bytesAvailable;
             m_exchange->readDone = false;
             m_exchange->bytesRead = 0;
         }
-        if (!WinHttpReadData(m_request, m_buffer.data(), static_cast<DWORD>(m_buffer.size()), nullptr))
+        if (available == 0) {
+            // WinHTTP ends the body quietly when the connection closes early; libcurl calls that
+            // a broken connection, and so does this backend.
+            const std::optional<unsigned long long> announced = contentLength();
+            if (announced && body.size() < *announced)
+                return fail(TransferOutcome::Kind::NoConnection);
+            return true;
+        }
+        if (available > maxBytes - body.size())
+            return fail(TransferOutcome::Kind::TooLarge);
+        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(m_buffer.size()));
+        if (!WinHttpReadData(m_request, m_buffer.data(), wanted, nullptr))
             return failWithError(GetLastError());
         if (!waitFor([](const Exchange& e) { return e.readDone; }))
             return false;
@@ -372,14 +406,6 @@ bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
         {
             std::lock_guard lock(m_exchange->mutex);
             bytes = m_exchange->bytesRead;
-        }
-        if (bytes == 0) {
-            // WinHTTP ends the body quietly when the connection closes early; libcurl calls that
-            // a broken connection, and so does this backend.
-            const std::optional<unsigned long long> announced = contentLength();
-            if (announced && body.size() < *announced)
-                return fail(TransferOutcome::Kind::NoConnection);
-            return true;
         }
         if (bytes > maxBytes - body.size())
             return fail(TransferOutcome::Kind::TooLarge);

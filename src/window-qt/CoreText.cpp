@@ -28,22 +28,15 @@ QString fromCoreText(const std::string& gbk) {
     return QString::fromUtf8(withLf.data(), static_cast<qsizetype>(withLf.size()));
 }
 
+// The Qt window is built for Linux only, where paths are UTF-8 bytes.
 std::filesystem::path toPath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
     const QByteArray utf8 = path.toUtf8();
     return std::filesystem::path(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-#endif
 }
 
 QString fromPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.wstring());
-#else
     const std::string& native = path.native();
     return QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size()));
-#endif
 }
 
 } // namespace app

@@ -10,14 +10,9 @@
 #include <QVBoxLayout>
 
 #include "window-qt/CoreText.h"
-#include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
-#include "history/RunComparison.h"
-#include "history/RunDiff.h"
 #include "listtools/TableActions.h"
-#include "listtools/TableExport.h"
-#include "os/WholeFile.h"
-#include "results/RowStore.h"
+#include "text/Codepage.h"
 
 namespace app {
 namespace {
@@ -44,9 +39,17 @@ QTableWidget* addTable(QWidget* parent, const char* name, const QStringList& cap
     return table;
 }
 
-void setRow(QTableWidget* table, int row, const QStringList& cells) {
-    for (int column = 0; column < cells.size(); ++column)
-        table->setItem(row, column, new QTableWidgetItem(cells[column]));
+// The rows of cells, each column as wide as its cells need and at least `widths`.
+void fill(QTableWidget* table, const std::vector<std::vector<std::string>>& rows, const std::vector<int>& widths) {
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < rows[row].size(); ++column)
+            table->setItem(static_cast<int>(row), static_cast<int>(column),
+                           new QTableWidgetItem(fromCoreText(rows[row][column])));
+    table->resizeColumnsToContents();
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        if (table->columnWidth(static_cast<int>(column)) < widths[column])
+            table->setColumnWidth(static_cast<int>(column), widths[column]);
 }
 
 QPushButton* addButton(QWidget* parent, const char* name, history::RecordsButton role) {
@@ -58,19 +61,19 @@ QPushButton* addButton(QWidget* parent, const char* name, history::RecordsButton
 
 } // namespace
 
-HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem::path exportFolder, LoadRun loadRun,
+HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem::path programDirectory, LoadRun loadRun,
                              QWidget* parent)
-    : QDialog(parent), m_historyFile(std::move(historyFile)), m_exportFolder(std::move(exportFolder)),
-      m_loadRun(std::move(loadRun)) {
+    : QDialog(parent), m_model(std::move(historyFile), std::move(loadRun)),
+      m_programDirectory(std::move(programDirectory)) {
     setObjectName(utf8("采集记录"));
     setWindowTitle(fromCoreText(history::recordsDialogTitle()));
     resize(900, 560);
 
-    m_runsTable = addTable(this, "runsTable", fromCoreTexts(history::runTableCaptions()));
+    m_runsTable = addTable(this, "runsTable", fromCoreTexts(windowcore::HistoryDialogModel::runCaptions()));
     m_runsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_runsTable->horizontalHeader()->setStretchLastSection(true);
 
-    m_diffTable = addTable(this, "diffTable", fromCoreTexts(history::diffCaptions()));
+    m_diffTable = addTable(this, "diffTable", fromCoreTexts(windowcore::HistoryDialogModel::diffCaptions()));
     m_diffTable->setSelectionMode(QAbstractItemView::SingleSelection);
 
     QPushButton* load = addButton(this, "loadButton", history::RecordsButton::Load);
@@ -93,9 +96,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     layout->addWidget(m_message);
     layout->addWidget(m_diffTable, 3);
 
-    const listtools::TableFileType csv = listtools::tableFileTypes().front();
-    m_saveDialog = new SaveDialog(this, fromCoreText(csv.caption), fromCoreText(csv.suffix),
-                                  fromCoreText(history::recordsDialogTitle()));
+    m_saveDialog = new SaveDialog(this, windowcore::Export::History);
 
     connect(load, &QPushButton::clicked, this, &HistoryDialog::loadSelectedRun);
     connect(compare, &QPushButton::clicked, this, &HistoryDialog::compareSelectedRuns);
@@ -106,41 +107,27 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
 HistoryDialog::~HistoryDialog() = default;
 
 void HistoryDialog::setSaveDialogDriver(SaveDialog::Driver driver) {
-    m_saveDialogDriver = std::move(driver);
+    m_saveDialog->setDriver(std::move(driver));
 }
 
 QString HistoryDialog::message() const {
     return m_message->text();
 }
 
-void HistoryDialog::say(const QString& text) {
-    m_message->setText(text);
+void HistoryDialog::showMessage() {
+    // The path as it is, also where GBK cannot hold a character of it.
+    m_message->setText(fromCoreText(m_model.message()) + fromPath(m_model.messagePath()));
+}
+
+void HistoryDialog::showDiff() {
+    fill(m_diffTable, m_model.diffRows(), windowcore::HistoryDialogModel::diffColumnWidths());
 }
 
 void HistoryDialog::refresh(const QString& problem) {
-    m_runsTable->setRowCount(0);
-    m_diffTable->setRowCount(0);
-    m_diffShown = false;
-    say(problem);
-    // Opened afresh each time: the file may have been written by another program meanwhile.
-    m_store = std::make_unique<history::HistoryStore>();
-    const history::OpenOutcome opened = m_store->open(m_historyFile, false, history::OlderFiles::Refuse);
-    if (!opened.opened()) {
-        m_store.reset();
-        say(problem.isEmpty() ? QString::fromStdString(opened.windowMessage) : problem);
-        return;
-    }
-    const auto runs = m_store->runs();
-    if (!runs) {
-        say(fromCoreText(history::cannotReadText(m_store->lastError())));
-        return;
-    }
-    m_runsTable->setRowCount(static_cast<int>(runs->size()));
-    for (std::size_t i = 0; i < runs->size(); ++i) {
-        const history::RunSummary& run = (*runs)[i];
-        setRow(m_runsTable, static_cast<int>(i), fromCoreTexts(history::runTableCells(run)));
-    }
-    m_runsTable->resizeColumnsToContents();
+    m_model.refresh(toCoreText(problem));
+    fill(m_runsTable, m_model.runRows(), windowcore::HistoryDialogModel::runColumnWidths());
+    showDiff();
+    showMessage();
 }
 
 void HistoryDialog::selectRuns(const std::vector<int>& tableRows) {
@@ -150,74 +137,27 @@ void HistoryDialog::selectRuns(const std::vector<int>& tableRows) {
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-std::vector<std::int64_t> HistoryDialog::selectedRuns() const {
-    std::vector<std::int64_t> runs;
+std::vector<int> HistoryDialog::selectedRows() const {
+    std::vector<int> rows;
     for (const QModelIndex& index : m_runsTable->selectionModel()->selectedRows())
-        runs.push_back(m_runsTable->item(index.row(), 0)->text().toLongLong());
-    std::sort(runs.begin(), runs.end());
-    return runs;
+        rows.push_back(index.row());
+    return rows;
 }
 
 void HistoryDialog::loadSelectedRun() {
-    const std::vector<std::int64_t> runs = selectedRuns();
-    if (runs.size() != 1 || !m_store) {
-        say(fromCoreText(history::chooseOneRunText()));
-        return;
-    }
-    auto rows = m_store->rows(runs.front());
-    if (!rows) {
-        say(fromCoreText(history::cannotReadText(m_store->lastError())));
-        return;
-    }
-    const std::size_t count = rows->size();
-    if (m_loadRun(runs.front(), std::move(*rows)))
-        say(fromCoreText(history::loadedText(runs.front(), count)));
-    else
-        say(fromCoreText(history::loadWhileRunningText()));
+    m_model.load(selectedRows());
+    showMessage();
 }
 
 void HistoryDialog::compareSelectedRuns() {
-    const std::vector<std::int64_t> runs = selectedRuns();
-    if (runs.size() != 2 || !m_store) {
-        say(fromCoreText(history::chooseTwoRunsText()));
-        return;
-    }
-    history::RunComparison comparison = history::compareRecordedRuns(*m_store, runs[0], runs[1]);
-    m_diff = std::move(comparison.lines);
-    m_diffShown = comparison.compared;
-    m_diffTable->setRowCount(static_cast<int>(m_diff.size()));
-    for (std::size_t i = 0; i < m_diff.size(); ++i)
-        setRow(m_diffTable, static_cast<int>(i), fromCoreTexts(history::diffTableCells(m_diff[i])));
-    m_diffTable->resizeColumnsToContents();
-    say(fromCoreText(comparison.said));
+    m_model.compare(selectedRows());
+    showDiff();
+    showMessage();
 }
 
 void HistoryDialog::exportCsv() {
-    std::string content;
-    if (m_diffShown) {
-        content = history::diffCsv(m_diff, false);
-    } else {
-        const std::vector<std::int64_t> runs = selectedRuns();
-        if (runs.size() != 1 || !m_store) {
-            say(fromCoreText(history::chooseRunOrCompareText()));
-            return;
-        }
-        const auto rows = m_store->rows(runs.front());
-        if (!rows) {
-            say(fromCoreText(history::cannotReadText(m_store->lastError())));
-            return;
-        }
-        results::RowStore list;
-        for (const history::RecordedRow& row : *rows)
-            list.appendFilledRow(row.cells);
-        content = listtools::tableCsv(list, listtools::TableEncoding::Utf8WithBom);
-    }
-    std::filesystem::path chosen;
-    if (!m_saveDialog->choose(m_exportFolder, chosen, m_saveDialogDriver))
-        return;
-    // The path as it is, also where GBK cannot hold a character of it.
-    say(os::writeWholeFile(chosen, content) ? fromCoreText(history::exportedText({})) + fromPath(chosen)
-                                            : fromCoreText(history::exportFailedText()));
+    windowcore::exportHistory(m_export, *m_saveDialog, m_model, selectedRows(), m_programDirectory);
+    showMessage();
 }
 
 } // namespace app

@@ -10,31 +10,23 @@
 #include <QDialog>
 
 #include "window-qt/SaveDialog.h"
-#include "history/RunDiff.h"
+#include "window-core/HistoryDialogModel.h"
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace history {
-class HistoryStore;
-}
-
 namespace app {
 
-/// 采集记录…: the recorded runs (as kestrava-collect history lists them). 载入 puts the selected
-/// run's rows into the results list as a run fills it; 比较 shows what changed from the earlier
-/// to the later of two selected runs; 导出CSV saves the comparison shown, or else the selected
-/// run's rows, as CSV. The history file is opened for reading each time the dialog is.
+/// 采集记录…: draws windowcore::HistoryDialogModel (the runs, 载入, 比较, 导出CSV and what they
+/// say) and forwards the buttons and the selection to it.
 class HistoryDialog : public QDialog {
     Q_OBJECT
 
 public:
-    /// Receives a run's rows to put into the results list, with the run's number; false when
-    /// the list cannot take them now (a run is filling it).
-    using LoadRun = std::function<bool(std::int64_t run, std::vector<history::RecordedRow> rows)>;
+    using LoadRun = windowcore::HistoryDialogModel::LoadRun;
 
-    HistoryDialog(std::filesystem::path historyFile, std::filesystem::path exportFolder, LoadRun loadRun,
+    HistoryDialog(std::filesystem::path historyFile, std::filesystem::path programDirectory, LoadRun loadRun,
                   QWidget* parent = nullptr);
     ~HistoryDialog() override;
 
@@ -54,21 +46,19 @@ public slots:
     void exportCsv();
 
 private:
-    std::vector<std::int64_t> selectedRuns() const;
-    void say(const QString& text);
+    /// The rows of the runs table selected, 0-based.
+    std::vector<int> selectedRows() const;
+    /// Shows the model's line.
+    void showMessage();
+    void showDiff();
 
-    std::filesystem::path m_historyFile;
-    std::filesystem::path m_exportFolder;
-    LoadRun m_loadRun;
-    std::unique_ptr<history::HistoryStore> m_store;
+    windowcore::HistoryDialogModel m_model;
+    std::filesystem::path m_programDirectory; // its export opens in windowcore::exportStartFolder()
     QTableWidget* m_runsTable = nullptr;
     QTableWidget* m_diffTable = nullptr;
     QLabel* m_message = nullptr;
     SaveDialog* m_saveDialog = nullptr;
-    SaveDialog::Driver m_saveDialogDriver;
-    // The comparison shown, for the export; empty lines and no runs when none is.
-    std::vector<history::DiffLine> m_diff;
-    bool m_diffShown = false;
+    windowcore::SaveFlow m_export{windowcore::Export::History};
 };
 
 } // namespace app

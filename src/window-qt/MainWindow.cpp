@@ -27,6 +27,7 @@
 #include "window-qt/ResultsTableMenu.h"
 #include "window-qt/RunFailureNotice.h"
 #include "window-qt/RunProgressBar.h"
+#include "window-qt/AboutBox.h"
 #include "window-qt/SaveDialog.h"
 #include "window-qt/SettingsDialog.h"
 #include "window-qt/StatusBar.h"
@@ -35,7 +36,7 @@
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
-#include "listtools/LinkExport.h"
+#include "window-core/SaveFlows.h"
 #include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
@@ -229,7 +230,7 @@ void MainWindow::buildLayout() {
     m_keywordFilterButton = m_buttons[static_cast<std::size_t>(windowcore::Action::KeywordFilter)];
     m_fetchButton = m_buttons[static_cast<std::size_t>(windowcore::Action::FetchFilterKeywords)];
 
-    m_saveDialog = new SaveDialog(this);
+    m_saveDialog = new SaveDialog(this, windowcore::Export::Links);
 
     for (int box = 0; box < results::kBoxCount; ++box)
         setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
@@ -343,14 +344,7 @@ void MainWindow::setSettingsDialogDriver(SettingsDialogDriver driver) {
 }
 
 void MainWindow::showAbout() {
-    // Not modal: a run goes on filling the list while the box is open.
-    auto* box = new QMessageBox(QMessageBox::Information, fromCoreText(results::aboutTitle()),
-                                fromCoreText(results::aboutText()), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("aboutBox"));
-    box->button(QMessageBox::Ok)->setText(fromCoreText(results::okButtonCaption()));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    showAboutBox(this, m_settings);
 }
 
 void MainWindow::editSettings() {
@@ -431,11 +425,14 @@ QString MainWindow::statusText(int part) const {
 }
 
 void MainWindow::setSaveDialogDriver(SaveDialogDriver driver) {
-    m_saveDialogDriver = std::move(driver);
+    m_saveDialog->setDriver(std::move(driver));
 }
 
 bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
-    return m_saveDialog->choose(startFolder, chosen, m_saveDialogDriver);
+    const std::optional<std::filesystem::path> confirmed = m_linkExport.ask(*m_saveDialog, startFolder);
+    if (confirmed)
+        chosen = *confirmed;
+    return confirmed.has_value();
 }
 
 void MainWindow::startCollection() {
@@ -456,7 +453,7 @@ void MainWindow::startCollection() {
 }
 
 void MainWindow::exportLinks() {
-    listtools::exportLinks(port(), m_programDirectory);
+    windowcore::exportLinks(port(), m_programDirectory);
 }
 
 void MainWindow::runCommissionFilter() {

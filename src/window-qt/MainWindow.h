@@ -15,6 +15,7 @@
 #include "window-qt/StatusBar.h"
 #include "listtools/RowSort.h"
 #include "results/WindowPort.h"
+#include "window-core/SaveFlows.h"
 #include "web/PlainGet.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -178,7 +179,7 @@ private:
     RunFailureNotice* m_runFailures = nullptr;
     StatusBar* m_statusBar = nullptr;
     SaveDialog* m_saveDialog = nullptr;
-    SaveDialogDriver m_saveDialogDriver;
+    windowcore::SaveFlow m_linkExport{windowcore::Export::Links};
 
     bool m_userFolderUnavailable = false;
 

@@ -48,10 +48,7 @@ ResultsTableMenu::ResultsTableMenu(QTableView& view, results::WindowPort& window
     : QObject(&view), m_view(view), m_window(window), m_programDirectory(std::move(programDirectory)),
       m_linkOpener([](const QUrl& link) { return QDesktopServices::openUrl(link); }),
       m_menuDriver([](QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }) {
-    std::vector<SaveDialog::FileType> types;
-    for (const listtools::TableFileType& type : listtools::tableFileTypes())
-        types.push_back({fromGbk(type.caption), fromGbk(type.suffix)});
-    m_tableDialog = new SaveDialog(dialogParent, types, fromGbk(listtools::tableExportInitialName()));
+    m_tableDialog = new SaveDialog(dialogParent, windowcore::Export::Table);
     m_tableDialog->setObjectName(QStringLiteral("tableExportDialog"));
 
     m_view.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -73,7 +70,7 @@ void ResultsTableMenu::setMenuDriver(MenuDriver driver) {
 }
 
 void ResultsTableMenu::setSaveDialogDriver(SaveDialog::Driver driver) {
-    m_saveDialogDriver = std::move(driver);
+    m_tableDialog->setDriver(std::move(driver));
 }
 
 std::vector<int> ResultsTableMenu::selectedRows() const {
@@ -123,14 +120,7 @@ bool ResultsTableMenu::openLink(int row) {
 }
 
 void ResultsTableMenu::exportTable() {
-    std::filesystem::path chosen;
-    if (!m_tableDialog->choose(m_programDirectory, chosen, m_saveDialogDriver))
-        return;
-    bool written = false;
-    if (!m_window.withList([&](results::ResultsList& list) { written = listtools::writeTableFile(list, chosen); }))
-        return;
-    if (!written)
-        m_window.setStatusText(0, listtools::exportTableFailedStatus());
+    windowcore::exportTable(m_tableExport, *m_tableDialog, m_window, m_programDirectory);
 }
 
 QString ResultsTableMenu::tabSeparatedRows(const results::ResultsList& list, const std::vector<int>& rows) {

@@ -28,7 +28,7 @@ namespace app {
 /// numbering stay as they are. Used on the window's thread.
 ///
 /// Failures are told in status bar part 0: "打开链接失败！" when a link is not a web address or
-/// the browser cannot be started, "导出表格失败！" when the table file cannot be written.
+/// the browser cannot be started; the table export says how it went there too.
 class ResultsTableMenu : public QObject {
     Q_OBJECT
 
@@ -57,9 +57,8 @@ public:
     void copySelectedRows();
     /// Opens the row's link in the browser; false (and the status text) when it was not opened.
     bool openLink(int row);
-    /// The whole table through a save dialog offering CSV (UTF-8 with a byte-order mark) and
-    /// Excel workbook (.xlsx) by file type; a name ending in ".xlsx" gets a workbook, any other a
-    /// CSV file. Written whole or not at all. Cancelling does nothing; success says nothing.
+    /// The whole table through a save dialog (windowcore::exportTable): CSV or an Excel workbook
+    /// by file type, written whole or not at all, said in status part 0.
     void exportTable();
 
     /// Rows as a spreadsheet pastes them (listtools::tabSeparatedRows).
@@ -85,7 +84,7 @@ private:
     SaveDialog* m_tableDialog = nullptr;
     LinkOpener m_linkOpener;
     MenuDriver m_menuDriver;
-    SaveDialog::Driver m_saveDialogDriver;
+    windowcore::SaveFlow m_tableExport{windowcore::Export::Table};
 };
 
 } // namespace app

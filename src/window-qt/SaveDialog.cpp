@@ -9,16 +9,9 @@
 
 namespace app {
 
-SaveDialog::SaveDialog(QWidget* parent)
-    : SaveDialog(parent, fileTypeCaption(), QStringLiteral("txt"), initialFileName()) {
-    setObjectName(QStringLiteral("通用对话框2"));
-}
-
-SaveDialog::SaveDialog(QWidget* parent, const QString& caption, const QString& suffix, const QString& initialName)
-    : SaveDialog(parent, std::vector<FileType>{{caption, suffix}}, initialName) {}
-
-SaveDialog::SaveDialog(QWidget* parent, const std::vector<FileType>& types, const QString& initialName)
-    : QFileDialog(parent), m_types(types), m_proposedFileName(initialName) {
+SaveDialog::SaveDialog(QWidget* parent, windowcore::Export which) : QFileDialog(parent) {
+    if (which == windowcore::Export::Links)
+        setObjectName(QStringLiteral("通用对话框2"));
     setOption(QFileDialog::DontUseNativeDialog, true);
     // Qt reads a file type's patterns only from ASCII parentheses; the caption's full-width
     // ones hold none. So the type carries its pattern as an ASCII detail that the combo box
@@ -26,14 +19,17 @@ SaveDialog::SaveDialog(QWidget* parent, const std::vector<FileType>& types, cons
     setOption(QFileDialog::HideNameFilterDetails, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    const windowcore::SaveFacts& facts = windowcore::saveFacts(which);
     QStringList filters;
-    for (const FileType& type : m_types)
-        filters << type.caption + QStringLiteral(" (*.") + type.suffix + QStringLiteral(")");
+    for (const listtools::TableFileType& type : facts.types) {
+        m_types.push_back({fromCoreText(type.caption), fromCoreText(type.suffix)});
+        filters << m_types.back().caption + QStringLiteral(" (*.") + m_types.back().suffix + QStringLiteral(")");
+    }
     setNameFilters(filters);
     setDefaultSuffix(m_types.empty() ? QString() : m_types.front().suffix);
     // A type picked from the list: its suffix goes to a name typed without one.
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) { followFileType(filter); });
-    selectFile(initialName);
+    selectFile(fromCoreText(facts.initialName));
 }
 
 void SaveDialog::followSelectedFileType() {
@@ -48,37 +44,19 @@ void SaveDialog::followFileType(const QString& selected) {
             setDefaultSuffix(m_types[index].suffix);
 }
 
-void SaveDialog::selectFileType(const QString& suffix) {
-    std::size_t chosen = 0;
-    for (std::size_t index = 0; index < m_types.size(); ++index)
-        if (m_types[index].suffix.compare(suffix, Qt::CaseInsensitive) == 0)
-            chosen = index;
-    if (chosen >= m_types.size())
-        return;
-    selectNameFilter(nameFilters().value(static_cast<qsizetype>(chosen)));
-    setDefaultSuffix(m_types[chosen].suffix);
-}
-
-QString SaveDialog::fileTypeCaption() {
-    return QStringLiteral("文本文件（*.txt）");
-}
-
-QString SaveDialog::initialFileName() {
-    return QStringLiteral("Tarnel导出网址");
-}
-
-bool SaveDialog::choose(const std::filesystem::path& startFolder, std::filesystem::path& chosen, const Driver& driver) {
-    setDirectory(fromPath(startFolder));
+std::optional<std::filesystem::path> SaveDialog::askSavePath(const windowcore::SaveOffer& offer) {
+    setDirectory(fromPath(offer.folder));
     // A remembered full path takes the dialog to its folder, as the name proposed first.
-    selectFile(m_proposedFileName);
-    selectFileType(QFileInfo(m_proposedFileName).suffix());
-    const int result = driver ? driver(*this) : exec();
+    selectFile(offer.proposed.empty() ? fromCoreText(offer.initialName) : fromPath(offer.proposed));
+    if (offer.type < m_types.size()) {
+        selectNameFilter(nameFilters().value(static_cast<qsizetype>(offer.type)));
+        setDefaultSuffix(m_types[offer.type].suffix);
+    }
+    const int result = m_driver ? m_driver(*this) : exec();
     const QStringList files = selectedFiles();
     if (result != QDialog::Accepted || files.isEmpty())
-        return false;
-    m_proposedFileName = files.first();
-    chosen = toPath(files.first());
-    return true;
+        return std::nullopt;
+    return toPath(files.first());
 }
 
 void SaveDialog::accept() {

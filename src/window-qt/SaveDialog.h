@@ -2,21 +2,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QFileDialog>
 
+#include "window-core/SaveFlows.h"
+
 namespace app {
 
 /// A save dialog as the program's exports use it: Qt's own file dialog (the same on every
-/// platform), saving, one file type listing only files with the default suffix, that suffix
-/// added to a name typed without one, confirming before an existing file is overwritten, and
-/// accepting a name only in a folder that exists. It remembers the last confirmed path and
-/// proposes it at the next opening.
-///
-/// Built without arguments it is the link export's dialog 通用对话框2: proposing
-/// "Tarnel导出网址", one file type "文本文件（*.txt）", default suffix "txt".
-class SaveDialog : public QFileDialog {
+/// platform), saving, the file types of the export's windowcore::SaveFacts listing only files
+/// with their suffix, the selected type's suffix added to a name typed without one, confirming
+/// before an existing file is overwritten, and accepting a name only in a folder that exists.
+/// What it opens with (folder, proposed name, type) is the windowcore::SaveFlow's offer.
+class SaveDialog : public QFileDialog, public windowcore::SaveDialogView {
     Q_OBJECT
 
 public:
@@ -24,45 +24,31 @@ public:
     /// QDialog::Accepted or QDialog::Rejected (typically by calling its accept() or reject()).
     using Driver = std::function<int(QFileDialog& dialog)>;
 
-    explicit SaveDialog(QWidget* parent = nullptr);
-    /// A dialog for files of one type: `caption` is the file type as the list shows it,
-    /// `suffix` the extension without its dot, `initialName` the name proposed first.
-    SaveDialog(QWidget* parent, const QString& caption, const QString& suffix, const QString& initialName);
+    /// The dialog of the export `which`; the link export's is 通用对话框2.
+    SaveDialog(QWidget* parent, windowcore::Export which);
 
-    /// One entry of the file type list.
-    struct FileType {
-        QString caption; // as the list shows it
-        QString suffix;  // without its dot
-    };
-    /// A dialog offering several file types, the first selected at the first opening. The suffix
-    /// added to a name typed without one is that of the type selected; a later opening selects
-    /// the type of the path confirmed last.
-    SaveDialog(QWidget* parent, const std::vector<FileType>& types, const QString& initialName);
+    /// Opens through the driver when one is set, exec() otherwise.
+    void setDriver(Driver driver) { m_driver = std::move(driver); }
 
-    /// The caption of the link export's one file type.
-    static QString fileTypeCaption();
-    /// The file name the link export proposes when the program starts.
-    static QString initialFileName();
-
-    /// Opens the dialog in `startFolder`, proposing the last confirmed path (or the initial
-    /// name), through `driver` when given and exec() otherwise. Answers true and sets `chosen`
-    /// to the full path when a name is confirmed; false, `chosen` untouched, when cancelled.
-    bool choose(const std::filesystem::path& startFolder, std::filesystem::path& chosen, const Driver& driver);
+    /// windowcore::SaveDialogView: the path confirmed, nothing when cancelled.
+    std::optional<std::filesystem::path> askSavePath(const windowcore::SaveOffer& offer) override;
 
     /// Refuses a name whose folder does not exist (with a warning, the dialog stays open);
     /// otherwise as QFileDialog::accept, a name without a suffix getting the selected type's.
     void accept() override;
 
 private:
-    /// Selects the file type with `suffix` (the first when none has it) and its default suffix.
-    void selectFileType(const QString& suffix);
     /// Makes the selected file type's suffix the one added to a name typed without one.
     void followSelectedFileType();
     /// The same for the file type `filter` (the name filter, or its caption alone).
     void followFileType(const QString& filter);
 
+    struct FileType {
+        QString caption; // as the list shows it
+        QString suffix;  // without its dot
+    };
     std::vector<FileType> m_types;
-    QString m_proposedFileName;
+    Driver m_driver;
 };
 
 } // namespace app

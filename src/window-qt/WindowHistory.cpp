@@ -85,12 +85,7 @@ void WindowHistory::sayFailureAgainAfterRun() {
 
 void WindowHistory::openDialog() {
     if (m_dialog == nullptr) {
-        const auto load = [this](std::int64_t run, std::vector<history::RecordedRow> recorded) {
-            std::vector<results::Row> rows;
-            rows.reserve(recorded.size());
-            for (history::RecordedRow& row : recorded)
-                rows.push_back(std::move(row.cells));
-            recorded = {};
+        const auto load = [this](std::int64_t run, std::vector<results::Row> rows) {
             return m_recording.loadRun(run, std::move(rows), m_snapshot);
         };
         m_dialog = new HistoryDialog(m_recording.file(), m_recording.programDirectory(), load, &m_window);

@@ -1,9 +1,12 @@
 // The program entry: the HTTP library, the application, the process-wide values, the main
 // window and its message loop, then an orderly shutdown.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 
@@ -16,15 +19,44 @@
 #include "os/Version.h"
 #include "settings/Settings.h"
 #include "web/Transfer.h"
+#include "window-core/WindowCommandLine.h"
+
+namespace {
+
+// Qt aborts without a word a user could act on when it finds no display: a platform named
+// (the -platform option, QT_QPA_PLATFORM) is Qt's to judge; without one, Qt needs X or Wayland.
+bool noDisplay(const std::vector<std::string_view>& arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "-platform" || argument.starts_with("-platform="))
+            return false;
+    }
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    // The one option of the window's own, answered before Qt looks for a display; every other
+    // The options of the window's own are answered before Qt looks for a display; every other
     // argument is left to Qt.
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--version") {
-            std::printf("kestrava %s\n", os::kVersion);
-            return 0;
-        }
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    switch (windowcore::windowCommand(arguments)) {
+    case windowcore::WindowCommand::PrintVersion:
+        std::fputs(windowcore::windowVersionText().c_str(), stdout);
+        return 0;
+    case windowcore::WindowCommand::PrintHelp:
+        std::fputs(windowcore::windowHelpText().c_str(), stdout);
+        return 0;
+    case windowcore::WindowCommand::OpenWindow:
+        break;
+    }
+    if (noDisplay(arguments)) {
+        std::fputs(windowcore::noDisplayText().c_str(), stderr);
+        return app::kExitCannotStart;
     }
     // Before any thread starts.
     web::initialiseHttp();

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#include "window-win32/MenuDrawing.h"
 #include "window-win32/SaveFileDialog.h"
 #include "window-win32/WideText.h"
+#include "window-core/SaveFlows.h"
 
 namespace win32window {
 namespace {
@@ -63,18 +65,15 @@ bool shellOpen(HWND owner, const std::wstring& link) {
     return answer > 32;
 }
 
-// The table export's dialog, for the program's run: it proposes the path confirmed last.
-SaveFileDialog& tableDialog() {
-    static SaveFileDialog dialog(listtools::tableFileTypes(), listtools::tableExportInitialName());
-    return dialog;
-}
-
+// The table export's dialog and its memory, for the program's run: it proposes the path
+// confirmed last.
 void exportTable(HWND owner, const ListView& view) {
-    const std::optional<std::filesystem::path> chosen = tableDialog().choose(owner, view.programDirectory);
-    if (!chosen || !view.list)
+    static SaveFileDialog dialog;
+    static windowcore::SaveFlow flow(windowcore::Export::Table);
+    if (!view.window || !view.list)
         return;
-    if (!listtools::writeTableFile(*view.list, *chosen))
-        sayInStatus(view, listtools::exportTableFailedStatus());
+    dialog.setOwner(owner);
+    windowcore::exportTable(flow, dialog, *view.window, view.programDirectory, view.list);
 }
 
 void openLink(HWND owner, const ListView& view, int displayRow) {
@@ -93,6 +92,34 @@ void copyRows(HWND owner, const ListView& view) {
     if (rows.empty() || !view.list)
         return;
     putOnClipboard(owner, withCrLf(fromCoreText(listtools::tabSeparatedRows(*view.list, rows))));
+}
+
+bool isListMenuCommand(UINT command) {
+    for (const listtools::TableAction action : listtools::kTableActions)
+        if (command == listActionCommand(action))
+            return true;
+    return false;
+}
+
+// The owner window, while the menu is open: it draws the menu's entries in the list's own
+// font, as the window draws its menu bar.
+LRESULT CALLBACK drawListMenu(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR font) {
+    if (message == WM_MEASUREITEM) {
+        auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (item.CtlType == ODT_MENU && isListMenuCommand(item.itemID)) {
+            const std::wstring caption = menuEntryText(reinterpret_cast<HMENU>(item.itemData), item.itemID);
+            measureMenuEntry(window, reinterpret_cast<HFONT>(font), caption, MenuPlace::Popup, item);
+            return TRUE;
+        }
+    } else if (message == WM_DRAWITEM) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item.CtlType == ODT_MENU && isListMenuCommand(item.itemID)) {
+            const std::wstring caption = menuEntryText(reinterpret_cast<HMENU>(item.hwndItem), item.itemID);
+            drawMenuEntry(item, reinterpret_cast<HFONT>(font), caption, MenuPlace::Popup);
+            return TRUE;
+        }
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 } // namespace
@@ -143,6 +170,7 @@ HMENU buildListMenu(const ListView& view, int displayRow) {
         const UINT state = listtools::tableActionOffered(action, underPointer, selected) ? MF_ENABLED : MF_GRAYED;
         AppendMenuW(menu, MF_STRING | state, listActionCommand(action), caption.c_str());
     }
+    makeOwnerDrawn(menu);
     return menu;
 }
 
@@ -155,8 +183,12 @@ void showListMenu(HWND owner, const ListView& view, POINT screenPoint) {
         ClientToScreen(view.handle, &at);
     }
     HMENU menu = buildListMenu(view, displayRow);
+    const auto font = static_cast<DWORD_PTR>(SendMessageW(view.handle, WM_GETFONT, 0, 0));
+    const bool drawn = SetWindowSubclass(owner, drawListMenu, 0, font);
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, owner, nullptr));
+    if (drawn)
+        RemoveWindowSubclass(owner, drawListMenu, 0);
     DestroyMenu(menu);
     for (const listtools::TableAction action : listtools::kTableActions)
         if (chosen == listActionCommand(action))

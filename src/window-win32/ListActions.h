@@ -43,10 +43,8 @@ void openRowLink(HWND owner, const ListView& view, int displayRow);
 ///   clipboard alone.
 /// - OpenLink: the cell's listtools::webLink in the browser; otherwise, or when the browser
 ///   cannot be started, status part 0 says listtools::openLinkFailedStatus.
-/// - ExportTable: the whole table through Windows' save dialog (listtools::tableFileTypes by
-///   file type, opening in the program directory with listtools::tableExportInitialName, later
-///   with the path confirmed last), written by listtools::writeTableFile; a failure is said as
-///   listtools::exportTableFailedStatus. Cancelling does nothing.
+/// - ExportTable: windowcore::exportTable through Windows' save dialog, the list read through
+///   the view's window port.
 void performListAction(HWND owner, const ListView& view, listtools::TableAction action, int displayRow);
 
 /// The menu showListMenu shows for display row `displayRow` (-1: none): one entry per action,

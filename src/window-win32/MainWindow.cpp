@@ -11,6 +11,7 @@
 #include "window-win32/ListActions.h"
 #include "window-win32/ListSorting.h"
 #include "window-win32/MainWindowPort.h"
+#include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
 #include "window-win32/SettingsDialog.h"
 #include "window-win32/WideText.h"
@@ -21,7 +22,7 @@
 #include "listtools/FilterKeywords.h"
 #include "listtools/Filters.h"
 #include "listtools/KeywordFilter.h"
-#include "listtools/LinkExport.h"
+#include "window-core/SaveFlows.h"
 #include "listtools/StartUpStatus.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
@@ -179,32 +180,13 @@ std::wstring MainWindow::menuCaption(UINT command) const {
 }
 
 void MainWindow::measureMenuItem(MEASUREITEMSTRUCT& item) {
-    const std::wstring caption = menuCaption(static_cast<UINT>(item.itemData));
-    HDC dc = GetDC(m_window);
-    HGDIOBJ before = SelectObject(dc, m_font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, before);
-    ReleaseDC(m_window, dc);
-    const bool inBar = item.itemData != kHistoryRecordsCommand;
-    item.itemWidth = static_cast<UINT>(size.cx + px(inBar ? 4 : 32));
-    item.itemHeight = static_cast<UINT>(inBar ? GetSystemMetrics(SM_CYMENU) : size.cy + px(8));
+    const MenuPlace place = item.itemData != kHistoryRecordsCommand ? MenuPlace::Bar : MenuPlace::Popup;
+    measureMenuEntry(m_window, m_font, menuCaption(static_cast<UINT>(item.itemData)), place, item);
 }
 
 void MainWindow::drawMenuItem(const DRAWITEMSTRUCT& item) {
-    const bool inBar = item.itemData != kHistoryRecordsCommand;
-    const bool lit = (item.itemState & (ODS_SELECTED | ODS_HOTLIGHT)) != 0;
-    RECT area = item.rcItem;
-    FillRect(item.hDC, &area, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : inBar ? COLOR_MENUBAR : COLOR_MENU));
-    const std::wstring caption = menuCaption(static_cast<UINT>(item.itemData));
-    HGDIOBJ before = SelectObject(item.hDC, m_font);
-    SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    if (!inBar)
-        area.left += px(20);
-    DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &area,
-              (inBar ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(item.hDC, before);
+    const MenuPlace place = item.itemData != kHistoryRecordsCommand ? MenuPlace::Bar : MenuPlace::Popup;
+    drawMenuEntry(item, m_font, menuCaption(static_cast<UINT>(item.itemData)), place);
 }
 
 std::wstring MainWindow::historyMenuCaption() const {
@@ -479,7 +461,11 @@ std::wstring MainWindow::statusText(int part) const {
 }
 
 bool MainWindow::runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
-    return m_saveDialog.choose(m_window, startFolder, chosen, m_saveDialogDriver);
+    m_saveDialog.setOwner(m_window);
+    const std::optional<std::filesystem::path> confirmed = m_linkExport.ask(m_saveDialog, startFolder);
+    if (confirmed)
+        chosen = *confirmed;
+    return confirmed.has_value();
 }
 
 void MainWindow::startCollection() {
@@ -548,7 +534,7 @@ void MainWindow::drawProgress(const DRAWITEMSTRUCT& item) {
 }
 
 void MainWindow::exportLinks() {
-    listtools::exportLinks(port(), m_programDirectory);
+    windowcore::exportLinks(port(), m_programDirectory);
 }
 
 void MainWindow::runCommissionFilter() {
@@ -641,7 +627,7 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             m_history->openDialog();
             break;
         case kAboutCommand:
-            showAboutBox(m_window);
+            showAboutBox(m_window, m_settings);
             break;
         default:
             break;

@@ -15,7 +15,7 @@
 
 #include "window-win32/AppState.h"
 #include "window-win32/ResultsView.h"
-#include "window-win32/SaveDialog.h"
+#include "window-win32/SaveFileDialog.h"
 #include "collector/RunProgress.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
@@ -119,7 +119,7 @@ public:
     /// The text of a status part as the status bar holds it.
     std::wstring statusText(int part) const;
     bool runSaveDialog(const std::filesystem::path& startFolder, std::filesystem::path& chosen);
-    void setSaveDialogDriver(SaveDialog::Driver driver) { m_saveDialogDriver = std::move(driver); }
+    void setSaveDialogDriver(SaveFileDialog::Driver driver) { m_saveDialog.setDriver(std::move(driver)); }
 
     // The handlers, on the window's thread (a click calls them; tests may call them directly).
     void startCollection();
@@ -178,8 +178,8 @@ private:
     std::map<UINT, std::wstring> m_menuCaptions; // by command, the entries drawn by the window
     ResultsView m_results;
     std::array<std::wstring, results::kStatusPartCount> m_statusTexts;
-    SaveDialog m_saveDialog;
-    SaveDialog::Driver m_saveDialogDriver;
+    SaveFileDialog m_saveDialog; // 通用对话框2
+    windowcore::SaveFlow m_linkExport{windowcore::Export::Links};
 
     // The filter keyword fetch under way: the helper downloading, its answer, the abort flag.
     std::thread m_fetchHelper;

@@ -1,32 +1,37 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include <windows.h>
 
-#include "listtools/TableActions.h"
+#include <commdlg.h>
+
+#include "window-core/SaveFlows.h"
 
 namespace win32window {
 
-/// Windows' own save dialog as the window's exports use it: the file types given (the first
-/// selected at first), the selected type's suffix added to a name typed without one,
-/// confirmation before an existing file is overwritten, only folders that exist. It opens in
-/// `startFolder` proposing `initialName` (GBK), later in the folder of the path confirmed last
-/// proposing that path's name and type. Modal over `owner`.
-class SaveFileDialog {
+/// Windows' own save dialog as every export of the window uses it (windowcore::SaveDialogView):
+/// the offer's file types with the one given selected, that type's suffix added to a name typed
+/// without one, a confirmation before an existing file is replaced, only a folder that exists,
+/// the system's own title. It opens in the offer's folder proposing its name (the path confirmed
+/// last, or the export's initial name). Modal over the owner given.
+class SaveFileDialog : public windowcore::SaveDialogView {
 public:
-    SaveFileDialog(std::vector<listtools::TableFileType> types, std::string initialName);
+    /// Opens the configured dialog in place of GetSaveFileNameW (tests): answers what it would,
+    /// writing the chosen path into the dialog's file buffer.
+    using Driver = std::function<bool(OPENFILENAMEW& dialog)>;
 
-    /// The path confirmed; nothing when the dialog is cancelled or closed.
-    std::optional<std::filesystem::path> choose(HWND owner, const std::filesystem::path& startFolder);
+    /// The window the dialog opens over.
+    void setOwner(HWND owner) { m_owner = owner; }
+    void setDriver(Driver driver) { m_driver = std::move(driver); }
+
+    std::optional<std::filesystem::path> askSavePath(const windowcore::SaveOffer& offer) override;
 
 private:
-    std::vector<listtools::TableFileType> m_types;
-    std::string m_initialName;
-    std::optional<std::filesystem::path> m_last;
+    HWND m_owner = nullptr;
+    Driver m_driver;
 };
 
 } // namespace win32window

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include "settings/Settings.h"
 
@@ -21,6 +24,13 @@ std::optional<settings::Settings> runSettingsDialog(HWND owner, const settings::
 /// IDOK, 取消 IDCANCEL.
 int settingsBoxId(settings::Key key);
 int settingsReasonId(settings::Key key);
+/// The button beside a file row's box (选择…), which opens Windows' open dialog.
+int settingsChooseId(settings::Key key);
+
+/// Opens the file rows' open dialog in place of GetOpenFileNameW (tests): answers what it would,
+/// writing the path picked into the dialog's file buffer. Empty: the real dialog.
+using SettingsFileChooserDriver = std::function<bool(OPENFILENAMEW& dialog)>;
+void setSettingsFileChooserDriver(SettingsFileChooserDriver driver);
 inline constexpr int kProxyPasswordBoxId = 1200;
 
 } // namespace win32window

@@ -1,5 +1,6 @@
 #include "RawListener.h"
 
+#include <algorithm>
 #include <chrono>
 
 #ifdef _WIN32
@@ -115,7 +116,14 @@ int unusedPort() {
     return port;
 }
 
-RawListener::RawListener(Responder responder) : m_responder(std::move(responder)) {
+RawListener::RawListener(Responder responder)
+    : RawListener(PacedResponder([responder = std::move(responder)](const std::string& head) {
+          std::string bytes = responder(head);
+          const std::size_t size = bytes.size();
+          return PacedAnswer{std::move(bytes), size, {}};
+      })) {}
+
+RawListener::RawListener(PacedResponder responder) : m_responder(std::move(responder)) {
     m_listenSocket = listenOnLoopback(m_port);
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
@@ -151,6 +159,23 @@ bool RawListener::waitForHeads(std::size_t count) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+bool RawListener::waitForBytesSent(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (bytesSent() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+RawListener::PacedAnswer RawListener::trickled(const std::string& answer, std::chrono::milliseconds pause) {
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    // The first body byte goes with the head, as a server that writes the head and then starts
+    // on the body sends them: the client then has body bytes waiting when it first reads.
+    return {answer, headEnd == std::string::npos ? answer.size() : std::min(answer.size(), headEnd + 5), pause};
 }
 
 std::string RawListener::response(const std::string& status, const std::vector<std::string>& headerLines,
@@ -199,19 +224,14 @@ void RawListener::serve(int fd) {
                     m_heads.push_back(head);
                     m_bodies.push_back(body);
                 }
-                const std::string answer = m_responder(head);
-                if (answer.empty()) {
+                const PacedAnswer answer = m_responder(head);
+                if (answer.bytes.empty()) {
                     while (!m_stopping)
                         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
                     break;
                 }
-                std::size_t sent = 0;
-                while (sent < answer.size()) {
-                    const auto n = ::send(fd, answer.data() + sent, static_cast<int>(answer.size() - sent), kSendFlags);
-                    if (n <= 0)
-                        break;
-                    sent += static_cast<std::size_t>(n);
-                }
+                if (!send(fd, answer))
+                    break;
                 continue;
             }
         }
@@ -223,6 +243,28 @@ void RawListener::serve(int fd) {
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
     closeSocket(fd);
+}
+
+bool RawListener::send(int fd, const PacedAnswer& answer) {
+    std::size_t sent = 0;
+    while (sent < answer.bytes.size()) {
+        if (sent >= answer.atOnce) {
+            // The pause is the server's own behaviour; it ends early when the listener goes.
+            const auto due = std::chrono::steady_clock::now() + answer.pause;
+            while (!m_stopping && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    due - std::chrono::steady_clock::now(), std::chrono::milliseconds(kPollMs)));
+            if (m_stopping)
+                return false;
+        }
+        const std::size_t burst = std::min(sent < answer.atOnce ? answer.atOnce - sent : 1, answer.bytes.size() - sent);
+        const auto n = ::send(fd, answer.bytes.data() + sent, static_cast<int>(burst), kSendFlags);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+        m_bytesSent += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace webtest

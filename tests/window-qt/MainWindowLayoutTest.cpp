@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScreen>
 #include <QtTest>
 
 #include "WindowFixture.h"
@@ -26,6 +27,7 @@
 #include "os/Version.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
+#include "window-core/AboutModel.h"
 #include "window-core/WindowLayout.h"
 
 using apptest::qs;
@@ -248,7 +250,15 @@ void MainWindowLayoutTest::aboutShowsTheVersion() {
     QVERIFY(box);
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), qs("关于 Kestrava"));
-    QCOMPARE(box->text(), qs("Kestrava ") + QString::fromLatin1(os::kVersion));
+    // The model's lines (window-core's AboutModelTest), the address the window uses among them.
+    const QStringList lines = box->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], qs("Kestrava ") + QString::fromLatin1(os::kVersion));
+    QCOMPARE(lines[2], qs("平台地址：") + QString::fromStdString(window().currentSettings().platform.searchBase));
+    // Qt's message box never grows past the screen's width less 480 (320 on the offscreen screen).
+    QVERIFY(box->width() >=
+            std::min(windowcore::kAboutMinimumWidth, box->screen()->availableGeometry().width() - 480));
+    QVERIFY(box->width() > QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) + 100);
     QCOMPARE(box->button(QMessageBox::Ok)->text(), qs("确定"));
     // The box does not hold the window up: its buttons still take clicks.
     QVERIFY(!box->isModal());

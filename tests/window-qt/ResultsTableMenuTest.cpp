@@ -353,7 +353,7 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
                                  "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
                                  "4,夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
     QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
-    QCOMPARE(m_window->window.statusText(0), qs("程序初始化完成")); // success says nothing
+    QCOMPARE(m_window->window.statusText(0), qs("导出表格成功！")); // success is said
     QVERIFY(!fs::exists(programDirectory / "Tarnel导出网址.txt"));
 
     // The next export starts from the path chosen; cancelled, it leaves the file as it was.

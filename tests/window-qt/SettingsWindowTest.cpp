@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,6 +20,8 @@
 #include "window-qt/ResultsModel.h"
 #include "window-qt/SettingsDialog.h"
 #include "os/WholeFile.h"
+#include "text/Codepage.h"
+#include "window-qt/CoreText.h"
 #include "settings/SettingsFile.h"
 #include "support/RecordingServer.h"
 #include "support/TestProxy.h"
@@ -86,6 +89,7 @@ private slots:
     void proxyCarriesTheRequestsWithThePasswordFromTheEnvironment();
     void dialogRefusesInvalidValuesWithTheirReason();
     void dialogSavesValuesThatReadBackTheSame();
+    void cookieFileIsPickedWithItsButton();
 };
 
 void SettingsWindowTest::addressesFromTheFileReachTheirServers() {
@@ -208,18 +212,16 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
         driven = true;
         // Opens valid: the defaults.
         QVERIFY(dialog.okButton()->isEnabled());
+        // The refusals themselves are the form's (window-core's SettingsFormTest); here, that typing
+        // reaches it and the reason shows under its box, wrapped, the dialog as wide as it opened.
+        dialog.show();
+        const int width = dialog.width();
         const struct {
             settings::Key key;
             const char* typed;
             const char* reason;
         } cases[] = {
-            {settings::Key::IntervalMs, "abc", "须为0到600000之间的整数"},
-            {settings::Key::JitterMs, "600001", "须为0到600000之间的整数"},
             {settings::Key::Retries, "11", "须为0到10之间的整数"},
-            {settings::Key::RetryWaitMs, "-1", "须为0到60000之间的整数"},
-            {settings::Key::SearchBase, "search.test", "须为以http://或https://开头、带主机名的地址"},
-            {settings::Key::KeywordBase, "http://", "须为以http://或https://开头、带主机名的地址"},
-            {settings::Key::ProxyUrl, "ftp://p.test", "socks5://"},
             {settings::Key::ProxyUrl, "http://bob:pw@p.test:3128", "KESTRAVA_PROXY_PASSWORD"},
         };
         for (const auto& c : cases) {
@@ -229,11 +231,25 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
             QTest::keyClicks(box, qs(c.typed));
             QCOMPARE(box->text(), qs(c.typed));
             QVERIFY2(!dialog.okButton()->isEnabled(), c.typed);
-            QVERIFY2(dialog.reasonLabel(c.key)->text().contains(qs(c.reason)), c.typed);
+            QLabel* reason = dialog.reasonLabel(c.key);
+            QVERIFY2(reason->text().contains(qs(c.reason)), c.typed);
+            QVERIFY(reason->isVisible());
+            QTRY_VERIFY(reason->height() >= reason->heightForWidth(reason->width()));
+            QCOMPARE(dialog.width(), width);
+            QVERIFY(reason->geometry().top() >= box->geometry().bottom());
+            QVERIFY(reason->geometry().right() <= dialog.width());
             box->setText(before);
             QVERIFY(dialog.okButton()->isEnabled());
             QVERIFY(dialog.reasonLabel(c.key)->text().isEmpty());
+            QVERIFY(!reason->isVisible());
         }
+        // The long one takes more than a line.
+        QLabel* proxyReason = dialog.reasonLabel(settings::Key::ProxyUrl);
+        dialog.box(settings::Key::ProxyUrl)->setText(qs("http://bob:pw@p.test:3128"));
+        QVERIFY(proxyReason->heightForWidth(proxyReason->width()) > 2 * proxyReason->fontMetrics().height() - 2);
+        QTRY_VERIFY(proxyReason->height() >= proxyReason->heightForWidth(proxyReason->width()));
+        QCOMPARE(dialog.width(), width);
+        dialog.box(settings::Key::ProxyUrl)->setText(QString());
         // OK is refused with an invalid value even when pressed through the dialog.
         dialog.box(settings::Key::Retries)->setText(qs("99"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -313,6 +329,30 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     });
     settingsAction(t)->trigger();
     QCOMPARE(os::readWholeFile(file).value_or(""), saved);
+}
+
+void SettingsWindowTest::cookieFileIsPickedWithItsButton() {
+    apptest::TestWindow t;
+    t.window.startUp();
+    const fs::path cookies = t.dir.path() / "cookies.txt";
+    QVERIFY(os::writeWholeFile(cookies, "# Netscape HTTP Cookie File\n"));
+    QString offered;
+    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+        QPushButton* choose = dialog.chooseButton(settings::Key::CookiesFile);
+        if (choose == nullptr || dialog.chooseButton(settings::Key::UserAgent) != nullptr)
+            return QDialog::Rejected;
+        dialog.setFileDialogDriver([&](QFileDialog& chooser) {
+            offered = chooser.nameFilters().join(QLatin1Char('|'));
+            chooser.selectFile(app::fromPath(cookies));
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    settingsAction(t)->trigger();
+    QVERIFY2(offered.startsWith(qs("Cookie 文件（*.txt）")), qPrintable(offered));
+    QCOMPARE(t.window.currentSettings().identity.cookiesFile, text::utf8ToGbk(cookies.string()));
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -406,7 +406,7 @@ void TableWorkTest::hostileTitlesThroughEveryWindowOutput() {
         QCOMPARE(row[2]["type"].get<std::string>(), std::string("n"));
         QCOMPARE(row[7]["value"].get<double>(), 1.5);
     }
-    QCOMPARE(m_window->window.statusText(0), qs("全部关键词采集完成！"));
+    QCOMPARE(m_window->window.statusText(0), qs("导出表格成功！"));
 
     // The link export writes the links byte for byte.
     const fs::path links = folder / "links.txt";

@@ -109,24 +109,42 @@ TEST(CollectionWindowTest, ProgressShowsWhileARunWaitsAndTheFirstRowsAreThere) {
 }
 
 TEST(CollectionWindowTest, ClosingDuringARunEndsItAtOnce) {
-    // The second page never gets an answer: only the close can end the run.
-    webtest::RawListener platform(
-        [&](const std::string& head) { return requestedPage(head) == 1 ? answerFor(head, 5, 10) : std::string(); });
-    auto t = std::make_unique<TestWindow>("http://127.0.0.1:9", platform.baseUrl());
-    click(t->window, win32window::kStartButtonId);
-    ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t->window) == 5; }));
-    ASSERT_TRUE(platform.waitForHeads(2)) << "the second page is asked for";
-    const auto before = std::chrono::steady_clock::now();
-    SendMessageW(t->window.handle(), WM_CLOSE, 0, 0);
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_TRUE(t->window.closed());
-    EXPECT_FALSE(t->window.collectionRunning()) << "the worker was stopped and joined";
-    // Far below any request time-out: the close aborted the request.
-    EXPECT_LT(took, std::chrono::seconds(10));
-    const std::size_t asked = platform.heads().size();
-    pumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(platform.heads().size(), asked) << "nothing is asked after the close";
-    t.reset();
+    // The second page never gets its whole answer: only the close can end the run.
+    struct Case {
+        const char* name;
+        bool trickling; // silent after the request, or the answer a byte every 250 ms
+    } cases[] = {{"no answer", false}, {"a trickling answer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool trickling = c.trickling;
+        webtest::RawListener platform(webtest::RawListener::PacedResponder(
+            [trickling](const std::string& head) -> webtest::RawListener::PacedAnswer {
+                const std::string answer = answerFor(head, 5, 10);
+                if (requestedPage(head) == 1)
+                    return {answer, answer.size(), {}};
+                if (trickling)
+                    return webtest::RawListener::trickled(answer, std::chrono::milliseconds(250));
+                return {};
+            }));
+        auto t = std::make_unique<TestWindow>("http://127.0.0.1:9", platform.baseUrl());
+        click(t->window, win32window::kStartButtonId);
+        ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t->window) == 5; }));
+        ASSERT_TRUE(platform.waitForHeads(2)) << "the second page is asked for";
+        if (trickling)
+            ASSERT_TRUE(platform.waitForBytesSent(platform.bytesSent() + 3)) << "the second answer is coming";
+        const auto before = std::chrono::steady_clock::now();
+        SendMessageW(t->window.handle(), WM_CLOSE, 0, 0);
+        const auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_TRUE(t->window.closed());
+        EXPECT_FALSE(t->window.collectionRunning()) << "the worker was stopped and joined";
+        // Far below any request time-out, and the second answer still coming: the close
+        // aborted the request.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000) << "ms to close";
+        const std::size_t asked = platform.heads().size();
+        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(platform.heads().size(), asked) << "nothing is asked after the close";
+        t.reset();
+    }
 }
 
 TEST(CollectionWindowTest, PagesThatFailAreToldBesideTheWindow) {

@@ -162,23 +162,26 @@ TEST_F(FiltersExportWindowTest, KeywordFilterRemovesTheRowsWhoseTitleHoldsAKeywo
 }
 
 // The save dialog the window opened: a dialog window owned by it.
+struct SaveDialogSearch {
+    HWND owner;
+    HWND found;
+};
+
+// A function of the system's calling convention, as the 32-bit build needs (a lambda has none).
+BOOL CALLBACK checkSaveDialog(HWND window, LPARAM param) {
+    auto& s = *reinterpret_cast<SaveDialogSearch*>(param);
+    wchar_t type[16] = {};
+    GetClassNameW(window, type, 16);
+    if (std::wstring(type) == L"#32770" && GetWindow(window, GW_OWNER) == s.owner && IsWindowVisible(window)) {
+        s.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND findSaveDialog(HWND owner) {
-    struct Search {
-        HWND owner;
-        HWND found;
-    } search{owner, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) {
-            auto& s = *reinterpret_cast<Search*>(param);
-            wchar_t type[16] = {};
-            GetClassNameW(window, type, 16);
-            if (std::wstring(type) == L"#32770" && GetWindow(window, GW_OWNER) == s.owner && IsWindowVisible(window)) {
-                s.found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    SaveDialogSearch search{owner, nullptr};
+    EnumWindows(checkSaveDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -275,7 +278,8 @@ TEST_F(FiltersExportWindowTest, SaveDialogStartsInTheProgramDirectoryProposingTh
     EXPECT_EQ(openings[0].extension, L"txt");
     EXPECT_NE(openings[0].flags & OFN_OVERWRITEPROMPT, 0u);
     EXPECT_NE(openings[0].flags & OFN_PATHMUSTEXIST, 0u);
-    EXPECT_EQ(openings[1].proposed, chosen.wstring()) << "the path confirmed last";
+    // The path confirmed last: its name, in its folder.
+    EXPECT_EQ(fs::path(openings[1].folder) / openings[1].proposed, chosen) << "the path confirmed last";
     std::string everyLink;
     for (const Item& item : kItems)
         everyLink += gbk(item.link) + "\r\n";

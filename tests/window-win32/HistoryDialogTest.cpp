@@ -110,6 +110,25 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
                         << row << "," << column;
             }
 
+            // Every column shows its caption and its cells whole (none cut to "…").
+            const auto shownWhole = [](HWND table) {
+                HWND header = ListView_GetHeader(table);
+                for (int column = 0; column < Header_GetItemCount(header); ++column) {
+                    wchar_t caption[256] = {};
+                    LVCOLUMNW entry{};
+                    entry.mask = LVCF_TEXT;
+                    entry.pszText = caption;
+                    entry.cchTextMax = 256;
+                    ListView_GetColumn(table, column, &entry);
+                    const int width = ListView_GetColumnWidth(table, column);
+                    EXPECT_GE(width, ListView_GetStringWidth(table, caption) + 12) << column;
+                    for (int row = 0; row < ListView_GetItemCount(table); ++row)
+                        EXPECT_GE(width, ListView_GetStringWidth(table, cellOf(table, row, column).c_str()) + 12)
+                            << row << "," << column;
+                }
+            };
+            shownWhole(runs);
+
             // Compare needs two runs.
             selectRows(runs, {0});
             win32test::click(GetDlgItem(dialog, win32window::kHistoryCompareButtonId));
@@ -124,6 +143,7 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
             EXPECT_EQ(cellOf(diff, 0, 5), win32test::wide("99 → 89")); // 单价, the third compared column
             EXPECT_EQ(cellOf(diff, 3, 0), win32test::wide("消失"));
             EXPECT_EQ(win32window::windowText(message), win32window::fromCoreText(history::comparedText(1, 2, 4)));
+            shownWhole(diff);
 
             // Load takes one run.
             win32test::click(GetDlgItem(dialog, win32window::kHistoryLoadButtonId));

@@ -2,6 +2,7 @@
 // list view in a real window, the real clipboard and Windows' own save dialog, driven by window
 // messages. Only the browser is replaced by a recorder.
 #include "window-win32/ListActions.h"
+#include "window-win32/MenuDrawing.h"
 
 #include <commctrl.h>
 
@@ -150,9 +151,14 @@ TEST_F(ListActionsTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
             const UINT state = GetMenuState(menu, command, MF_BYCOMMAND);
             if (!(state & (MF_GRAYED | MF_DISABLED)))
                 offered += initials[static_cast<int>(action)];
-            wchar_t caption[64] = {};
-            GetMenuStringW(menu, command, caption, 64, MF_BYCOMMAND);
-            captions += std::wstring(caption) + L";";
+            // Drawn by the window in the list's font (the system's menu font has no Chinese
+            // under Wine), from the text the entry keeps.
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_FTYPE;
+            GetMenuItemInfoW(menu, command, FALSE, &item);
+            EXPECT_TRUE(item.fType & MFT_OWNERDRAW) << command;
+            captions += win32window::menuEntryText(menu, command) + L";";
         }
         EXPECT_EQ(offered, c.offered) << "row " << c.row;
         EXPECT_EQ(captions, wide("复制链接;复制标题;复制选中行\tCtrl+C;在浏览器中打开链接;导出表格…;"));
@@ -244,8 +250,9 @@ TEST_F(ListActionsTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
                                  "4,'=夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
     const fs::path written = folder / fs::u8path("收集.csv");
     EXPECT_EQ(os::readWholeFile(written).value_or("<missing>"), expected);
-    EXPECT_TRUE(m_status.empty());
+    EXPECT_EQ(m_status, std::vector<std::string>{"0:导出表格成功！"});
     EXPECT_EQ(proposed, wide("Tarnel导出表格"));
+    m_status.clear();
 
     // The next opening proposes the path confirmed; cancelled, it writes nothing.
     fs::remove(written);

@@ -31,15 +31,15 @@ std::wstring className(HWND window) {
     return name;
 }
 
+// A function of the system's calling convention, as the 32-bit build needs (a lambda has none).
+BOOL CALLBACK addChild(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 std::vector<HWND> children(HWND parent) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(parent, addChild, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

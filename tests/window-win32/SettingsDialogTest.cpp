@@ -80,14 +80,11 @@ struct RefusedCase {
     const char* typed; // UTF-8
 };
 
+// The refusals themselves are the form's (window-core's SettingsFormTest); these show that typing
+// reaches it, a number's and an address's.
 const RefusedCase kRefused[] = {
-    {"letters in a number", Key::IntervalMs, "15x"},
     {"number above its most", Key::Retries, "11"},
-    {"negative number", Key::JitterMs, "-1"},
-    {"address without scheme", Key::SearchBase, "item.example"},
     {"address with a user part", Key::KeywordBase, "http://me:pw@item.example"},
-    {"proxy of another scheme", Key::ProxyUrl, "ftp://proxy.example:21"},
-    {"empty keep days", Key::HistoryKeepDays, ""},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) {
@@ -159,6 +156,74 @@ TEST_F(SettingsDialogTest, ValidValuesTypedComeBackWithThePassword) {
     EXPECT_EQ(answer->proxy.password, text::gbk("密码pw"));
     EXPECT_FALSE(answer->history.keep);
     EXPECT_EQ(answer->history.keepDays, 30);
+}
+
+TEST_F(SettingsDialogTest, ALongReasonWrapsUnderItsBoxAndTheDialogKeepsItsWidth) {
+    run(settings::defaults(), [&](HWND dialog) {
+        RECT before{};
+        GetClientRect(dialog, &before);
+        HWND box = GetDlgItem(dialog, settingsBoxId(Key::ProxyUrl));
+        HWND reason = GetDlgItem(dialog, settingsReasonId(Key::ProxyUrl));
+        win32test::typeInto(box, wide("http://bob:pw@p.test:3128"));
+        EXPECT_NE(textOf(dialog, settingsReasonId(Key::ProxyUrl)).find(L"KESTRAVA_PROXY_PASSWORD"), std::wstring::npos);
+        EXPECT_TRUE(IsWindowVisible(reason));
+        RECT after{};
+        GetClientRect(dialog, &after);
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_GT(after.bottom, before.bottom);
+        RECT boxPlace{};
+        RECT reasonPlace{};
+        GetWindowRect(box, &boxPlace);
+        GetWindowRect(reason, &reasonPlace);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&boxPlace), 2);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&reasonPlace), 2);
+        EXPECT_GE(reasonPlace.top, boxPlace.bottom - 4);
+        EXPECT_LE(reasonPlace.right, after.right);
+        // More than one line of the dialog's font.
+        TEXTMETRICW metrics{};
+        HDC dc = GetDC(reason);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(reason, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(reason, dc);
+        EXPECT_GT(reasonPlace.bottom - reasonPlace.top, metrics.tmHeight);
+        // The buttons stay below it, within the dialog.
+        RECT okPlace{};
+        GetWindowRect(GetDlgItem(dialog, IDOK), &okPlace);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&okPlace), 2);
+        EXPECT_GE(okPlace.top, reasonPlace.bottom);
+        EXPECT_LE(okPlace.bottom, after.bottom);
+        // Fixed, the reason goes and the dialog is as it was.
+        win32test::typeInto(box, L"");
+        EXPECT_FALSE(IsWindowVisible(reason));
+        GetClientRect(dialog, &after);
+        EXPECT_EQ(after.bottom, before.bottom);
+        win32test::click(GetDlgItem(dialog, IDCANCEL));
+    });
+}
+
+TEST_F(SettingsDialogTest, TheCookieFileIsPickedWithTheButtonBesideItsBox) {
+    std::wstring offered;
+    const std::wstring picked = L"C:\\cookies\\站点.txt";
+    win32window::setSettingsFileChooserDriver([&](OPENFILENAMEW& chooser) {
+        offered = chooser.lpstrFilter;
+        picked.copy(chooser.lpstrFile, chooser.nMaxFile - 1);
+        chooser.lpstrFile[picked.size()] = L'\0';
+        return true;
+    });
+    const std::optional<settings::Settings> answer = run(settings::defaults(), [&](HWND dialog) {
+        EXPECT_EQ(GetDlgItem(dialog, win32window::settingsChooseId(Key::UserAgent)), nullptr);
+        HWND choose = GetDlgItem(dialog, win32window::settingsChooseId(Key::CookiesFile));
+        ASSERT_NE(choose, nullptr);
+        EXPECT_EQ(win32window::windowText(choose), wide("选择…"));
+        win32test::click(choose);
+        EXPECT_EQ(textOf(dialog, settingsBoxId(Key::CookiesFile)), picked);
+        win32test::click(GetDlgItem(dialog, IDOK));
+    });
+    win32window::setSettingsFileChooserDriver({});
+    EXPECT_EQ(offered, wide("Cookie 文件（*.txt）"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->identity.cookiesFile, text::gbk("C:\\cookies\\站点.txt"));
 }
 
 TEST_F(SettingsDialogTest, EscapeCancels) {

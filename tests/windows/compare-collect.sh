@@ -106,7 +106,10 @@ run_side() {
     [ -f "$dir/表格.xlsx" ] && unzip -p "$dir/表格.xlsx" xl/worksheets/sheet1.xml >"$dir/sheet1.xml"
     requests_after "$from" "$dir/requests.raw"
     normalise_time "$dir/requests.raw" >"$dir/requests.txt"
-    sed -n '/^Summary/,$p' "$dir/stderr.txt" | tr -d '\r' >"$dir/summary.txt"
+    # A request that got no answer is explained in the backend's own words (libcurl's or WinHTTP's):
+    # those two reason lines are compared by their cause only.
+    sed -n '/^Summary/,$p' "$dir/stderr.txt" | tr -d '\r' |
+        sed -E 's/^(    (no connection|time-out): ).*/\1(the backend'"'"'s own words)/' >"$dir/summary.txt"
 }
 
 passed=0

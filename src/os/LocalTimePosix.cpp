@@ -4,12 +4,8 @@ namespace os {
 
 std::tm localTime(std::time_t seconds) {
     std::tm fields{};
-    // The thread-safe forms: the plain localtime shares one buffer between threads.
-#ifdef _WIN32
-    localtime_s(&fields, &seconds);
-#else
+    // The thread-safe form: the plain localtime shares one buffer between threads.
     localtime_r(&seconds, &fields);
-#endif
     return fields;
 }
 

@@ -1,0 +1,115 @@
+#include "window-core/SaveFlows.h"
+
+#include <cctype>
+#include <system_error>
+
+#include "window-core/HistoryDialogModel.h"
+#include "history/HistoryTexts.h"
+#include "listtools/LinkExport.h"
+#include "os/DocumentsFolder.h"
+#include "os/PathText.h"
+#include "os/ProgramDirectory.h"
+#include "os/WholeFile.h"
+#include "text/Codepage.h"
+
+namespace windowcore {
+namespace {
+
+// ASCII letters folded: the suffixes are ASCII.
+bool sameSuffix(std::string a, std::string b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t at = 0; at < a.size(); ++at)
+        if (std::tolower(static_cast<unsigned char>(a[at])) != std::tolower(static_cast<unsigned char>(b[at])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+const SaveFacts& saveFacts(Export which) {
+    static const std::array<SaveFacts, 3> facts = {
+        SaveFacts{{{text::gbk("文本文件（*.txt）"), "txt"}}, text::gbk("Tarnel导出网址")},
+        SaveFacts{listtools::tableFileTypes(), listtools::tableExportInitialName()},
+        SaveFacts{{listtools::tableFileTypes().front()}, history::recordsDialogTitle()},
+    };
+    return facts[static_cast<std::size_t>(which)];
+}
+
+SaveOffer SaveFlow::offer(const std::filesystem::path& startFolder) const {
+    const SaveFacts& facts = saveFacts(m_which);
+    SaveOffer offer;
+    offer.types = facts.types;
+    offer.initialName = facts.initialName;
+    offer.folder = startFolder;
+    if (!m_lastConfirmed.empty()) {
+        offer.proposed = m_lastConfirmed;
+        offer.folder = m_lastConfirmed.parent_path();
+        // The type of the name confirmed last; the first when it has none of them.
+        const std::string extension = os::utf8Path(m_lastConfirmed.extension());
+        for (std::size_t type = 0; type < offer.types.size(); ++type)
+            if (sameSuffix(extension, "." + offer.types[type].suffix))
+                offer.type = type;
+    }
+    return offer;
+}
+
+std::optional<std::filesystem::path> SaveFlow::ask(SaveDialogView& dialog, const std::filesystem::path& startFolder) {
+    std::optional<std::filesystem::path> chosen = dialog.askSavePath(offer(startFolder));
+    if (chosen && chosen->empty())
+        chosen.reset();
+    if (chosen)
+        m_lastConfirmed = *chosen;
+    return chosen;
+}
+
+std::filesystem::path exportStartFolder(const std::filesystem::path& programDirectory) {
+    const std::filesystem::path user = os::userProgramDirectory();
+    // Compared as written too: not every file system answers equivalent() (Wine's does not).
+    const auto plain = [](const std::filesystem::path& path) {
+        std::filesystem::path normal = path.lexically_normal();
+        return normal.has_filename() ? normal : normal.parent_path();
+    };
+    std::error_code error;
+    const bool installed = !user.empty() && (plain(programDirectory) == plain(user) ||
+                                             std::filesystem::equivalent(programDirectory, user, error));
+    if (!installed)
+        return programDirectory;
+    const std::filesystem::path documents = os::documentsFolder();
+    return documents.empty() ? programDirectory : documents;
+}
+
+void exportLinks(results::WindowPort& window, const std::filesystem::path& programDirectory) {
+    listtools::exportLinks(window, exportStartFolder(programDirectory));
+}
+
+const std::string& tableExportedStatus() {
+    static const std::string said = text::gbk("导出表格成功！");
+    return said;
+}
+
+void exportTable(SaveFlow& flow, SaveDialogView& dialog, results::WindowPort& window,
+                 const std::filesystem::path& programDirectory, const results::ResultsList* list) {
+    const std::optional<std::filesystem::path> chosen = flow.ask(dialog, exportStartFolder(programDirectory));
+    if (!chosen)
+        return;
+    bool written = false;
+    if (list)
+        written = listtools::writeTableFile(*list, *chosen);
+    else if (!window.withList([&](results::ResultsList& rows) { written = listtools::writeTableFile(rows, *chosen); }))
+        return;
+    window.setStatusText(0, written ? tableExportedStatus() : listtools::exportTableFailedStatus());
+}
+
+void exportHistory(SaveFlow& flow, SaveDialogView& dialog, HistoryDialogModel& model,
+                   const std::vector<int>& selectedRows, const std::filesystem::path& programDirectory) {
+    const std::optional<std::string> content = model.exportContent(selectedRows);
+    if (!content)
+        return;
+    const std::optional<std::filesystem::path> chosen = flow.ask(dialog, exportStartFolder(programDirectory));
+    if (!chosen)
+        return;
+    model.exported(*chosen, os::writeWholeFile(*chosen, *content));
+}
+
+} // namespace windowcore
