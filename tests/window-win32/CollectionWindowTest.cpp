@@ -130,8 +130,9 @@ TEST(CollectionWindowTest, ClosingDuringARunEndsItAtOnce) {
         click(t->window, win32window::kStartButtonId);
         ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t->window) == 5; }));
         ASSERT_TRUE(platform.waitForHeads(2)) << "the second page is asked for";
-        if (trickling)
+        if (trickling) {
             ASSERT_TRUE(platform.waitForBytesSent(platform.bytesSent() + 3)) << "the second answer is coming";
+        }
         const auto before = std::chrono::steady_clock::now();
         SendMessageW(t->window.handle(), WM_CLOSE, 0, 0);
         const auto took = std::chrono::steady_clock::now() - before;
