@@ -62,6 +62,14 @@ install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrava/data COMPONENT s
 install(FILES packaging/kestrava.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT system)
 install(FILES packaging/kestrava.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT system)
+# Completion of kestrava-collect's options and commands, where bash-completion and zsh look
+# for a package's scripts (zsh's vendor-completions is Debian's; both read the program's help).
+if(TARGET kestrava-collect)
+    install(FILES packaging/completion/kestrava-collect.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kestrava-collect COMPONENT system)
+    install(FILES packaging/completion/_kestrava-collect DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+            COMPONENT system)
+endif()
 # Debian's place for the documentation of package "kestrava" (DOCDIR would use the project's
 # capitalised name).
 set(kestrava_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrava)

@@ -15,14 +15,13 @@
 #include "cli/CollectOptions.h"
 #include "cli/CommandLineText.h"
 #include "cli/Console.h"
-#include "cli/OutputCheck.h"
+#include "cli/OutputTarget.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ProxyHint.h"
 #include "cli/RequestLog.h"
 #include "cli/RowKeywords.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
-#include "cli/WorkbookOutput.h"
 #include "collector/CollectionRun.h"
 #include "collector/RunCookies.h"
 #include "history/RunLockFile.h"
@@ -238,18 +237,16 @@ std::optional<int> readPostTemplate(const CollectOptions& options, RunInputs& in
 // The output files asked for, each checked for being writable.
 std::optional<int> checkOutputs(const CollectOptions& options, std::vector<OutputFile>& outputs) {
     const OutputFile named[] = {
-        {OutputKind::Links, "--links", options.linksFile},
-        {OutputKind::Csv, "--csv", options.csvFile},
-        {OutputKind::Json, "--json", options.jsonFile},
-        {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
+        {OutputKind::Links, "--links", options.linksFile}, {OutputKind::Csv, "--csv", options.csvFile},
+        {OutputKind::Json, "--json", options.jsonFile},    {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
         {OutputKind::Posts, "--posts", options.postsFile},
     };
     for (const OutputFile& output : named) {
         if (output.path.empty())
             continue;
-        const std::string reason = unwritableReason(argumentPath(output.path));
-        if (!reason.empty())
-            return usageError(std::string(output.option) + ": cannot write " + output.path + ": " + reason);
+        const std::string problem = outputProblem(output.path, output.kind == OutputKind::Xlsx);
+        if (!problem.empty())
+            return usageError(std::string(output.option) + ": " + problem);
         outputs.push_back(output);
     }
     return std::nullopt;
@@ -279,8 +276,9 @@ std::optional<int> readInputs(CollectOptions& options, Encodings encodings, RunI
 
 // The window a run fills, without a window: status texts go to the progress display.
 struct TerminalWindow {
-    explicit TerminalWindow(TerminalEncoding shown)
-        : window([this, shown](int part, const std::string& status) {
+    TerminalWindow(TerminalEncoding shown, bool quiet)
+        : progress(quiet ? nullptr : stderr, isTerminal(stderr)),
+          window([this, shown](int part, const std::string& status) {
               // During a run the row count is the progress display's to show.
               if (part == 1 && runActive)
                   return;
@@ -289,7 +287,7 @@ struct TerminalWindow {
     TerminalWindow(const TerminalWindow&) = delete;
     TerminalWindow& operator=(const TerminalWindow&) = delete;
 
-    ProgressDisplay progress{stderr, isTerminal(stderr)};
+    ProgressDisplay progress;
     std::atomic<bool> runActive{false};
     results::HeadlessWindow window;
 };
@@ -371,7 +369,7 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
         history.endRun(interrupted);
     }
     terminal.progress.finish();
-    if (interrupted)
+    if (interrupted && !options.quiet)
         std::cerr << "kestrava-collect: interrupted; writing the rows collected so far\n";
     else
         terminal.progress.line(toTerminal(terminal.window.statusText(1), shown));
@@ -404,30 +402,31 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
             bool written = false;
             switch (output.kind) {
             case OutputKind::Links:
-                written = os::writeWholeFile(argumentPath(output.path), listtools::linkExportText(list));
+                written = writeOutput(output.path, listtools::linkExportText(list));
                 break;
             case OutputKind::Csv:
-                written = os::writeWholeFile(argumentPath(output.path), listtools::tableCsv(list, options.csvEncoding));
+                written = writeOutput(output.path, listtools::tableCsv(list, options.csvEncoding));
                 break;
             case OutputKind::Json:
-                written = os::writeWholeFile(argumentPath(output.path), listtools::tableJson(list));
+                written = writeOutput(output.path, listtools::tableJson(list));
                 break;
             case OutputKind::Xlsx:
-                written = writeWorkbook(list, argumentPath(output.path));
+                written = writeWorkbookOutput(list, output.path);
                 break;
             case OutputKind::Posts: {
                 const std::string posts = posts::postsOfRows(
                     list, {}, *inputs.postTemplate, [&](const std::string& link) { return keywords.keywordOf(link); },
                     posts::postDate(std::time(nullptr)), posts::fileLineEnds());
-                written =
-                    os::writeWholeFile(argumentPath(output.path), posts::postsFileBytes(posts, options.csvEncoding));
+                written = writeOutput(output.path, posts::postsFileBytes(posts, options.csvEncoding));
                 break;
             }
             }
             if (written) {
-                std::cerr << "kestrava-collect: wrote " << rows << " rows to " << output.path << "\n";
+                if (!options.quiet)
+                    std::cerr << "kestrava-collect: wrote " << rows << " rows to " << shownOutputName(output.path)
+                              << "\n";
             } else {
-                std::cerr << "kestrava-collect: cannot write " << output.path << "\n";
+                std::cerr << "kestrava-collect: cannot write " << shownOutputName(output.path) << "\n";
                 exitCode = kExitUsage;
             }
         }
@@ -511,7 +510,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
 
     if (const std::optional<std::string> hint = ignoredProxyHint(inputs.settings.proxy.url))
         std::cerr << *hint << "\n";
-    TerminalWindow terminal(shown);
+    TerminalWindow terminal(shown, options.quiet);
     fillCriteria(terminal.window, options, inputs, encodings.typed);
     if (const std::optional<int> refused = loadFilterKeywords(terminal.window, options, inputs))
         return *refused;
@@ -524,7 +523,8 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     outcome.ran = true;
     terminal.window.withList([&](results::ResultsList& list) { outcome.rows = list.rowCount(); });
     if (options.newSinceDays >= 0) {
-        const std::optional<int> newRows = history.keepNewRows(terminal.window, snapshot, options.newSinceDays);
+        const std::optional<int> newRows =
+            history.keepNewRows(terminal.window, snapshot, options.newSinceDays, !options.quiet);
         if (!newRows)
             return kExitUsage;
         rowsAfterFilters = *newRows;
@@ -541,7 +541,8 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
                 kept[column] = list.cellText(row, column);
         }
     });
-    std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
+    if (!options.quiet)
+        std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 

@@ -110,7 +110,7 @@ bool CollectHistory::writeFailed() const {
 }
 
 std::optional<int> CollectHistory::keepNewRows(results::HeadlessWindow& window, results::ColumnSnapshot& snapshot,
-                                               int days) {
+                                               int days, bool sayCount) {
     // This run's own rows are recorded by now; only earlier runs count.
     const history::RunRecorder* recorder = m_parts->recorder.get();
     const std::int64_t thisRun =
@@ -159,7 +159,8 @@ std::optional<int> CollectHistory::keepNewRows(results::HeadlessWindow& window, 
         std::cerr << "kestrava-collect: --new-since: cannot read the history: " << failure << "\n";
         return std::nullopt;
     }
-    std::cerr << "kestrava-collect: --new-since " << days << ": " << *kept << " of " << before << " rows are new\n";
+    if (sayCount)
+        std::cerr << "kestrava-collect: --new-since " << days << ": " << *kept << " of " << before << " rows are new\n";
     return kept;
 }
 

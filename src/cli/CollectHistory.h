@@ -39,10 +39,11 @@ public:
     /// True when a write to the history failed during the run (exit status 4).
     bool writeFailed() const;
 
-    /// --new-since: keeps the rows of `window` whose link no earlier run recorded and says how
-    /// many are left on standard error. Answers that count, or nullopt when the history cannot
-    /// be read (said on standard error). Called only when the options ask for it.
-    std::optional<int> keepNewRows(results::HeadlessWindow& window, results::ColumnSnapshot& snapshot, int days);
+    /// --new-since: keeps the rows of `window` whose link no earlier run recorded and, when
+    /// `sayCount`, says how many are left on standard error. Answers that count, or nullopt when
+    /// the history cannot be read (said on standard error). Called only when the options ask for it.
+    std::optional<int> keepNewRows(results::HeadlessWindow& window, results::ColumnSnapshot& snapshot, int days,
+                                   bool sayCount);
 
 private:
     struct Parts;

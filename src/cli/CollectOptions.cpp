@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +10,7 @@
 #include "address/Address.h"
 #include "cli/CommandLineText.h"
 #include "cli/OptionParsing.h"
+#include "cli/OptionValues.h"
 #include "os/PathText.h"
 #include "os/Version.h"
 
@@ -19,28 +21,36 @@ constexpr const char* kDescription =
     "Collects high-commission items from the affiliate platform's item search, as the Kestrava window\n"
     "does, and writes them as a table, CSV, an Excel workbook, JSON or a link list.";
 
-constexpr const char* kFooter = R"(Keywords:
+constexpr const char* kFooter = R"(Commands:
+  history    list, show and compare the recorded runs (kestrava-collect help history)
+  watch      saved collections run on the system's schedule (kestrava-collect help watch)
+  help       this help, or a command's (kestrava-collect help COMMAND)
+
+Keywords:
   Give search keywords as arguments, one per argument, with --keywords FILE (one per line,
   GBK or UTF-8), or as "-" to read them from standard input, one per line.
 
 Output:
-  With none of --links, --csv, --xlsx and --json the rows are printed as an aligned table on
-  standard output. Status texts, progress and a closing summary go to standard error. A cell
+  With none of --links, --csv, --xlsx, --json and --posts the rows are printed as an aligned
+  table on standard output. "-" as the file name of one of them writes it to standard output
+  instead (--csv - | ...; a workbook only to a file or a pipe). Status texts, progress and a
+  closing summary go to standard error (none with --quiet; errors are said still). A cell
   that a spreadsheet could run as a formula is written with a leading ' in CSV and as a string
   in a workbook; control characters in the table and status texts show as ?.
 
 History:
   Every run is recorded in data/history.sqlite (unless --no-history or the settings say no).
   kestrava-collect history lists the runs; history show RUN and history diff RUN_A RUN_B show
-  one or compare two (kestrava-collect history --help). To search for the keyword "history"
-  itself, give it after "--".
+  one or compare two (kestrava-collect help history). To search for the keyword "history"
+  or "help" itself, give it after "--".
 
 Exit status:
-  0  the run ended (some pages may have failed; see the summary)
+  0  the run ended and every page it asked answered
   2  bad options, a file that cannot be read or written, or a history file that cannot be
      recorded in (all checked before any request)
   3  every request of the run failed
   4  a write to the run history failed (said on standard error); the outputs are written
+  5  some pages failed and others answered; the outputs hold what the answered pages brought
   75  another run holds the history's run lock (data/history.lock); nothing was sent
   130  interrupted by Ctrl-C; the outputs hold the rows collected so far)";
 
@@ -80,6 +90,25 @@ std::string overrideProblem(settings::Key key, const std::string& value) {
     return "cannot hold a line break";
 }
 
+// The longest --new-since, about a hundred years.
+constexpr int kMostNewSinceDays = 36500;
+
+// Why the outputs cannot be written as named: standard output ("-") can take one of them.
+std::string standardOutputProblem(const CollectOptions& o) {
+    std::vector<std::string> toStandardOutput;
+    for (const auto& [option, file] : {std::pair{"--links", &o.linksFile},
+                                       {"--csv", &o.csvFile},
+                                       {"--xlsx", &o.xlsxFile},
+                                       {"--json", &o.jsonFile},
+                                       {"--posts", &o.postsFile}})
+        if (*file == kStandardOutputName)
+            toStandardOutput.push_back(option);
+    if (toStandardOutput.size() < 2)
+        return {};
+    return toStandardOutput[0] + " and " + toStandardOutput[1] +
+           " cannot both write to standard output (\"-\"); name a file for one of them";
+}
+
 // "LO:HI" split at the first colon; both sides as typed (the window's boxes take any text).
 bool splitRange(const std::string& range, std::string& low, std::string& high) {
     const std::size_t colon = range.find(':');
@@ -101,39 +130,55 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
 
     CLI::App app(kDescription, "kestrava-collect");
     app.footer(kFooter);
-    app.get_formatter()->column_width(34);
+    useHelpFormatter(app);
     app.set_version_flag("--version", std::string("kestrava-collect ") + os::kVersion, "Print the version and exit");
     app.add_flag("--verbose", o.verbose,
                  "Print every request's address, status, time and reason to standard error (never a cookie or a "
                  "password)");
 
-    app.add_option("keywords", o.keywordArguments, "Search keywords; \"-\" reads them from standard input");
-    addFileOption(app, "--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)");
+    app.add_option("KEYWORD", o.keywordArguments, "Search keywords; \"-\" reads them from standard input")
+        ->option_text("...");
+    addFileOption(app, "-k,--keywords", o.keywordFile, "Read search keywords from FILE, one per line (GBK or UTF-8)");
+    app.add_flag("-q,--quiet", o.quiet, "Print no progress, status texts or summary; errors are still said");
 
     auto* criteria = "Search criteria (defaults: the window's initial contents)";
-    app.add_option("--rate-low", o.criteria.rateLow, "Lowest commission rate in percent")
-        ->capture_default_str()
-        ->group(criteria);
-    app.add_option("--rate-high", o.criteria.rateHigh, "Highest commission rate in percent")
-        ->capture_default_str()
-        ->group(criteria);
-    app.add_option("--monthly-sales", o.criteria.monthlySales, "Lowest monthly sales")
-        ->capture_default_str()
-        ->group(criteria);
-    app.add_option("--pages", o.criteria.pages, "Result pages per keyword (empty: the first page only)")
-        ->capture_default_str()
-        ->group(criteria);
-    app.add_option("--days-left", o.criteria.daysLeft, "Keep items whose campaign has more days left than this")
-        ->capture_default_str()
-        ->group(criteria);
-    app.add_option("--price-low", o.criteria.priceLow, "Lowest price")->capture_default_str()->group(criteria);
-    app.add_option("--price-high", o.criteria.priceHigh, "Highest price")->capture_default_str()->group(criteria);
+    struct CriterionOption {
+        const char* name;
+        std::string results::CriteriaTexts::*text;
+        const char* valueName;
+        NumberKind kind;
+        const char* help;
+    };
+    const CriterionOption criterionOptions[] = {
+        {"--rate-low", &results::CriteriaTexts::rateLow, "PERCENT", NumberKind::NotNegative,
+         "Lowest commission rate in percent"},
+        {"--rate-high", &results::CriteriaTexts::rateHigh, "PERCENT", NumberKind::NotNegative,
+         "Highest commission rate in percent"},
+        {"--monthly-sales", &results::CriteriaTexts::monthlySales, "N", NumberKind::Whole, "Lowest monthly sales"},
+        {"-p,--pages", &results::CriteriaTexts::pages, "N", NumberKind::Whole,
+         "Result pages per keyword; empty: the first page only"},
+        {"--days-left", &results::CriteriaTexts::daysLeft, "DAYS", NumberKind::NotNegative,
+         "Keep items whose campaign has more days left than this"},
+        {"--price-low", &results::CriteriaTexts::priceLow, "PRICE", NumberKind::NotNegative, "Lowest price"},
+        {"--price-high", &results::CriteriaTexts::priceHigh, "PRICE", NumberKind::NotNegative, "Highest price"},
+    };
+    for (const CriterionOption& option : criterionOptions) {
+        // An empty value is an empty box, which the run reads as no bound.
+        const NumberKind kind = option.kind;
+        std::string& text = o.criteria.*option.text;
+        app.add_option(option.name, text, std::string(option.help) + " (default: " + text + ")")
+            ->option_text(option.valueName)
+            ->check(valueCheck([kind](const std::string& value) {
+                return value.empty() ? std::string() : numberProblem(value, kind);
+            }))
+            ->group(criteria);
+    }
     std::string shop = "all";
     const std::map<std::string, results::ShopType> shops = {
         {"all", results::ShopType::All}, {"taobao", results::ShopType::Taobao}, {"tmall", results::ShopType::Tmall}};
-    app.add_option("--shop", shop, "Shops to search: all, taobao or tmall")
-        ->check(CLI::IsMember(shops))
-        ->capture_default_str()
+    app.add_option("--shop", shop, "Shops to search: all, taobao or tmall (default: all)")
+        ->option_text("all|taobao|tmall")
+        ->check(oneOf({"all", "taobao", "tmall"}))
         ->group(criteria);
 
     auto* filters = "Filter keywords (default: data/filtration.ini in the program directory)";
@@ -181,7 +226,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         {"--cookies", settings::Key::CookiesFile, "FILE",
          "Start the run with the cookies of FILE (Netscape cookies.txt, as browsers export it) for the "
          "search address; read, never written"},
-        {"--user-agent", settings::Key::UserAgent, "TEXT", "The User-Agent header of every search request"},
+        {"--user-agent", settings::Key::UserAgent, "AGENT", "The User-Agent header of every search request"},
     };
     std::vector<std::pair<CLI::Option*, settings::Key>> settingOptionKeys;
     std::vector<std::string> settingValues(std::size(settingOptions));
@@ -210,10 +255,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
 
     bool noHistory = false;
     app.add_flag("--no-history", noHistory, "Do not record this run in data/history.sqlite")->group(after);
-    app.add_option("--new-since", o.newSinceDays,
+    std::string newSince;
+    app.add_option("--new-since", newSince,
                    "Last: keep only rows whose link no run of the last DAYS days recorded (0: no run ever)")
         ->option_text("DAYS")
-        ->check(CLI::Range(0, 36500))
+        ->check(valueCheck([](const std::string& value) {
+            const std::optional<double> days = numberValue(value, NumberKind::Whole);
+            return days && *days <= kMostNewSinceDays
+                       ? std::string()
+                       : "expected a whole number from 0 to " + std::to_string(kMostNewSinceDays) + ", got \"" + value +
+                             "\"";
+        }))
         ->group(after);
 
     auto* outputs = "Output (default: an aligned table on standard output)";
@@ -245,7 +297,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         parsed.message = std::string(version.what()) + "\n";
         return parsed;
     } catch (const CLI::ParseError& error) {
-        parsed.message = error.what();
+        parsed.message = parseErrorText(error);
         return parsed;
     }
 
@@ -270,6 +322,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         }
     }
     o.recordHistory = !noHistory;
+    if (!newSince.empty())
+        o.newSinceDays = std::stoi(newSince);
     o.csvEncoding = encoding.encoding();
     if (noFilterKeywords)
         o.filterSource = FilterKeywordSource::None;
@@ -288,12 +342,31 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         const std::string& range = isCommission ? commissions.at(nextCommission++) : expenditures.at(nextExpenditure++);
         ListFilterStep step{
             isCommission ? listtools::FilterKind::Commission : listtools::FilterKind::Expenditure, {}, {}};
-        if (!splitRange(range, step.low, step.high)) {
-            parsed.message = std::string(isCommission ? "--commission" : "--expenditure") + ": expected LO:HI, got \"" +
-                             range + "\"";
+        const std::string name = isCommission ? "--commission" : "--expenditure";
+        if (!splitRange(range, step.low, step.high) || !numberValue(step.low, NumberKind::Signed) ||
+            !numberValue(step.high, NumberKind::Signed)) {
+            parsed.message = name + ": expected LO:HI, two numbers, got \"" + range + "\"";
+            return parsed;
+        }
+        if (const std::string problem = boundsProblem(step.low, step.high, "the lower bound", "the upper bound");
+            !problem.empty()) {
+            parsed.message = name + ": " + problem;
             return parsed;
         }
         o.listFilters.push_back(step);
+    }
+
+    for (const auto& [low, high, lowName, highName] :
+         {std::tuple{&o.criteria.rateLow, &o.criteria.rateHigh, "--rate-low", "--rate-high"},
+          {&o.criteria.priceLow, &o.criteria.priceHigh, "--price-low", "--price-high"}}) {
+        if (const std::string problem = boundsProblem(*low, *high, lowName, highName); !problem.empty()) {
+            parsed.message = problem;
+            return parsed;
+        }
+    }
+    if (const std::string problem = standardOutputProblem(o); !problem.empty()) {
+        parsed.message = problem;
+        return parsed;
     }
 
     for (const auto& [option, base, given] : {std::tuple{"--search-base", &o.searchBase, searchBaseOption->count() > 0},

@@ -12,6 +12,9 @@
 
 namespace cli {
 
+/// The file name that stands for standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
 /// Where the filter keyword list of a run comes from.
 enum class FilterKeywordSource {
     ProgramFile, // data/filtration.ini in the program directory, as the window loads it
@@ -64,6 +67,10 @@ struct CollectOptions {
     /// days before this one recorded (0: no earlier run at all); -1 keeps every row.
     int newSinceDays = -1;
 
+    /// --quiet: no progress, status texts or summary on standard error; errors are still said.
+    bool quiet = false;
+
+    /// The output files; kStandardOutputName for standard output (at most one of them).
     std::string linksFile;
     std::string csvFile;
     std::string xlsxFile;

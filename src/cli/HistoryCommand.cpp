@@ -18,7 +18,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/HistoryOpening.h"
 #include "cli/OptionParsing.h"
-#include "cli/OutputCheck.h"
+#include "cli/OutputTarget.h"
 #include "cli/TerminalText.h"
 #include "history/HistoryStore.h"
 #include "history/RunComparison.h"
@@ -134,12 +134,26 @@ std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncod
 }
 
 bool writeFile(const std::string& path, const std::string& content, std::size_t count, const char* what) {
-    if (!os::writeWholeFile(argumentPath(path), content)) {
-        std::cerr << "kestrava-collect history: cannot write " << path << "\n";
+    if (!writeOutput(path, content)) {
+        std::cerr << "kestrava-collect history: cannot write " << shownOutputName(path) << "\n";
         return false;
     }
-    std::cerr << "kestrava-collect history: wrote " << count << " " << what << " to " << path << "\n";
+    std::cerr << "kestrava-collect history: wrote " << count << " " << what << " to " << shownOutputName(path) << "\n";
     return true;
+}
+
+// Without a history file there are no runs: the listing is empty, and a run asked for is not
+// there (a number that is none is said as such first).
+int withoutHistory(const CLI::App* show, const CLI::App* diff, const std::vector<std::string>& runsAsked,
+                   TerminalEncoding encoding) {
+    if (!*show && !*diff) {
+        printBytes(runTable({}, encoding));
+        return kExitDone;
+    }
+    for (const std::string& typed : runsAsked)
+        if (!runNumber(typed))
+            return failure("\"" + typed + "\" is not a run number (see kestrava-collect history for the runs)");
+    return failure("there is no run " + runsAsked.front() + " in the history: no run has been recorded yet");
 }
 
 void printBytes(const std::string& bytes) {
@@ -152,7 +166,7 @@ void printBytes(const std::string& bytes) {
 int runHistory(int argc, const char* const* argv) {
     const TerminalEncoding encoding = terminalEncoding();
     CLI::App app("Lists, shows and compares the runs recorded in data/history.sqlite.", "kestrava-collect history");
-    app.get_formatter()->column_width(34);
+    useHelpFormatter(app);
     app.require_subcommand(0, 1);
     app.footer("Without a subcommand the runs are listed: number, start, duration, how the run ended,\n"
                "keywords, rows kept and rows new (whose link no earlier run recorded).");
@@ -191,15 +205,18 @@ int runHistory(int argc, const char* const* argv) {
         std::cout << app.help();
         return kExitDone;
     } catch (const CLI::ParseError& error) {
-        return failure(std::string(error.what()) + "\nRun kestrava-collect history --help for the options.");
+        return failure(parseErrorText(error) + "\nRun kestrava-collect history --help for the options.");
     }
 
+    int toStandardOutput = 0;
     for (const std::string& output : {linksFile, csvFile, jsonFile, postsFile, diffCsvFile}) {
         if (output.empty())
             continue;
-        const std::string reason = unwritableReason(argumentPath(output));
-        if (!reason.empty())
-            return failure("cannot write " + output + ": " + reason);
+        const std::string problem = outputProblem(output, false);
+        if (!problem.empty())
+            return failure(problem);
+        if (isStandardOutput(output) && ++toStandardOutput > 1)
+            return failure("only one output can be written to standard output (\"-\"); name a file for the others");
     }
 
     // The template is read and checked before the history is.
@@ -217,6 +234,8 @@ int runHistory(int argc, const char* const* argv) {
 
     history::HistoryStore store;
     const history::OpenOutcome opened = openHistory(store, history::historyFile(os::programDirectory().path), false);
+    if (opened.status == history::OpenStatus::Missing)
+        return withoutHistory(show, diff, *show ? std::vector{shown} : std::vector{before, after}, encoding);
     if (!opened.opened())
         return failure(opened.message);
     // Every command reads its rows once, in order: a page cache would only hold what is done.

@@ -1,6 +1,7 @@
 #include "cli/OptionParsing.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,8 +30,12 @@ std::vector<std::string> withEmptyValuesKept(const CLI::App& app, int argc, cons
             break;
         }
         const std::size_t equals = argument.find('=');
-        const CLI::Option* option =
-            argument.starts_with("--") ? findOption(app, std::string(argument.substr(0, equals))) : nullptr;
+        // A short option stands alone ("-k FILE"); its value, as a long one's, is taken as it is.
+        const bool shortOption = argument.size() == 2 && argument[0] == '-' && argument[1] != '-';
+        const CLI::Option* option = argument.starts_with("--")
+                                        ? findOption(app, std::string(argument.substr(0, equals)))
+                                    : shortOption ? findOption(app, std::string(argument))
+                                                  : nullptr;
         if (option == nullptr || option->get_items_expected_max() == 0) {
             arguments.emplace_back(argument);
         } else if (equals == std::string_view::npos) {
@@ -47,7 +52,87 @@ std::vector<std::string> withEmptyValuesKept(const CLI::App& app, int argc, cons
     return arguments;
 }
 
+// The words of `message` after its first ": ", split at spaces.
+std::vector<std::string> wordsAfterColon(const std::string& message) {
+    std::vector<std::string> words;
+    const std::size_t colon = message.find(": ");
+    std::size_t from = colon == std::string::npos ? 0 : colon + 2;
+    while (from < message.size()) {
+        const std::size_t space = message.find(' ', from);
+        const std::size_t end = space == std::string::npos ? message.size() : space;
+        if (end > from)
+            words.push_back(message.substr(from, end - from));
+        from = end + 1;
+    }
+    return words;
+}
+
+std::string joinedAsChoice(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
 } // namespace
+
+std::string parseErrorText(const CLI::ParseError& error) {
+    const std::string message = error.what();
+    const std::string name = message.substr(0, message.find(':'));
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        // CLI11 lists the arguments it did not expect last first; the first one typed is said.
+        const std::vector<std::string> extras = wordsAfterColon(message);
+        if (extras.empty())
+            return message;
+        const std::string& first = extras.back();
+        return (first.size() > 1 && first[0] == '-' ? "unknown option " : "unexpected argument ") + first;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        if (message.find(" missing") != std::string::npos)
+            return name + " needs a value";
+        if (message.find("At Most") != std::string::npos)
+            return name + " can be given only once";
+        return message;
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+        const std::size_t excludes = message.find(" excludes ");
+        if (excludes == std::string::npos)
+            return message;
+        return message.substr(0, excludes) + " and " + message.substr(excludes + 10) + " cannot be given together";
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+        const std::size_t required = message.find(" is required");
+        if (required != std::string::npos)
+            return message.substr(0, required) + " is missing";
+    }
+    return message;
+}
+
+std::string HelpFormatter::make_option_opts(const CLI::Option* option) const {
+    if (option->get_items_expected_max() == 0)
+        return {};
+    const std::string& valueName = option->get_option_text();
+    return " " + (valueName.empty() ? std::string("VALUE") : valueName);
+}
+
+void useHelpFormatter(CLI::App& app) {
+    auto formatter = std::make_shared<HelpFormatter>();
+    formatter->column_width(34);
+    app.formatter(formatter);
+}
+
+CLI::Validator valueCheck(std::function<std::string(const std::string&)> problem) {
+    // No description: the help names the value by its option text alone.
+    return CLI::Validator([problem = std::move(problem)](const std::string& value) { return problem(value); }, "");
+}
+
+CLI::Validator oneOf(std::vector<std::string> names) {
+    return valueCheck([names = std::move(names)](const std::string& value) {
+        if (std::find(names.begin(), names.end(), value) != names.end())
+            return std::string();
+        return "expected " + joinedAsChoice(names) + ", got \"" + value + "\"";
+    });
+}
 
 void parseArguments(CLI::App& app, int argc, const char* const* argv) {
     const std::vector<std::string> arguments = withEmptyValuesKept(app, argc, argv);
@@ -58,17 +143,17 @@ void parseArguments(CLI::App& app, int argc, const char* const* argv) {
 }
 
 CLI::Option* addFileOption(CLI::App& app, const std::string& name, std::string& path, const std::string& help) {
-    // No description: the help shows FILE alone, as for any other option that names a file.
-    const CLI::Validator fileName(
-        [](const std::string& value) { return value.empty() ? std::string("expected a file name, got \"\"") : ""; },
-        "");
+    const CLI::Validator fileName =
+        valueCheck([](const std::string& value) { return value.empty() ? "expected a file name, got \"\"" : ""; });
     return app.add_option(name, path, help)->option_text("FILE")->check(fileName);
 }
 
 CLI::Option* CsvEncodingOption::addTo(CLI::App& app) {
-    return app.add_option("--encoding", m_name, "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk")
-        ->check(CLI::IsMember({"utf8", "gbk"}))
-        ->capture_default_str();
+    return app
+        .add_option("--encoding", m_name,
+                    "Encoding of the CSV file: utf8 (with a byte-order mark) or gbk (default: utf8)")
+        ->option_text("utf8|gbk")
+        ->check(oneOf({"utf8", "gbk"}));
 }
 
 listtools::TableEncoding CsvEncodingOption::encoding() const {

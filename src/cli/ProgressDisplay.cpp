@@ -56,6 +56,8 @@ void ProgressDisplay::drawBar() {
 
 void ProgressDisplay::line(const std::string& text) {
     std::lock_guard lock(m_mutex);
+    if (m_stream == nullptr)
+        return;
     clearBar();
     std::fputs(text.c_str(), m_stream);
     std::fputc('\n', m_stream);
@@ -85,7 +87,7 @@ void ProgressDisplay::waiting(const ProgressState& state, bool begins) {
 void ProgressDisplay::report(const ProgressState& state, const std::string& plainLine) {
     std::lock_guard lock(m_mutex);
     m_state = state;
-    if (m_finished)
+    if (m_finished || m_stream == nullptr)
         return;
     if (m_terminal) {
         drawBar();
@@ -99,14 +101,16 @@ void ProgressDisplay::report(const ProgressState& state, const std::string& plai
 
 void ProgressDisplay::tick() {
     std::lock_guard lock(m_mutex);
-    if (m_terminal && m_barShown)
+    if (m_stream != nullptr && m_terminal && m_barShown)
         drawBar();
 }
 
 void ProgressDisplay::finish() {
     std::lock_guard lock(m_mutex);
-    clearBar();
     m_finished = true;
+    if (m_stream == nullptr)
+        return;
+    clearBar();
     std::fflush(m_stream);
 }
 

@@ -23,9 +23,10 @@ struct ProgressState {
 
 /// Progress and status lines on standard error. On a terminal the progress is one bar line
 /// redrawn in place under the status lines; elsewhere (a pipe, a log file) every page gives a
-/// plain line of its own. Thread-safe.
+/// plain line of its own. Without a stream (--quiet) nothing is shown. Thread-safe.
 class ProgressDisplay {
 public:
+    /// Shows on `stream` (nullptr: nowhere), which is a terminal when `terminal`.
     ProgressDisplay(std::FILE* stream, bool terminal);
 
     /// Prints a line (already in the terminal's encoding); on a terminal above the bar.

@@ -1,6 +1,9 @@
 // kestrava-collect run as a program, from a temporary program directory, against the sample
 // platform on a loopback port.
 #include <signal.h>
+#include <stdlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -229,7 +232,12 @@ TEST(CollectCommand, BadOptionsAndFilesEndWithStatus2BeforeAnyRequest) {
         {"range without colon", {"--commission", "5", "男装"}, "LO:HI"},
         {"unknown encoding", {"--encoding", "latin1", "男装"}, "latin1"},
         {"unknown shop", {"--shop", "market", "男装"}, "market"},
-        {"two filter keyword sources", {"--no-filter-keywords", "--fetch-filter-keywords", "男装"}, "excludes"},
+        {"two filter keyword sources",
+         {"--no-filter-keywords", "--fetch-filter-keywords", "男装"},
+         "cannot be given together"},
+        {"lower bound above the upper", {"--commission", "50:5", "男装"}, "is above"},
+        {"pages not a number", {"--pages", "abc", "男装"}, "--pages: expected a whole number"},
+        {"two outputs to standard output", {"--csv", "-", "--json", "-", "男装"}, "standard output"},
         {"search base without scheme", {"--search-base", "127.0.0.1:1", "男装"}, "--search-base"},
         // An empty file name written with '=' names no file, and takes no other argument as one.
         {"empty keyword file name", {"--keywords=", "男装"}, "--keywords: expected a file name"},
@@ -514,6 +522,133 @@ TEST(CollectCommand, HostileTitlesReachNoOutputAsAFormulaOrAnEscapeSequence) {
     }
     EXPECT_EQ(csvText.find('\x1b') != std::string::npos, true); // CSV carries the text itself
     EXPECT_EQ(os::readWholeFile(links), expectedLinks);
+}
+
+TEST(CollectCommand, AnOutputNamedDashGoesToStandardOutputAndEveryMessageToStandardError) {
+    struct Case {
+        const char* option;
+        bool workbook;
+    };
+    const std::vector<Case> cases = {{"--csv", false}, {"--json", false}, {"--links", false}, {"--xlsx", true}};
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        // openpyxl reads a workbook only under its own extension.
+        const fs::path file = program.directory / (c.workbook ? "rows.xlsx" : "rows.out");
+        // The same rows into a file, in the same run, as the file form writes them.
+        const ProgramResult result = runProgram(program.executable, {"--search-base", platform.base(), "-p", "2",
+                                                                     "男装", c.option, "-", "--encoding", "gbk",
+                                                                     c.workbook                         ? "--json"
+                                                                     : c.option == std::string("--csv") ? "--links"
+                                                                                                        : "--csv",
+                                                                     (program.directory / "other.out").string()});
+        const ProgramResult toFile =
+            runProgram(program.executable, {"--search-base", platform.base(), "-p", "2", "男装", c.option,
+                                            file.string(), "--encoding", "gbk"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+        if (c.workbook) {
+            const fs::path piped = program.directory / "piped.xlsx";
+            ASSERT_TRUE(os::writeWholeFile(piped, result.out));
+            const std::optional<std::string> fromPipe = testsupport::readWorkbookAsJson(piped);
+            ASSERT_TRUE(fromPipe);
+            EXPECT_EQ(fromPipe, testsupport::readWorkbookAsJson(file));
+        } else {
+            EXPECT_EQ(result.out, fileText(file));
+        }
+        EXPECT_GT(result.out.size(), 100u);
+        const int rows = summaryNumber(result.err, "rows kept:");
+        EXPECT_GT(rows, 0);
+        EXPECT_NE(result.err.find("wrote " + std::to_string(rows) + " rows to standard output"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("全部关键词采集完成！"), std::string::npos);
+    }
+}
+
+TEST(CollectCommand, AWorkbookIsNotWrittenToATerminal) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    ProgramCopy program;
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    clitest::RunSettings settings;
+    settings.outputPath = fs::path(ptsname(terminal));
+    const ProgramResult result =
+        runProgram(program.executable, {"--search-base", platform.base(), "男装", "--xlsx", "-"}, settings);
+    close(terminal);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("--xlsx: standard output is a terminal"), std::string::npos) << result.err;
+    EXPECT_TRUE(platform.server().requests().empty());
+}
+
+TEST(CollectCommand, QuietSaysNothingButItsErrors) {
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    for (const char* quiet : {"-q", "--quiet"}) {
+        SCOPED_TRACE(quiet);
+        ProgramCopy program;
+        const fs::path json = program.directory / "rows.json";
+        const ProgramResult result =
+            runProgram(program.executable, {quiet, "--search-base", platform.base(), "-p", "2", "--new-since", "0",
+                                            "男装", "--json", json.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, "");
+        EXPECT_GT(nlohmann::json::parse(fileText(json)).size(), 0u);
+    }
+    ProgramCopy program;
+    const ProgramResult refused =
+        runProgram(program.executable, {"-q", "--search-base", platform.base(), "男装", "--csv",
+                                        (program.directory / "none" / "rows.csv").string()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("does not exist"), std::string::npos) << refused.err;
+}
+
+TEST(CollectCommand, HelpIsACommandWordAndAKeywordAfterTheDoubleDash) {
+    ProgramCopy program;
+    struct Case {
+        std::vector<std::string> help;
+        std::vector<std::string> same;
+    };
+    const std::vector<Case> cases = {
+        {{"help"}, {"--help"}},
+        {{"help", "history"}, {"history", "--help"}},
+        {{"help", "history", "diff"}, {"history", "diff", "--help"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.help.back());
+        const ProgramResult help = runProgram(program.executable, c.help);
+        const ProgramResult same = runProgram(program.executable, c.same);
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        EXPECT_NE(help.out.find("Usage: kestrava-collect"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out, same.out);
+    }
+    const ProgramResult unknown = runProgram(program.executable, {"help", "frobnicate"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("there is no command frobnicate"), std::string::npos) << unknown.err;
+
+    Platform platform;
+    ASSERT_TRUE(platform.up());
+    const ProgramResult searched =
+        runProgram(program.executable, {"--search-base", platform.base(), "-p", "1", "--", "help"});
+    EXPECT_EQ(searched.exitCode, 0) << searched.err;
+    ASSERT_EQ(platform.targets().size(), 1u);
+    EXPECT_NE(platform.targets()[0].find("q=help&"), std::string::npos) << platform.targets()[0];
+}
+
+TEST(CollectCommand, HelpNamesEachValueByWhatItHolds) {
+    ProgramCopy program;
+    const ProgramResult result = runProgram(program.executable, {"help"});
+    ASSERT_EQ(result.exitCode, 0);
+    for (const char* shown : {"-k,--keywords FILE", "-p,--pages N", "--csv FILE", "--rate-low PERCENT",
+                              "--shop all|taobao|tmall", "--encoding utf8|gbk", "--new-since DAYS", "-q,--quiet  "})
+        EXPECT_NE(result.out.find(shown), std::string::npos) << shown;
+    for (const char* cli11 : {"TEXT", "INT", "Excludes:", "{"})
+        EXPECT_EQ(result.out.find(cli11), std::string::npos) << cli11;
 }
 
 TEST(CollectCommand, VersionPrintsTheProjectsVersionAndExitsWith0BeforeAnyRequest) {

@@ -313,7 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadHistoryCase{"negative", {"diff", "1", "-1"}, "is not a run number"},
                       BadHistoryCase{"unknown", {"show", "7"}, "there is no run 7 in the history"},
                       BadHistoryCase{"unknownSecond", {"diff", "1", "2"}, "there is no run 2"},
-                      BadHistoryCase{"noRun", {"show"}, "RUN is required"},
+                      BadHistoryCase{"noRun", {"show"}, "RUN is missing"},
+                      BadHistoryCase{"twoToStandardOutput",
+                                     {"show", "1", "--csv", "-", "--json", "-"},
+                                     "only one output can be written to standard output"},
                       BadHistoryCase{"badOutput", {"show", "1", "--csv", "/nonexistent/x.csv"}, "does not exist"},
                       BadHistoryCase{"emptyOutputName",
                                      {"show", "1", "--csv=", "--json", "/nonexistent/rows.json"},
@@ -322,11 +325,46 @@ INSTANTIATE_TEST_SUITE_P(
                           "emptyDiffOutputName", {"diff", "1", "1", "--csv="}, "--csv: expected a file name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HistoryCommand, MissingDamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone) {
-    ProgramResult result = history({});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("there is no history yet"), std::string::npos) << result.err;
+TEST_F(HistoryCommand, WithoutAHistoryFileThereAreNoRuns) {
+    const ProgramResult listed = history({});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out, "run  started  duration  ended  keywords  rows  new\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"show", "1"}, "there is no run 1 in the history: no run has been recorded yet"},
+        {{"diff", "2", "3"}, "there is no run 2 in the history: no run has been recorded yet"},
+        {{"diff", "2", "x"}, "\"x\" is not a run number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProgramResult result = history(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    // Looking made no history file.
+    EXPECT_FALSE(fs::exists(database()));
+}
 
+TEST_F(HistoryCommand, ARunsRowsGoToStandardOutputForADash) {
+    platform.setItems(kDayOne);
+    ASSERT_EQ(collect({"裙子", "--links", file("a.txt").string()}).exitCode, 0);
+    const ProgramResult csv = history({"show", "1", "--csv", "-"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, csvOf(kDayOne));
+    EXPECT_NE(csv.err.find("wrote 4 rows to standard output"), std::string::npos) << csv.err;
+    const ProgramResult links = history({"show", "1", "--links", "-", "--json", file("rows.json").string()});
+    EXPECT_EQ(links.exitCode, 0) << links.err;
+    EXPECT_EQ(links.out, linksOf(kDayOne));
+    EXPECT_TRUE(fs::exists(file("rows.json")));
+}
+
+TEST_F(HistoryCommand, DamagedOrNewerFilesAreRefusedAndNewerOnesLeftAlone) {
+    ProgramResult result;
     platform.setItems(kDayOne);
     ASSERT_TRUE(os::writeWholeFile(database(), std::string(4096, 'x')));
     for (const std::vector<std::string>& arguments :

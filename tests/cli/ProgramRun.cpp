@@ -63,13 +63,13 @@ RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     const std::string in = settings.inputPath ? settings.inputPath->string() : (m_files / "in").string();
-    const std::string out = (m_files / "out").string();
+    const std::string out = settings.outputPath ? settings.outputPath->string() : (m_files / "out").string();
     const std::string err = (m_files / "err").string();
 
     m_pid = fork();
     if (m_pid == 0) {
         const int inFd = open(in.c_str(), O_RDONLY);
-        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | (settings.outputPath ? 0 : O_TRUNC), 0644);
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(inFd, 0);
         dup2(outFd, 1);

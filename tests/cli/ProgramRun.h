@@ -36,6 +36,8 @@ struct RunSettings {
     /// Standard input: these bytes, or the file or folder `inputPath` when set.
     std::string input;
     std::optional<std::filesystem::path> inputPath;
+    /// Standard output into this file (a terminal's device, say) instead of the one the result reads.
+    std::optional<std::filesystem::path> outputPath;
     /// Environment variables to set (a value) or remove (nullopt) for the run.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     /// Runs the program as the unprivileged user "nobody" when the tests run as root, so that

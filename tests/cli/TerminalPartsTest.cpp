@@ -10,6 +10,7 @@
 #include "cli/AlignedTable.h"
 #include "cli/CollectCommand.h"
 #include "cli/CollectOptions.h"
+#include "cli/OptionValues.h"
 #include "cli/RequestLog.h"
 #include "cli/RunReport.h"
 #include "cli/StartUpCheck.h"
@@ -50,12 +51,12 @@ TEST(CommandLine, DefaultsAreTheWindowsInitialContents) {
 
 TEST(CommandLine, CriteriaAreTakenAsTypedAndShopsByName) {
     const ParsedCommandLine parsed =
-        parse({"--rate-low", "1 0", "--pages", "", "--shop", "tmall", "--price-high", "abc", "--search-base",
+        parse({"--rate-low", "10.50", "--pages", "", "--shop", "tmall", "--price-high", "1e3", "--search-base",
                "http://127.0.0.1:5/", "--encoding", "gbk", "a", "-", "b"});
     ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
-    EXPECT_EQ(parsed.options.criteria.rateLow, "1 0");
+    EXPECT_EQ(parsed.options.criteria.rateLow, "10.50");
     EXPECT_EQ(parsed.options.criteria.pages, "");
-    EXPECT_EQ(parsed.options.criteria.priceHigh, "abc");
+    EXPECT_EQ(parsed.options.criteria.priceHigh, "1e3");
     EXPECT_EQ(parsed.options.shopType, results::ShopType::Tmall);
     EXPECT_EQ(parsed.options.searchBase, "http://127.0.0.1:5");
     EXPECT_EQ(parsed.options.csvEncoding, listtools::TableEncoding::Gbk);
@@ -64,7 +65,7 @@ TEST(CommandLine, CriteriaAreTakenAsTypedAndShopsByName) {
 
 TEST(CommandLine, RangeFiltersKeepTheirCommandLineOrder) {
     const ParsedCommandLine parsed =
-        parse({"--commission", "1:2", "--expenditure=-5:1e3", "x", "--commission", "３:4元"});
+        parse({"--commission", "1:2", "--expenditure=-5:1e3", "x", "--commission", "3:4.5"});
     ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
     const auto& steps = parsed.options.listFilters;
     ASSERT_EQ(steps.size(), 3u);
@@ -73,7 +74,7 @@ TEST(CommandLine, RangeFiltersKeepTheirCommandLineOrder) {
     EXPECT_EQ(steps[1].kind, listtools::FilterKind::Expenditure);
     EXPECT_EQ(steps[1].low + "|" + steps[1].high, "-5|1e3");
     EXPECT_EQ(steps[2].kind, listtools::FilterKind::Commission);
-    EXPECT_EQ(steps[2].low + "|" + steps[2].high, "３|4元");
+    EXPECT_EQ(steps[2].low + "|" + steps[2].high, "3|4.5");
     EXPECT_EQ(parsed.options.keywordArguments, std::vector<std::string>{"x"});
 }
 
@@ -95,25 +96,124 @@ TEST(CommandLine, FilterKeywordSources) {
     }
 }
 
-TEST(CommandLine, MistakesFailWithAMessage) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--commission", "12"},
-        {"--expenditure", "x"},
-        {"--shop", "淘宝"},
-        {"--encoding", "utf16"},
-        {"--filter-keywords", "a", "--no-filter-keywords"},
-        {"--fetch-filter-keywords", "--filter-keywords", "a"},
-        {"--search-base", "ftp://x"},
-        {"--keyword-base", "http://"},
-        {"--pages"},
-        {"--no-such-option"},
+TEST(CommandLine, MistakesFailWithAMessageInTheProgramsOwnWords) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message; // the whole message
     };
-    for (const auto& arguments : cases) {
+    const std::vector<Case> cases = {
+        {{"--commission", "12"}, "--commission: expected LO:HI, two numbers, got \"12\""},
+        {{"--expenditure", "x"}, "--expenditure: expected LO:HI, two numbers, got \"x\""},
+        {{"--commission", "1:abc"}, "--commission: expected LO:HI, two numbers, got \"1:abc\""},
+        {{"--commission", "３:4元"}, "--commission: expected LO:HI, two numbers, got \"３:4元\""},
+        {{"--commission", "50:5"}, "--commission: the lower bound 50 is above the upper bound 5"},
+        {{"--expenditure=-1:-2"}, "--expenditure: the lower bound -1 is above the upper bound -2"},
+        {{"--rate-low", "90", "--rate-high", "50"}, "--rate-low 90 is above --rate-high 50"},
+        {{"--price-low", "999.5"}, "--price-low 999.5 is above --price-high 999"},
+        {{"--pages", "abc"}, "--pages: expected a whole number, got \"abc\""},
+        {{"-p", "2.5"}, "--pages: expected a whole number, got \"2.5\""},
+        {{"--monthly-sales", "-1"}, "--monthly-sales: expected a whole number, got \"-1\""},
+        {{"--rate-low", "1 0"}, "--rate-low: expected a number of 0 or more, got \"1 0\""},
+        {{"--price-high", "inf"}, "--price-high: expected a number of 0 or more, got \"inf\""},
+        {{"--days-left", "0x10"}, "--days-left: expected a number of 0 or more, got \"0x10\""},
+        {{"--new-since", "abc"}, "--new-since: expected a whole number from 0 to 36500, got \"abc\""},
+        {{"--new-since", "36501"}, "--new-since: expected a whole number from 0 to 36500, got \"36501\""},
+        {{"--shop", "淘宝"}, "--shop: expected all, taobao or tmall, got \"淘宝\""},
+        {{"--encoding", "utf16"}, "--encoding: expected utf8 or gbk, got \"utf16\""},
+        {{"--filter-keywords", "a", "--no-filter-keywords"},
+         "--filter-keywords and --no-filter-keywords cannot be given together"},
+        {{"--fetch-filter-keywords", "--filter-keywords", "a"},
+         "--filter-keywords and --fetch-filter-keywords cannot be given together"},
+        {{"--pages"}, "--pages needs a value"},
+        {{"-k"}, "--keywords needs a value"},
+        {{"--pages", "1", "-p", "2"}, "--pages can be given only once"},
+        {{"--no-such-option"}, "unknown option --no-such-option"},
+        {{"-z", "--other"}, "unknown option -z"},
+        {{"--csv", "-", "--links", "-"},
+         "--links and --csv cannot both write to standard output (\"-\"); name a file for one of them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        // The keyword first: an option at the end that needs a value has none.
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "kw");
         const ParsedCommandLine parsed = parse(arguments);
-        EXPECT_EQ(parsed.action, ParsedCommandLine::Action::Fail) << arguments[0];
+        EXPECT_EQ(parsed.action, ParsedCommandLine::Action::Fail);
+        EXPECT_EQ(parsed.message, c.message);
+    }
+    for (const char* address : {"ftp://x", "http://"}) {
+        const ParsedCommandLine parsed = parse({"--search-base", address, "kw"});
+        EXPECT_EQ(parsed.action, ParsedCommandLine::Action::Fail) << address;
         EXPECT_FALSE(parsed.message.empty());
     }
     EXPECT_EQ(parse({"--help"}).action, ParsedCommandLine::Action::ShowHelp);
+}
+
+TEST(CommandLine, NumbersAndBoundsThatStand) {
+    const ParsedCommandLine parsed = parse({"-p",
+                                            "3",
+                                            "--rate-low=",
+                                            "--rate-high",
+                                            "7.5",
+                                            "--price-low",
+                                            "20",
+                                            "--price-high",
+                                            "20",
+                                            "--days-left",
+                                            "0.5",
+                                            "--monthly-sales",
+                                            "007",
+                                            "--commission=-1:5",
+                                            "--new-since",
+                                            "0",
+                                            "-q",
+                                            "-k",
+                                            "words.txt",
+                                            "--csv",
+                                            "-"});
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run) << parsed.message;
+    const cli::CollectOptions& o = parsed.options;
+    EXPECT_EQ(o.criteria.pages, "3");
+    EXPECT_EQ(o.criteria.rateLow, "");
+    EXPECT_EQ(o.criteria.monthlySales, "007");
+    EXPECT_EQ(o.newSinceDays, 0);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.keywordFile, "words.txt");
+    EXPECT_EQ(o.csvFile, "-");
+    EXPECT_EQ(parse({"kw"}).options.quiet, false);
+    EXPECT_EQ(parse({"kw"}).options.newSinceDays, -1);
+}
+
+TEST(OptionValues, NumbersOfEachKind) {
+    struct Case {
+        const char* text;
+        std::optional<double> whole, notNegative, anySign;
+    };
+    const std::vector<Case> cases = {
+        {"0", 0, 0, 0},
+        {"007", 7, 7, 7},
+        {"2.5", std::nullopt, 2.5, 2.5},
+        {".5", std::nullopt, 0.5, 0.5},
+        {"1e3", std::nullopt, 1000, 1000},
+        {"-1", std::nullopt, std::nullopt, -1},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt, std::nullopt},
+        {"+1", std::nullopt, std::nullopt, std::nullopt},
+        {" 1", std::nullopt, std::nullopt, std::nullopt},
+        {"1 ", std::nullopt, std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt, std::nullopt},
+        {"-inf", std::nullopt, std::nullopt, std::nullopt},
+        {"1元", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cli::numberValue(c.text, cli::NumberKind::Whole), c.whole);
+        EXPECT_EQ(cli::numberValue(c.text, cli::NumberKind::NotNegative), c.notNegative);
+        EXPECT_EQ(cli::numberValue(c.text, cli::NumberKind::Signed), c.anySign);
+    }
+    EXPECT_EQ(cli::boundsProblem("5", "5", "LO", "HI"), "");
+    EXPECT_EQ(cli::boundsProblem("5.1", "5", "LO", "HI"), "LO 5.1 is above HI 5");
+    EXPECT_EQ(cli::boundsProblem("", "5", "LO", "HI"), "");
 }
 
 // The table every entry point judges alike, here through the options that take an address: a

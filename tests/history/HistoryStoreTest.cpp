@@ -462,7 +462,7 @@ TEST(HistoryStore, ProgramsMakingTheFileAtOnceShareOneFile) {
     // Under Wine about one run in ten never returns: one of the four connections stays inside
     // SQLite while the others begin their runs (the same openings without the writes, in
     // RunRecorder.ProgramsOpeningANewFileAtOnceAllOpenIt, pass). Not yet known whether Wine's
-    // file locks or the build is at fault; see the README.
+    // file locks or the build is at fault; see docs/windows.md.
     GTEST_SKIP() << "hangs now and then under Wine; under investigation";
 #endif
     testsupport::TempDir dir;

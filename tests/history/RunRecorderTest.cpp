@@ -216,7 +216,7 @@ TEST(RunRecorder, TwoWritersAtOnceWithALongWriteOfAThirdLoseNoRun) {
     // the pages are 0.5 ms apart, but a Windows sleep lasts at least a timer tick (up to
     // 15.6 ms), so under Wine the recorder has written them all before, and the wait this test
     // is about never happens. Under Wine a writer also saw "database is locked" here before its
-    // busy time-out, which this test as it stands cannot tell apart; see the README.
+    // busy time-out, which this test as it stands cannot tell apart; see docs/windows.md.
     GTEST_SKIP() << "the test's timing does not hold with Windows' sleep granularity";
 #endif
     testsupport::TempDir dir;

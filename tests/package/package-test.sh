@@ -117,7 +117,8 @@ install)
     }
     for f in bin/kestrava bin/kestrava-collect share/kestrava/data share/applications/kestrava.desktop \
         share/icons/hicolor/scalable/apps/kestrava.svg share/man/man1/kestrava.1.gz \
-        share/man/man1/kestrava-collect.1.gz share/doc/kestrava/copyright share/doc/kestrava/changelog.gz; do
+        share/man/man1/kestrava-collect.1.gz share/doc/kestrava/copyright share/doc/kestrava/changelog.gz \
+        share/bash-completion/completions/kestrava-collect share/zsh/vendor-completions/_kestrava-collect; do
         [ -e "$prefix/$f" ] || fail "$f was not installed"
     done
     export HOME="$work/home" XDG_DATA_HOME="$work/data-home"
@@ -157,7 +158,8 @@ deb)
     for f in /usr/bin/kestrava /usr/bin/kestrava-collect /usr/share/kestrava/data /usr/share/applications/kestrava.desktop \
         /usr/share/icons/hicolor/scalable/apps/kestrava.svg /usr/share/man/man1/kestrava.1.gz \
         /usr/share/man/man1/kestrava-collect.1.gz /usr/share/doc/kestrava/copyright \
-        /usr/share/doc/kestrava/changelog.gz; do
+        /usr/share/doc/kestrava/changelog.gz /usr/share/bash-completion/completions/kestrava-collect \
+        /usr/share/zsh/vendor-completions/_kestrava-collect; do
         grep -qx "$f" "$work/files" || fail "$f is not in the package"
         [ -e "$f" ] || fail "$f was not installed"
     done
