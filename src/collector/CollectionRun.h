@@ -33,7 +33,7 @@ public:
     CollectionRun(const CollectionRun&) = delete;
     CollectionRun& operator=(const CollectionRun&) = delete;
 
-    /// The click handler of 按钮_高佣开始采集, on the window's thread: disables the button,
+    /// Starts a run as 按钮_高佣开始采集 asks, on the window's thread: disables the button,
     /// empties the seen-title set, writes the keyword file and starts the worker, without
     /// waiting for it. When the worker cannot be started the button is enabled again and
     /// status part 0 reads "采集任务启动失败！".

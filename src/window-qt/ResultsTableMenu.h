@@ -23,7 +23,7 @@ namespace app {
 
 /// What the results list offers beyond showing rows: a right-click menu (copy the link, copy
 /// the title, copy the selected rows tab-separated, open the link in the browser, export the
-/// whole table as CSV), Ctrl+C to copy the selected rows and a double-click to open a row's
+/// whole table as CSV or an Excel workbook), Ctrl+C to copy the selected rows and a double-click to open a row's
 /// link. It only reads the list, through the window's port; the list's rows, order and
 /// numbering stay as they are. Used on the window's thread.
 ///
