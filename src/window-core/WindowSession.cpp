@@ -21,6 +21,7 @@
 #include "text/GbkText.h"
 #include "web/Transfer.h"
 #include "window-core/SaveFlows.h"
+#include "window-core/TitleOrder.h"
 #include "window-core/LastRun.h"
 
 namespace windowcore {
@@ -321,7 +322,7 @@ void WindowSession::headerClicked(int column) {
         return;
     const listtools::SortOrder order = listtools::orderForHeaderClick(column, m_sortColumn, m_sortOrder);
     const listtools::TextRanking ranking =
-        column == results::kTitleColumn ? m_view.titleRanking() : listtools::TextRanking();
+        column == results::kTitleColumn ? listtools::TextRanking(rankTitles) : listtools::TextRanking();
     if (!m_view.port().withList(
             [&](results::ResultsList& list) { listtools::sortRows(list, m_snapshot, column, order, ranking); }))
         return;

@@ -41,8 +41,6 @@ public:
 
     /// Shows the sort arrow in `column`'s header, pointing up for ascending; -1: no arrow.
     virtual void showSortIndicator(int column, listtools::SortOrder order) = 0;
-    /// How the window orders titles (商品标题) for a header click.
-    virtual listtools::TextRanking titleRanking() = 0;
 
     /// Shows the run's progress (in the menu bar's right end): `doneShare` from 0 to 1 and the
     /// text (GBK) collector::progressText gives.

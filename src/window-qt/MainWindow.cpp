@@ -31,7 +31,6 @@
 #include "window-qt/StatusBar.h"
 #include "window-qt/WindowHistory.h"
 #include "results/WindowTexts.h"
-#include "window-core/TitleOrder.h"
 #include "window-core/WindowLayout.h"
 
 namespace app {
@@ -431,10 +430,6 @@ void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column,
                              order == listtools::SortOrder::Ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-listtools::TextRanking MainWindow::titleRanking() {
-    return listtools::TextRanking(windowcore::rankTitles);
 }
 
 void MainWindow::showProgress(double doneShare, const std::string& text) {

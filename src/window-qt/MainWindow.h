@@ -137,7 +137,6 @@ private:
     void enableControl(Control control, bool enabled) override;
     void showShopType(int selection) override;
     void showSortIndicator(int column, listtools::SortOrder order) override;
-    listtools::TextRanking titleRanking() override;
     void showProgress(double doneShare, const std::string& text) override;
     void hideProgress() override;
     void showNotice(const std::vector<std::string>& lines) override;

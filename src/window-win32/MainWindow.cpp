@@ -16,7 +16,6 @@
 #include "window-win32/WindowHistory.h"
 #include "history/HistoryTexts.h"
 #include "results/WindowTexts.h"
-#include "window-core/TitleOrder.h"
 #include "window-core/WindowLayout.h"
 
 namespace win32window {
@@ -484,10 +483,6 @@ void MainWindow::showShopType(int selection) {
 
 void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
     m_results.showSortArrow(column, order == listtools::SortOrder::Descending);
-}
-
-listtools::TextRanking MainWindow::titleRanking() {
-    return listtools::TextRanking(windowcore::rankTitles);
 }
 
 void MainWindow::showNotice(const std::vector<std::string>& lines) {

@@ -108,7 +108,6 @@ public:
         rememberShopTypeSelection(selection);
     }
     void showSortIndicator(int column, listtools::SortOrder order) override { sorts.push_back({column, order}); }
-    listtools::TextRanking titleRanking() override { return listtools::TextRanking(listtools::byteOrderRanks); }
     void showProgress(double share, const std::string& text) override {
         progress.push_back({share, text});
         progressShown = true;
