@@ -534,6 +534,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     const RunCounts counts = report.counts();
     outcome.counts = counts;
     outcome.interrupted = interrupted;
+    outcome.historyRun = history.runNumber();
     terminal.window.withList([&](results::ResultsList& list) {
         for (int row = 0; row < list.rowCount(); ++row) {
             results::Row& kept = outcome.keptRows.emplace_back();

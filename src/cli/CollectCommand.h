@@ -23,6 +23,7 @@ struct CollectOutcome {
     collector::RunCounts counts;
     int rows = 0;                       // in the list after the list filters, before --new-since
     std::vector<results::Row> keptRows; // the rows at the end (GBK): with --new-since the new ones
+    std::int64_t historyRun = 0;        // the run's number in the history; 0: not recorded
 };
 
 /// Takes the history's run lock of `programDirectory` for a run of kestrava-collect, waiting

@@ -1,11 +1,15 @@
 #include "cli/WatchNotices.h"
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
 
 #include "cli/TerminalText.h"
 #include "notify/ChannelSend.h"
+#include "posts/PostText.h"
+#include "posts/TemplateFile.h"
 #include "settings/SettingsFile.h"
+#include "text/Codepage.h"
 #include "watch/WatchState.h"
 
 namespace cli {
@@ -36,13 +40,35 @@ bool sendToChannels(const WatchContext& context, const watch::Watch& saved, cons
     return allTold;
 }
 
-bool tellChannels(const WatchContext& context, const watch::Watch& saved, int status, const CollectOutcome& outcome,
-                  bool succeeded, const std::string& outcomeLine, std::int64_t now) {
-    (void)status;
+namespace {
+
+// Each item's post made with the watch's template; none (the items said as lines) after saying
+// why when the template cannot be had.
+std::vector<std::string> itemPosts(const WatchContext& context, const watch::Watch& saved,
+                                   const std::vector<results::Row>& items, std::int64_t now) {
+    const std::filesystem::path file = posts::templatesFile(context.programDirectory);
+    const posts::TemplateChoice choice = posts::chooseTemplate(file, posts::readTemplateFile(file), saved.templateName);
+    if (!choice.chosen) {
+        std::cerr << "kestrava-collect watch run: the digest lists its items without a template: "
+                  << toTerminal(choice.problem, context.shown) << "\n";
+        return {};
+    }
+    std::vector<std::string> made;
+    for (const posts::PostItem& item : posts::postItems(items, {}, posts::postDate(static_cast<std::time_t>(now))))
+        made.push_back(text::gbkToUtf8(choice.chosen->render(item)));
+    return made;
+}
+
+} // namespace
+
+bool tellChannels(const WatchContext& context, const watch::Watch& saved, const CollectOutcome& outcome,
+                  const watch::RunOutcome& said, std::int64_t now) {
     const std::filesystem::path stateFile = watch::watchStateFile(context.programDirectory);
     auto states = watch::readWatchStates(stateFile);
     watch::WatchState& state = states[saved.name];
-    const watch::Alert alert = watch::noteRun(state, saved, succeeded, outcomeLine, now);
+    const bool succeeded = watch::succeeded(said);
+    const watch::Alert alert = watch::noteRun(state, saved, succeeded, watch::outcomeEnglish(said), now);
+    state.historyRun = outcome.historyRun;
 
     notify::Message message;
     message.watchName = saved.name;
@@ -51,10 +77,12 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, int st
     message.newItems = static_cast<int>(outcome.keptRows.size());
     message.failedPages = outcome.counts.failed();
     message.failuresInRow = state.failuresInRow;
-    message.lastOutcome = outcomeLine;
+    message.lastOutcome = watch::outcomeEnglish(said);
+    message.lastOutcomeChinese = watch::outcomeChinese(said);
     bool told = true;
     if (succeeded && !outcome.keptRows.empty()) {
         message.items = outcome.keptRows;
+        message.posts = itemPosts(context, saved, message.items, now);
         told = sendToChannels(context, saved, message, "run") && told;
     }
     if (alert != watch::Alert::None) {
@@ -63,8 +91,12 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, int st
         notice.kind = alert == watch::Alert::Failing ? notify::MessageKind::Failing : notify::MessageKind::WorkingAgain;
         told = sendToChannels(context, saved, notice, "run") && told;
     }
-    if (!told)
-        state.lastOutcome += ", a channel was not told";
+    if (!told) {
+        watch::RunOutcome withChannels = said;
+        withChannels.channelsFailed = true;
+        state.lastOutcome = watch::outcomeEnglish(withChannels);
+    }
+    state.channelsFailed = !told;
     if (!watch::writeWatchStates(stateFile, states))
         std::cerr << "kestrava-collect watch run: cannot write " << stateFile.string() << "\n";
     return told;

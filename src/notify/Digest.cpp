@@ -26,6 +26,13 @@ std::string itemLine(std::size_t number, const results::Row& row) {
            utf8(row[results::kLinkColumn]) + "\n";
 }
 
+// A post as a block of the chat text: parted from the one before by an empty line, ended by LF.
+std::string postBlock(std::size_t index, std::string post) {
+    while (!post.empty() && post.back() == '\n')
+        post.pop_back();
+    return (index > 0 ? "\n" : "") + post + "\n";
+}
+
 const char* kindName(MessageKind kind) {
     switch (kind) {
     case MessageKind::Digest:
@@ -72,7 +79,7 @@ std::string messageText(const Message& message, int maxItems, std::size_t maxByt
         return head + std::string("测试消息：这个频道能收到定时采集的结果。") + "\n";
     case MessageKind::Failing:
         return head + std::string("定时采集连续失败 ") + std::to_string(message.failuresInRow) +
-               std::string(" 次，最近一次：") + message.lastOutcome + "\n";
+               std::string(" 次，最近一次：") + message.lastOutcomeChinese + "\n";
     case MessageKind::WorkingAgain:
         return head + std::string("定时采集恢复正常：采集 ") + std::to_string(message.rows) + std::string(" 件，新 ") +
                std::to_string(message.newItems) + std::string(" 件。") + "\n";
@@ -87,7 +94,8 @@ std::string messageText(const Message& message, int maxItems, std::size_t maxByt
     // Room kept for the closing line, whatever N it says.
     const std::size_t tailRoom = 40;
     for (; shown < total && shown < static_cast<std::size_t>(maxItems); ++shown) {
-        const std::string line = itemLine(shown + 1, message.items[shown]);
+        const std::string line = shown < message.posts.size() ? postBlock(shown, message.posts[shown])
+                                                              : itemLine(shown + 1, message.items[shown]);
         if (head.size() + body.size() + line.size() + tailRoom > maxBytes)
             break;
         body += line;
@@ -110,12 +118,15 @@ std::string messageJson(const Message& message) {
     out += ",\"failed_pages\":" + std::to_string(message.failedPages);
     out += ",\"failures_in_row\":" + std::to_string(message.failuresInRow);
     out += ",\"last_outcome\":" + jsonString(message.lastOutcome);
+    out += ",\"last_outcome_zh\":" + jsonString(message.lastOutcomeChinese);
     out += ",\"items\":[";
     for (std::size_t i = 0; i < message.items.size(); ++i) {
         out += i ? ",{" : "{";
         for (int column = 0; column < results::kColumnCount; ++column)
             out += std::string(column ? "," : "") + "\"" + kFields[column] +
                    "\":" + jsonString(utf8(message.items[i][column]));
+        if (i < message.posts.size())
+            out += ",\"post\":" + jsonString(message.posts[i]);
         out += "}";
     }
     return out + "]}";

@@ -27,20 +27,27 @@ struct Message {
     int failedPages = 0;
     /// The new items, as the list holds them.
     std::vector<results::Row> items;
-    /// For Failing: the failures in a row and the last outcome (English), the days without success.
+    /// Each item's post made with the saved collection's template (UTF-8, lines ended by LF),
+    /// at the item's index; where one is missing the item is said as a line of its own.
+    std::vector<std::string> posts;
+    /// For Failing: the failures in a row and the last outcome (English, as the JSON's
+    /// last_outcome gives it to scripts).
     int failuresInRow = 0;
     std::string lastOutcome;
+    /// The same outcome in Chinese (UTF-8), for the chat texts the groups read.
+    std::string lastOutcomeChinese;
 };
 
 /// The message as a chat text (UTF-8): a heading line with the watch and the time, a line of
-/// counts, then one line per item (title, 佣金, 佣金比率, link) while there are at most
+/// counts, then each item as its post (a block, blocks parted by an empty line) or, without one,
+/// as a line (title, 佣金, 佣金比率, link), while there are at most
 /// `maxItems` and the text stays within `maxBytes`; the items left out are said as "及另外 N 件".
 std::string messageText(const Message& message, int maxItems, std::size_t maxBytes);
 
 /// The message as JSON (UTF-8), for the webhook and the command channels: kind, watch, when
 /// (local "YYYY-MM-DD HH:MM:SS" and unix seconds), rows, new, failed_pages, failures_in_row,
-/// last_outcome, and items with every column: number, title, promotions, monthly_sales,
-/// expenditure, days_left, price, commission, commission_rate, link.
+/// last_outcome (English), last_outcome_zh (Chinese), and items with every column: number, title, promotions,
+/// monthly_sales, expenditure, days_left, price, commission, commission_rate, link, and post where the item has one.
 std::string messageJson(const Message& message);
 
 /// "\"...\"" with JSON's escapes, for UTF-8 text.

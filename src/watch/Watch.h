@@ -27,6 +27,9 @@ struct Watch {
     std::optional<std::string> proxyUser;
     std::string cookiesFile;
     bool noFilterKeywords = false;
+    /// The post template (data/templates.toml) each new item of a digest is written with;
+    /// empty: the file's default, else the built-in one.
+    std::string templateName;
     Schedule schedule;
     /// Channel names, each a [channel.NAME] of the same file.
     std::vector<std::string> notify;

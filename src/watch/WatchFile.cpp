@@ -144,6 +144,9 @@ void readWatch(const std::string& name, int headerLine, const toml::table& entri
         } else if (key == "cookies_file") {
             if (reader.text(value, line, key, textValue))
                 watch.cookiesFile = textValue;
+        } else if (key == "template") {
+            if (reader.text(value, line, key, textValue))
+                watch.templateName = text::utf8ToGbk(textValue);
         } else if (key == "no_filter_keywords") {
             if (const auto* flag = value.as_boolean())
                 watch.noFilterKeywords = flag->get();
@@ -430,6 +433,8 @@ std::string tableText(const Watch& watch) {
         out += "cookies_file = " + tomlQuoted(watch.cookiesFile) + "\n";
     if (watch.noFilterKeywords)
         out += "no_filter_keywords = true\n";
+    if (!watch.templateName.empty())
+        out += "template = " + tomlQuoted(text::gbkToUtf8(watch.templateName)) + "\n";
     out += "notify = " + quotedList(watch.notify) + "\n";
     if (watch.alertAfterFailures != Watch{}.alertAfterFailures)
         out += "alert_after_failures = " + std::to_string(watch.alertAfterFailures) + "\n";

@@ -36,6 +36,8 @@ std::map<std::string, WatchState> readWatchStates(const std::filesystem::path& f
         state.lastSuccess = (*entries)["last_success"].value_or<std::int64_t>(0);
         state.firstRun = (*entries)["first_run"].value_or<std::int64_t>(0);
         state.alerting = (*entries)["alerting"].value_or(false);
+        state.historyRun = (*entries)["history_run"].value_or<std::int64_t>(0);
+        state.channelsFailed = (*entries)["channels_failed"].value_or(false);
         states[text::utf8ToGbk(std::string(name.str()))] = state;
     }
     return states;
@@ -51,6 +53,8 @@ bool writeWatchStates(const std::filesystem::path& file, const std::map<std::str
         entries.insert("last_success", state.lastSuccess);
         entries.insert("first_run", state.firstRun);
         entries.insert("alerting", state.alerting);
+        entries.insert("history_run", state.historyRun);
+        entries.insert("channels_failed", state.channelsFailed);
         document.insert(text::gbkToUtf8(name), std::move(entries));
     }
     std::ostringstream out;

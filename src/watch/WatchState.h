@@ -19,6 +19,10 @@ struct WatchState {
     std::int64_t lastSuccess = 0; // 0: none yet
     std::int64_t firstRun = 0;    // the first run on record, from which "no success for N days" counts
     bool alerting = false;        // a failure alert went out and no success came since
+    /// The history's number of the last run; 0 when it recorded none (refused, the lock). Its
+    /// record is the outcome `watch list` shows where the history still holds it.
+    std::int64_t historyRun = 0;
+    bool channelsFailed = false; // a channel of the last run was not told
 };
 
 /// data/watches-state.toml in the program directory.
