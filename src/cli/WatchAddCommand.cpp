@@ -11,6 +11,7 @@
 #include "cli/WatchAccess.h"
 #include "cli/WatchScheduling.h"
 #include "os/WholeFile.h"
+#include "posts/TemplateFile.h"
 #include "settings/Settings.h"
 #include "text/GbkText.h"
 
@@ -31,6 +32,8 @@ Scheduler task on Windows. Each scheduled run is `kestrava-collect watch run NAM
   --at TIMES           times of the day, 08:30,20:30
   --notify CHANNEL...  channels defined as [channel.NAME] in data/watches.toml
   --cookies FILE       the cookie file the runs send
+  --template NAME      the post template (data/templates.toml) of the digests' items; without
+                       it the file's default, else the built-in one
 
 Collect options kept: keywords (arguments or --keywords FILE), --rate-low, --rate-high,
 --monthly-sales, --pages, --days-left, --price-low, --price-high, --shop, --search-base,
@@ -43,6 +46,7 @@ struct WatchOptions {
     std::string at;
     std::vector<std::string> notify;
     std::string cookies;
+    std::string templateName;
     bool help = false;
 };
 
@@ -63,10 +67,11 @@ std::string splitArguments(const std::vector<std::string>& arguments, WatchOptio
             argument = argument.substr(0, equals);
             inlineValue = true;
         }
-        std::string* single = argument == "--every"     ? &options.every
-                              : argument == "--at"      ? &options.at
-                              : argument == "--cookies" ? &options.cookies
-                                                        : nullptr;
+        std::string* single = argument == "--every"      ? &options.every
+                              : argument == "--at"       ? &options.at
+                              : argument == "--cookies"  ? &options.cookies
+                              : argument == "--template" ? &options.templateName
+                                                         : nullptr;
         if (single != nullptr) {
             if (!inlineValue) {
                 if (i + 1 >= arguments.size())
@@ -169,6 +174,15 @@ int runWatchAdd(int argc, const char* const* argv) {
                                               "\"; define it as [channel." + terminalSafe(channel) + "] in " +
                                               context.file.string());
     saved.notify = watchOptions.notify;
+    if (!watchOptions.templateName.empty()) {
+        saved.templateName = fromTerminal(watchOptions.templateName, context.typed);
+        // A name the templates file lacks is said now, not at the first digest.
+        const std::filesystem::path templates = posts::templatesFile(context.programDirectory);
+        const posts::TemplateChoice choice =
+            posts::chooseTemplate(templates, posts::readTemplateFile(templates), saved.templateName);
+        if (!choice.chosen)
+            return watchFailure(kCommand, std::string("--template: ") + toTerminal(choice.problem, context.shown));
+    }
     saved.cookiesFile = watchOptions.cookies.empty()
                             ? std::string()
                             : std::filesystem::absolute(argumentPath(watchOptions.cookies)).string();

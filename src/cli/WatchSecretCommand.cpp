@@ -44,7 +44,7 @@ int runWatchSecret(int argc, const char* const* argv) {
     if (action != "set" && action != "remove")
         return watchFailure(kCommand, kUsage);
     if (!isSecretName(name))
-        return watchFailure(kCommand, "\"" + terminalSafe(name) +
+        return watchFailure(kCommand, std::string("\"") + terminalSafe(name) +
                                           "\" is no secret's name: letters, digits and _ as an environment "
                                           "variable's, as the channel's *_variable gives it");
     if (action == "remove") {

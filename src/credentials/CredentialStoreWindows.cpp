@@ -19,7 +19,7 @@ std::wstring wide(const std::string& utf8) {
 // Generic credentials of the user, named "Kestrava/NAME" so that none of the user's other
 // credentials is ever read or touched.
 std::wstring targetName(const std::string& name) {
-    return L"Kestrava/" + wide(name);
+    return std::wstring(L"Kestrava/") + wide(name);
 }
 
 StoreResult fromError(DWORD error, const std::string& name) {
@@ -27,7 +27,8 @@ StoreResult fromError(DWORD error, const std::string& name) {
         return {StoreStatus::NotFound, "the Windows Credential Manager holds no " + name, std::nullopt};
     if (error == ERROR_NO_SUCH_LOGON_SESSION)
         return {StoreStatus::NoStore, "the Windows Credential Manager is not open for this logon", std::nullopt};
-    return {StoreStatus::Failed, "the Windows Credential Manager: error " + std::to_string(error), std::nullopt};
+    return {StoreStatus::Failed, std::string("the Windows Credential Manager: error ") + std::to_string(error),
+            std::nullopt};
 }
 
 } // namespace

@@ -353,6 +353,15 @@ TEST_F(WatchCommand, ADigestSaysEachNewItemAsAPostOfTheWatchsTemplate) {
         EXPECT_EQ(content.find(items[2]["post"].get<std::string>()), std::string::npos) << content;
         EXPECT_NE(content.find("及另外 " + std::to_string(items.size() - 2) + " 件"), std::string::npos) << content;
     }
+    // watch add --template: a template of the file is kept as the watch's key, another refused.
+    ASSERT_EQ(run({"watch", "add", "v", "x", "--every", "6h", "--template", "群发"}).exitCode, 0);
+    EXPECT_NE(text("watches.toml").find("[watch.\"v\"]\n"), std::string::npos);
+    EXPECT_NE(text("watches.toml").find("template = \"群发\"\n"), std::string::npos) << text("watches.toml");
+    const ProgramResult unknown = run({"watch", "add", "u", "x", "--every", "6h", "--template", "没有"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("--template: "), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("没有"), std::string::npos) << unknown.err;
+    EXPECT_EQ(text("watches.toml").find("[watch.\"u\"]"), std::string::npos);
 }
 
 } // namespace
