@@ -43,10 +43,13 @@ int runWatchSecret(int argc, const char* const* argv) {
     const std::string name = argv[2];
     if (action != "set" && action != "remove")
         return watchFailure(kCommand, kUsage);
-    if (!isSecretName(name))
-        return watchFailure(kCommand, std::string("\"") + terminalSafe(name) +
-                                          "\" is no secret's name: letters, digits and _ as an environment "
-                                          "variable's, as the channel's *_variable gives it");
+    if (!isSecretName(name)) {
+        std::string message = terminalSafe(name);
+        message.insert(0, 1, '"');
+        message += "\" is no secret's name: letters, digits and _ as an environment variable's, as the channel's "
+                   "*_variable gives it";
+        return watchFailure(kCommand, message);
+    }
     if (action == "remove") {
         const credentials::StoreResult removed = credentials::removeSecret(name);
         if (removed.status != credentials::StoreStatus::Done)
