@@ -233,8 +233,8 @@ void readChannel(const std::string& name, int headerLine, const toml::table& ent
             reader.texts(value, line, key, channel.command);
         } else if (key == "password" || key == "token" || key == "secret" || key == "key") {
             reader.fault(line, key,
-                         "secrets are not written in this file: name the environment variable that holds it (" + key +
-                             "_variable)");
+                         "secrets are not written in this file: give the name it is kept under (" + key +
+                             "_variable; kestrava-collect watch secret set NAME, or an environment variable NAME)");
         } else {
             reader.fault(line, key, "unknown key");
         }
@@ -256,7 +256,9 @@ void readChannel(const std::string& name, int headerLine, const toml::table& ent
     need((channel.kind == ChannelKind::WeCom || channel.kind == ChannelKind::DingTalk ||
           channel.kind == ChannelKind::Feishu) &&
              channel.tokenVariable.empty(),
-         "token_variable", "a robot needs the environment variable that holds its key or token");
+         "token_variable",
+         "a robot needs the name its key or token is kept under (watch secret set NAME, or "
+         "an environment variable)");
     need(channel.kind == ChannelKind::Email && channel.smtpUrl.empty(), "smtp_url",
          "e-mail needs smtp_url = \"smtp://host:587\" or \"smtps://host:465\"");
     need(channel.kind == ChannelKind::Email && (channel.from.empty() || channel.to.empty()), "to",
@@ -448,7 +450,8 @@ constexpr const char* kFreshHeader =
     "# Channels are written by hand, for example:\n"
     "#   [channel.team]\n"
     "#   kind = \"wecom\"                     # wecom, dingtalk, feishu, webhook, email, command\n"
-    "#   token_variable = \"TEAM_ROBOT_KEY\"  # the environment variable that holds the robot's key\n";
+    "#   token_variable = \"TEAM_ROBOT_KEY\"  # the robot's key: kestrava-collect watch secret set TEAM_ROBOT_KEY,\n"
+    "#                                      # or an environment variable of that name\n";
 
 } // namespace
 
