@@ -111,6 +111,59 @@ TEST(DigestTest, ItemsWithPostsAreSentAsTheirPostsAndCutTheSameWay) {
     EXPECT_EQ(nlohmann::json::parse(notify::messageJson(message))["items"][0]["post"], "好物 1\n");
 }
 
+TEST(DigestTest, AlertsComeBeforeTheNewItemsAndShareTheirLimits) {
+    const auto alertOf = [](int i) {
+        return notify::ItemAlert{"price-down:10", text::gbk("连衣裙 ") + std::to_string(i),
+                                 "http://item.example/?id=" + std::to_string(100 + i), "12.00", "9.90"};
+    };
+    struct Case {
+        int alerts;
+        int items;
+        int maxItems;
+        std::size_t alertsShown;
+        std::size_t itemsShown;
+        std::vector<std::string> tails;
+    };
+    const Case cases[] = {
+        {2, 3, 20, 2, 3, {}},
+        {2, 3, 4, 2, 2, {"及另外 1 件"}},
+        {5, 3, 4, 4, 0, {"及另外 1 条提醒", "及另外 3 件"}},
+        {1, 0, 20, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        notify::Message message = digestOf(c.items);
+        for (int i = 1; i <= c.alerts; ++i)
+            message.alerts.push_back(alertOf(i));
+        const std::string text = notify::messageText(message, c.maxItems, 4000);
+        EXPECT_EQ(count(text, "【提醒】price-down:10 连衣裙 "), c.alertsShown) << text;
+        EXPECT_EQ(count(text, "http://item.example/?id=") - c.alertsShown, c.itemsShown) << text;
+        EXPECT_NE(text.find("【提醒】price-down:10 连衣裙 1 12.00 → 9.90 http://item.example/?id=101\n"),
+                  std::string::npos)
+            << text;
+        // Every alert line stands before the first item.
+        if (c.itemsShown > 0) {
+            EXPECT_LT(text.rfind("【提醒】"), text.find("1. 连衣裙 1 |")) << text;
+        }
+        for (const std::string& tail : c.tails)
+            EXPECT_NE(text.find(tail), std::string::npos) << text;
+        if (c.tails.empty()) {
+            EXPECT_EQ(text.find("及另外"), std::string::npos) << text;
+        }
+    }
+    notify::Message message = digestOf(0);
+    message.alerts = {alertOf(1), {"new", text::gbk("新品"), "http://item.example/?id=7", "", ""}};
+    const nlohmann::json json = nlohmann::json::parse(notify::messageJson(message));
+    ASSERT_EQ(json["alerts"].size(), 2u);
+    EXPECT_EQ(json["alerts"][0]["rule"], "price-down:10");
+    EXPECT_EQ(json["alerts"][0]["title"], "连衣裙 1");
+    EXPECT_EQ(json["alerts"][0]["before"], "12.00");
+    EXPECT_EQ(json["alerts"][0]["after"], "9.90");
+    EXPECT_EQ(json["alerts"][1]["link"], "http://item.example/?id=7");
+    // A rule without figures (new) says none.
+    EXPECT_NE(notify::messageText(message, 20, 4000).find("【提醒】new 新品 http://item.example/?id=7\n"),
+              std::string::npos);
+}
+
 TEST(DigestTest, TheJsonHoldsEveryFieldOfEveryItem) {
     notify::Message message = digestOf(2);
     message.items[1][1] = text::gbk("带\"引号\"和\\的标题");
