@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 #include <toml++/toml.h>
 
+#include "alerts/AlertRule.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
@@ -171,6 +173,18 @@ void readWatch(const std::string& name, int headerLine, const toml::table& entri
                 watch.schedule = *schedule;
         } else if (key == "notify") {
             reader.texts(value, line, key, watch.notify);
+        } else if (key == "alerts") {
+            std::vector<std::string> rules;
+            if (reader.texts(value, line, key, rules)) {
+                watch.alertRules.clear();
+                for (const std::string& rule : rules) {
+                    const auto parsed = alerts::parseRule(rule);
+                    if (const std::string* reason = std::get_if<std::string>(&parsed))
+                        reader.fault(line, key, *reason);
+                    else
+                        watch.alertRules.push_back(rule);
+                }
+            }
         } else if (key == "alert_after_failures") {
             if (reader.number(value, line, key, 1000, numberValue))
                 watch.alertAfterFailures = numberValue;
@@ -438,6 +452,8 @@ std::string tableText(const Watch& watch) {
     if (!watch.templateName.empty())
         out += "template = " + tomlQuoted(text::gbkToUtf8(watch.templateName)) + "\n";
     out += "notify = " + quotedList(watch.notify) + "\n";
+    if (!watch.alertRules.empty())
+        out += "alerts = " + quotedList(watch.alertRules) + "\n";
     if (watch.alertAfterFailures != Watch{}.alertAfterFailures)
         out += "alert_after_failures = " + std::to_string(watch.alertAfterFailures) + "\n";
     if (watch.alertAfterDays != Watch{}.alertAfterDays)

@@ -353,14 +353,32 @@ TEST_F(WatchCommand, ADigestSaysEachNewItemAsAPostOfTheWatchsTemplate) {
         EXPECT_EQ(content.find(items[2]["post"].get<std::string>()), std::string::npos) << content;
         EXPECT_NE(content.find("及另外 " + std::to_string(items.size() - 2) + " 件"), std::string::npos) << content;
     }
-    // watch add --template: a template of the file is kept as the watch's key, another refused.
-    ASSERT_EQ(run({"watch", "add", "v", "x", "--every", "6h", "--template", "群发"}).exitCode, 0);
-    EXPECT_NE(text("watches.toml").find("[watch.\"v\"]\n"), std::string::npos);
-    EXPECT_NE(text("watches.toml").find("template = \"群发\"\n"), std::string::npos) << text("watches.toml");
-    const ProgramResult unknown = run({"watch", "add", "u", "x", "--every", "6h", "--template", "没有"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("--template: "), std::string::npos) << unknown.err;
-    EXPECT_NE(unknown.err.find("没有"), std::string::npos) << unknown.err;
+    // watch add --template and --alert: kept as the watch's keys; a template the file lacks and a
+    // rule that does not read are refused, and nothing is saved.
+    const ProgramResult kept = run({"watch", "add", "v", "x", "--every", "6h", "--template", "群发", "--alert",
+                                    "price-down:10", "--alert=new"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    const std::string watches = text("watches.toml");
+    const std::size_t table = watches.find("[watch.\"v\"]\n");
+    ASSERT_NE(table, std::string::npos) << watches;
+    EXPECT_NE(watches.find("template = \"群发\"\n", table), std::string::npos) << watches;
+    EXPECT_NE(watches.find("alerts = [\"price-down:10\", \"new\"]\n", table), std::string::npos) << watches;
+    struct Refused {
+        std::vector<std::string> options;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {{"--template", "没有"}, "--template: "},
+        {{"--alert", "cheaper"}, "--alert: unknown rule cheaper"},
+        {{"--alert"}, "--alert needs a rule"},
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> arguments = {"watch", "add", "u", "x", "--every", "6h"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.said;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
     EXPECT_EQ(text("watches.toml").find("[watch.\"u\"]"), std::string::npos);
 }
 
