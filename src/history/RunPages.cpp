@@ -475,6 +475,24 @@ std::optional<std::vector<std::int64_t>> RunPageReader::runsOf(std::string_view 
     return runs;
 }
 
+std::optional<std::string> RunPageReader::titleOf(std::string_view link) {
+    const SplitLink split = splitLink(link);
+    const std::optional<std::int64_t> prefix = prefixIdOf(split.prefix);
+    if (!prefix || !m_item.valid())
+        return std::nullopt;
+    if (*prefix == 0)
+        return std::string();
+    m_item.bind(1, *prefix);
+    m_item.bind(2, split.tail);
+    std::optional<std::string> title = std::string();
+    if (m_item.step())
+        title = m_item.bytes(0);
+    else if (m_item.failed())
+        title = std::nullopt;
+    m_item.reset();
+    return title;
+}
+
 bool copyRunRowsIntoPages(Database& database) {
     // Rows handed to the writer at once: memory for a batch, not the size of the history.
     constexpr std::size_t kCopyBatchRows = 4096;

@@ -100,6 +100,10 @@ public:
     /// The runs that recorded `link`, ascending (empty when no run did); nullopt on failure.
     std::optional<std::vector<std::int64_t>> runsOf(std::string_view link);
 
+    /// The title the history keeps for `link` (its first run's; empty when no run recorded
+    /// it); nullopt on failure.
+    std::optional<std::string> titleOf(std::string_view link);
+
 private:
     std::optional<std::string> textOf(std::unordered_map<std::int64_t, std::string>& known, Statement& find,
                                       std::int64_t id);
