@@ -10,29 +10,34 @@ Figures figuresOf(const results::Row& row) {
     return {row[8], row[results::kCommissionColumn], row[6]};
 }
 
+void itemAlerts(const results::Row& row, const ItemPast& past, const std::vector<Rule>& rules,
+                const LastAlerted& lastAlerted, int capDays, std::time_t runStart, std::vector<ItemAlert>& out) {
+    const double capSeconds = static_cast<double>(capDays) * 24 * 60 * 60;
+    const std::string& link = row[results::kLinkColumn];
+    const Figures now = figuresOf(row);
+    for (const Rule& rule : rules) {
+        std::optional<Alert> alert = decide(rule, past, now, runStart);
+        if (!alert)
+            continue;
+        const std::optional<std::time_t> last = lastAlerted ? lastAlerted(link, rule.text) : std::nullopt;
+        if (last && std::difftime(runStart, *last) < capSeconds)
+            continue;
+        out.push_back({std::move(*alert), link, row[results::kTitleColumn]});
+    }
+}
+
 std::vector<ItemAlert> runAlerts(const std::vector<results::Row>& rows, const std::vector<Rule>& rules,
                                  const PastOf& pastOf, const LastAlerted& lastAlerted, int capDays,
                                  std::time_t runStart) {
     std::vector<ItemAlert> alerts;
     if (rules.empty())
         return alerts;
-    const double capSeconds = static_cast<double>(capDays) * 24 * 60 * 60;
     std::unordered_set<std::string> decided;
     for (const results::Row& row : rows) {
         const std::string& link = row[results::kLinkColumn];
         if (!decided.insert(link).second)
             continue;
-        const ItemPast past = pastOf(link);
-        const Figures now = figuresOf(row);
-        for (const Rule& rule : rules) {
-            std::optional<Alert> alert = decide(rule, past, now, runStart);
-            if (!alert)
-                continue;
-            const std::optional<std::time_t> last = lastAlerted ? lastAlerted(link, rule.text) : std::nullopt;
-            if (last && std::difftime(runStart, *last) < capSeconds)
-                continue;
-            alerts.push_back({std::move(*alert), link, row[results::kTitleColumn]});
-        }
+        itemAlerts(row, pastOf(link), rules, lastAlerted, capDays, runStart, alerts);
     }
     return alerts;
 }

@@ -31,6 +31,11 @@ std::vector<ItemAlert> runAlerts(const std::vector<results::Row>& rows, const st
                                  const PastOf& pastOf, const LastAlerted& lastAlerted, int capDays,
                                  std::time_t runStart);
 
+/// The alerts of one item, its row `row` heard first in a run and `past` what the history knew
+/// of it before, appended to `out` in the rules' order; the cap as runAlerts() has it.
+void itemAlerts(const results::Row& row, const ItemPast& past, const std::vector<Rule>& rules,
+                const LastAlerted& lastAlerted, int capDays, std::time_t runStart, std::vector<ItemAlert>& out);
+
 /// The figures of a row that rules compare.
 Figures figuresOf(const results::Row& row);
 

@@ -1,5 +1,7 @@
 #include "cli/RunReport.h"
 
+#include <algorithm>
+
 namespace cli {
 
 RunReport::RunReport(ProgressDisplay& progress, TerminalEncoding encoding)
@@ -77,6 +79,30 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
         out += "warning: " + warning + "\n";
     if (interrupted)
         out += "interrupted: the run was stopped; the outputs hold the rows collected so far\n";
+    return out;
+}
+
+std::string RunReport::alertsPart(const std::vector<alerts::Rule>& rules, const std::vector<alerts::ItemAlert>& given,
+                                  TerminalEncoding encoding) {
+    // The summary says a few; --alerts FILE holds them all.
+    constexpr std::size_t kAlertsShown = 10;
+    std::string out = "  alerts:           " + std::to_string(given.size()) + " (";
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const auto count = std::count_if(given.begin(), given.end(), [&](const alerts::ItemAlert& alert) {
+            return alert.alert.rule == rules[i].text;
+        });
+        out += (i > 0 ? ", " : "") + rules[i].text + " " + std::to_string(count);
+    }
+    out += ")\n";
+    for (std::size_t i = 0; i < given.size() && i < kAlertsShown; ++i) {
+        const alerts::ItemAlert& alert = given[i];
+        out += "    " + alert.alert.rule + "  " + toTerminal(alert.title, encoding);
+        if (!alert.alert.before.empty() || !alert.alert.after.empty())
+            out += "  " + toTerminal(alert.alert.before, encoding) + " -> " + toTerminal(alert.alert.after, encoding);
+        out += "\n";
+    }
+    if (given.size() > kAlertsShown)
+        out += "    ... " + std::to_string(given.size() - kAlertsShown) + " more (--alerts FILE writes them all)\n";
     return out;
 }
 

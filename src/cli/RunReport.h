@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "alerts/RunAlerts.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/TerminalText.h"
 #include "collector/RunCounts.h"
@@ -32,6 +33,11 @@ public:
     /// shown when list filters ran (-1 when none did).
     static std::string summary(const RunCounts& counts, int rowsAfterFilters, bool interrupted,
                                TerminalEncoding encoding = TerminalEncoding::Utf8);
+
+    /// The summary's alerts part, after summary() when rules were given: how many alerts each
+    /// rule gave, then the first few alerts (rule, title, before and after), in `encoding`.
+    static std::string alertsPart(const std::vector<alerts::Rule>& rules, const std::vector<alerts::ItemAlert>& given,
+                                  TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 private:
     ProgressDisplay& m_progress;
