@@ -560,6 +560,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     outcome.counts = counts;
     outcome.interrupted = interrupted;
     outcome.historyRun = history.runNumber();
+    outcome.alerts = runAlerts;
     terminal.window.withList([&](results::ResultsList& list) {
         for (int row = 0; row < list.rowCount(); ++row) {
             results::Row& kept = outcome.keptRows.emplace_back();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "alerts/RunAlerts.h"
 #include "cli/ExitStatus.h"
 #include "collector/RunCounts.h"
 #include "os/RunLock.h"
@@ -21,9 +23,10 @@ struct CollectOutcome {
     bool ran = false; // false when it ended before any request (a refusal, the lock)
     bool interrupted = false;
     collector::RunCounts counts;
-    int rows = 0;                       // in the list after the list filters, before --new-since
-    std::vector<results::Row> keptRows; // the rows at the end (GBK): with --new-since the new ones
-    std::int64_t historyRun = 0;        // the run's number in the history; 0: not recorded
+    int rows = 0;                          // in the list after the list filters, before --new-since
+    std::vector<results::Row> keptRows;    // the rows at the end (GBK): with --new-since the new ones
+    std::int64_t historyRun = 0;           // the run's number in the history; 0: not recorded
+    std::vector<alerts::ItemAlert> alerts; // what the --alert rules gave, in order
 };
 
 /// Takes the history's run lock of `programDirectory` for a run of kestrava-collect, waiting

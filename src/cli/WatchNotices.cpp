@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "cli/TerminalText.h"
+#include "history/HistoryStore.h"
+#include "history/RunRecorder.h"
 #include "notify/ChannelSend.h"
 #include "posts/PostText.h"
 #include "posts/TemplateFile.h"
@@ -15,7 +17,7 @@
 namespace cli {
 
 bool sendToChannels(const WatchContext& context, const watch::Watch& saved, const notify::Message& message,
-                    const char* command) {
+                    const char* command, int* toldCount) {
     // Sent as the search requests go: the settings file's retries and proxy, the watch's over them.
     const settings::Settings values =
         settings::readSettingsFile(settings::settingsFile(context.programDirectory), settings::defaults()).values;
@@ -36,6 +38,8 @@ bool sendToChannels(const WatchContext& context, const watch::Watch& saved, cons
                   << notify::kindName(channel->kind) << "): " << (result.ok ? "told" : "NOT told") << ", "
                   << terminalSafe(result.answer) << "\n";
         allTold = allTold && result.ok;
+        if (toldCount != nullptr && result.ok)
+            ++*toldCount;
     }
     return allTold;
 }
@@ -59,6 +63,30 @@ std::vector<std::string> itemPosts(const WatchContext& context, const watch::Wat
     return made;
 }
 
+// The run's alerts as the digest tells them.
+std::vector<notify::ItemAlert> digestAlerts(const std::vector<alerts::ItemAlert>& given) {
+    std::vector<notify::ItemAlert> out;
+    for (const alerts::ItemAlert& alert : given)
+        out.push_back({alert.alert.rule, alert.title, alert.link, alert.alert.before, alert.alert.after});
+    return out;
+}
+
+// The digest's items are the groups' now: remembered as posted, so that the window marks them
+// and `history posted` lists them. A history that cannot take it is said, the run is kept.
+void markDigestPosted(const WatchContext& context, const std::vector<results::Row>& items) {
+    std::vector<std::string> links;
+    for (const results::Row& item : items)
+        links.push_back(item[results::kLinkColumn]);
+    if (links.empty())
+        return;
+    history::HistoryStore store;
+    const bool marked = store.open(history::historyFile(context.programDirectory), false).opened() &&
+                        store.markPosted(links, history::PostedHow::Digest, history::nowMs());
+    if (!marked)
+        std::cerr << "kestrava-collect watch run: the digest's items could not be marked posted in the history: "
+                  << store.lastError() << "\n";
+}
+
 } // namespace
 
 bool tellChannels(const WatchContext& context, const watch::Watch& saved, const CollectOutcome& outcome,
@@ -80,10 +108,14 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, const 
     message.lastOutcome = watch::outcomeEnglish(said);
     message.lastOutcomeChinese = watch::outcomeChinese(said);
     bool told = true;
-    if (succeeded && !outcome.keptRows.empty()) {
+    if (succeeded && (!outcome.keptRows.empty() || !outcome.alerts.empty())) {
+        message.alerts = digestAlerts(outcome.alerts);
         message.items = outcome.keptRows;
         message.posts = itemPosts(context, saved, message.items, now);
-        told = sendToChannels(context, saved, message, "run") && told;
+        int toldCount = 0;
+        told = sendToChannels(context, saved, message, "run", &toldCount) && told;
+        if (toldCount > 0)
+            markDigestPosted(context, message.items);
     }
     if (alert != watch::Alert::None) {
         notify::Message notice = message;

@@ -69,6 +69,10 @@ std::vector<std::string> collectArguments(const watch::Watch& saved, TerminalEnc
     }
     if (saved.noFilterKeywords)
         arguments.push_back("--no-filter-keywords");
+    for (const std::string& rule : saved.alertRules) {
+        arguments.push_back("--alert");
+        arguments.push_back(rule);
+    }
     // Only what no earlier run recorded is new to the groups.
     arguments.push_back("--new-since");
     arguments.push_back("0");

@@ -355,8 +355,8 @@ TEST_F(WatchCommand, ADigestSaysEachNewItemAsAPostOfTheWatchsTemplate) {
     }
     // watch add --template and --alert: kept as the watch's keys; a template the file lacks and a
     // rule that does not read are refused, and nothing is saved.
-    const ProgramResult kept = run({"watch", "add", "v", "x", "--every", "6h", "--template", "群发", "--alert",
-                                    "price-down:10", "--alert=new"});
+    const ProgramResult kept = run(
+        {"watch", "add", "v", "x", "--every", "6h", "--template", "群发", "--alert", "price-down:10", "--alert=new"});
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     const std::string watches = text("watches.toml");
     const std::size_t table = watches.find("[watch.\"v\"]\n");
@@ -380,6 +380,52 @@ TEST_F(WatchCommand, ADigestSaysEachNewItemAsAPostOfTheWatchsTemplate) {
         EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     }
     EXPECT_EQ(text("watches.toml").find("[watch.\"u\"]"), std::string::npos);
+}
+
+TEST_F(WatchCommand, ADigestTellsTheRunsAlertsFirstAndItsItemsArePostedAfter) {
+    Platform platform;
+    ASSERT_GT(platform.port, 0);
+    Receiver robot({{200, R"({"errcode":0,"errmsg":"ok"})"}});
+    Receiver hook({{200, "{}"}});
+    ASSERT_TRUE(
+        os::writeWholeFile(file("watches.toml"),
+                           "[channel.group]\nkind = \"wecom\"\nurl = \"" + robot.url("/send") +
+                               "\"\ntoken_variable = \"HOOK_TOKEN\"\n\n[channel.hook]\nkind = \"webhook\"\nurl = \"" +
+                               hook.url("/in") + "\"\n"));
+    ASSERT_EQ(run({"watch", "add", "w", "连衣裙", "--pages", "1", "--search-base", platform.base(), "--every", "6h",
+                   "--alert", "new", "--notify", "group", "hook"})
+                  .exitCode,
+              0);
+    const ProgramResult ran = run({"watch", "run", "w", "--clock-for-tests", std::to_string(kStart)});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+
+    // Every item is new on the first day: the rule fired for each, and the JSON says so.
+    const std::vector<nlohmann::json> told = bodies(hook);
+    ASSERT_EQ(told.size(), 1u);
+    const nlohmann::json& alerts = told[0]["alerts"];
+    const nlohmann::json& items = told[0]["items"];
+    ASSERT_GT(items.size(), 0u);
+    ASSERT_EQ(alerts.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(alerts[i]["rule"], "new");
+        EXPECT_EQ(alerts[i]["link"], items[i]["link"]);
+        EXPECT_EQ(alerts[i]["title"], items[i]["title"]);
+    }
+    // The group's text: the alerts' lines before the first item.
+    const std::string content =
+        nlohmann::json::parse(robot.received().at(0).body)["markdown"]["content"].get<std::string>();
+    const std::size_t firstAlert = content.find("【提醒】new ");
+    ASSERT_NE(firstAlert, std::string::npos) << content;
+    EXPECT_LT(firstAlert, content.find(items[0]["post"].get<std::string>())) << content;
+
+    // The digest's items are remembered as posted by the digest.
+    const ProgramResult posted = run({"history", "posted", "--csv", file("posted.csv").string()});
+    ASSERT_EQ(posted.exitCode, 0) << posted.err;
+    const std::string csv = text("posted.csv");
+    for (const nlohmann::json& item : items)
+        EXPECT_NE(csv.find(",digest," + item["title"].get<std::string>() + "," + item["link"].get<std::string>()),
+                  std::string::npos)
+            << csv;
 }
 
 } // namespace
