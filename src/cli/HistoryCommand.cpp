@@ -300,7 +300,7 @@ int runHistory(int argc, const char* const* argv) {
                                            [&lines](history::DiffLine line) { lines.push_back(std::move(line)); }))
                 return failure("cannot read the history: " + store.lastError());
             return writeFile(diffCsvFile,
-                             history::diffCsv(lines, diffEncoding.encoding() == listtools::TableEncoding::Gbk),
+                             history::diffCsv(lines, diffEncoding.encoding()),
                              lines.size(), "lines")
                        ? kExitDone
                        : kExitUsage;

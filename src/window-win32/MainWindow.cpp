@@ -482,7 +482,7 @@ void MainWindow::showShopType(int selection) {
 }
 
 void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
-    m_results.showSortArrow(column, order == listtools::SortOrder::Descending);
+    m_results.showSortArrow(column, order);
 }
 
 void MainWindow::showNotice(const std::vector<std::string>& lines) {

@@ -136,7 +136,7 @@ bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
     return false;
 }
 
-void ResultsView::showSortArrow(int column, bool descending) {
+void ResultsView::showSortArrow(int column, listtools::SortOrder order) {
     HWND header = ListView_GetHeader(m_handle);
     for (int index = 0; index < results::kColumnCount; ++index) {
         HDITEMW item{};
@@ -144,7 +144,7 @@ void ResultsView::showSortArrow(int column, bool descending) {
         Header_GetItem(header, index, &item);
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (index == column)
-            item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+            item.fmt |= order == listtools::SortOrder::Descending ? HDF_SORTDOWN : HDF_SORTUP;
         Header_SetItem(header, index, &item);
     }
 }

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include "history/NewRowMarks.h"
+#include "listtools/RowSort.h"
 #include "results/RowStore.h"
 #include "window-core/WindowLayout.h"
 
@@ -66,8 +67,8 @@ public:
     /// Told on the window's thread whenever newRowCount() changes.
     void setNewRowCountListener(std::function<void(int)> listener) { m_newRowListener = std::move(listener); }
 
-    /// Shows an arrow in column `column`'s header (-1: none).
-    void showSortArrow(int column, bool descending);
+    /// Shows an arrow in column `column`'s header (-1: none), pointing as `order` runs.
+    void showSortArrow(int column, listtools::SortOrder order);
 
 private:
     void announce();
