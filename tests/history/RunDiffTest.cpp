@@ -64,11 +64,13 @@ TEST(RunDiff, EveryComparedColumnIsNamedAndSameRunsGiveNothing) {
     EXPECT_TRUE(history::diffRuns({}, {}).empty());
     // A title with a comma and a quote is quoted in the CSV.
     const auto gone = history::diffRuns({item("L", "a,\"b\"")}, {});
-    EXPECT_EQ(history::diffCsv(gone, listtools::TableEncoding::Gbk).substr(history::diffCsv(gone, listtools::TableEncoding::Gbk).find("\r\n") + 2),
+    EXPECT_EQ(history::diffCsv(gone, listtools::TableEncoding::Gbk)
+                  .substr(history::diffCsv(gone, listtools::TableEncoding::Gbk).find("\r\n") + 2),
               "gone,L,\"a,\"\"b\"\"\",,,,,,\r\n");
     // Titles and links the platform wrote are text to a spreadsheet, never formulas.
     const auto hostile = history::diffRuns({item("=HYPERLINK(\"x\")", "@SUM(1)")}, {});
-    EXPECT_EQ(history::diffCsv(hostile, listtools::TableEncoding::Gbk).substr(history::diffCsv(hostile, listtools::TableEncoding::Gbk).find("\r\n") + 2),
+    EXPECT_EQ(history::diffCsv(hostile, listtools::TableEncoding::Gbk)
+                  .substr(history::diffCsv(hostile, listtools::TableEncoding::Gbk).find("\r\n") + 2),
               "gone,\"'=HYPERLINK(\"\"x\"\")\",'@SUM(1),,,,,,\r\n");
 }
 

@@ -246,7 +246,8 @@ private slots:
             return static_cast<int>(QDialog::Accepted);
         });
         dialog->exportCsv();
-        QCOMPARE(os::readWholeFile(diffFile).value_or(""), history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom));
+        QCOMPARE(os::readWholeFile(diffFile).value_or(""),
+                 history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom));
 
         // A run's own rows, exported as the list's CSV export writes them.
         dialog->refresh();
