@@ -5,7 +5,7 @@
 
 #include <QMessageBox>
 
-namespace app {
+namespace qtwindow {
 
 std::optional<int> refuseToStart(std::string_view gbkConverterName) {
     const std::string problem = text::gbkConversionProblem(gbkConverterName);
@@ -19,4 +19,4 @@ std::optional<int> refuseToStart(std::string_view gbkConverterName) {
     return kExitCannotStart;
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -5,7 +5,7 @@
 
 #include "text/Codepage.h"
 
-namespace app {
+namespace qtwindow {
 
 /// The window's exit status when it cannot start, as kestrava-collect's for the same cause.
 inline constexpr int kExitCannotStart = 2;
@@ -17,4 +17,4 @@ inline constexpr int kExitCannotStart = 2;
 /// a test names one that does not exist.
 std::optional<int> refuseToStart(std::string_view gbkConverterName = text::gbkConverterName());
 
-} // namespace app
+} // namespace qtwindow

@@ -7,7 +7,7 @@
 
 #include "window-win32/AboutBox.h"
 #include "window-win32/Fonts.h"
-#include "window-win32/ListActions.h"
+#include "window-win32/ResultsTableMenu.h"
 #include "window-win32/MainWindowPort.h"
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
@@ -671,7 +671,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         runPostedCalls();
         return 0;
     case WM_TIMER:
-        if (wParam == ResultsView::kAnnounceTimer)
+        if (wParam == ResultsTable::kAnnounceTimer)
             m_results.announceWaiting();
         else if (m_session && wParam == kProgressTimer)
             m_session->timerFired(Timer::Progress);
