@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     }
     if (noDisplay(arguments)) {
         std::fputs(windowcore::noDisplayText().c_str(), stderr);
-        return qtwindow::kExitCannotStart;
+        return text::kExitCannotStart;
     }
     // Before any thread starts.
     web::initialiseHttp();

@@ -102,7 +102,7 @@ void WindowChecksTest::withoutGbkConversionTheWindowRefusesToStartAndSaysWhy() {
     // The box was shown, and closed, before the answer came.
     QVERIFY(closer.shown());
     QVERIFY(status.has_value());
-    QCOMPARE(*status, qtwindow::kExitCannotStart);
+    QCOMPARE(*status, text::kExitCannotStart);
     QVERIFY2(closer.text().contains(QStringLiteral("无法启动")), qPrintable(closer.text()));
     QVERIFY2(closer.text().contains(QStringLiteral("NO-SUCH-CODEPAGE (GBK)")), qPrintable(closer.text()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
