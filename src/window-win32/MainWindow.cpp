@@ -601,7 +601,7 @@ bool MainWindow::onNotify(const NMHDR& header, LRESULT& result) {
         return true;
     if (header.hwndFrom != m_results.handle())
         return false;
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
+    const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
     switch (header.code) {
     case LVN_COLUMNCLICK:
         m_session->headerClicked(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
@@ -636,7 +636,7 @@ void MainWindow::onContextMenu(HWND from, POINT at) {
             at = POINT{0, 0};
         ClientToScreen(from, &at);
     }
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
+    const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
     showListMenu(m_window, view, at);
 }
 
