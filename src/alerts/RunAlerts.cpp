@@ -42,16 +42,31 @@ std::vector<ItemAlert> runAlerts(const std::vector<results::Row>& rows, const st
     return alerts;
 }
 
+namespace {
+
+std::string encoded(const std::string& gbkText, listtools::TableEncoding encoding) {
+    return encoding == listtools::TableEncoding::Gbk ? gbkText : text::gbkToUtf8(gbkText);
+}
+
+} // namespace
+
+std::string alertsCsvHeader(listtools::TableEncoding encoding) {
+    std::string out = encoding == listtools::TableEncoding::Gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);
+    listtools::appendCsvRecord(out, {encoded(text::gbk("规则"), encoding), encoded(text::gbk("链接"), encoding),
+                                     encoded(text::gbk("商品标题"), encoding), encoded(text::gbk("之前"), encoding),
+                                     encoded(text::gbk("之后"), encoding)});
+    return out;
+}
+
+void appendAlertCsv(std::string& out, const ItemAlert& item, listtools::TableEncoding encoding) {
+    listtools::appendCsvRecord(out, {item.alert.rule, encoded(item.link, encoding), encoded(item.title, encoding),
+                                     encoded(item.alert.before, encoding), encoded(item.alert.after, encoding)});
+}
+
 std::string alertsCsv(const std::vector<ItemAlert>& alerts, listtools::TableEncoding encoding) {
-    const bool gbk = encoding == listtools::TableEncoding::Gbk;
-    const auto encode = [gbk](const std::string& gbkText) { return gbk ? gbkText : text::gbkToUtf8(gbkText); };
-    std::string out = gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);
-    listtools::appendCsvRecord(out,
-                               {encode(text::gbk("规则")), encode(text::gbk("链接")), encode(text::gbk("商品标题")),
-                                encode(text::gbk("之前")), encode(text::gbk("之后"))});
+    std::string out = alertsCsvHeader(encoding);
     for (const ItemAlert& item : alerts)
-        listtools::appendCsvRecord(out, {item.alert.rule, encode(item.link), encode(item.title),
-                                         encode(item.alert.before), encode(item.alert.after)});
+        appendAlertCsv(out, item, encoding);
     return out;
 }
 

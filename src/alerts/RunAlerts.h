@@ -43,4 +43,10 @@ Figures figuresOf(const results::Row& row);
 /// and made formula-safe as the table export does; UTF-8 after a byte-order mark, or GBK.
 std::string alertsCsv(const std::vector<ItemAlert>& alerts, listtools::TableEncoding encoding);
 
+/// The start of alertsCsv(): the byte-order mark (UTF-8) and the header record.
+std::string alertsCsvHeader(listtools::TableEncoding encoding);
+
+/// Appends one alert's record as alertsCsv() writes it, for alerts read one at a time.
+void appendAlertCsv(std::string& out, const ItemAlert& alert, listtools::TableEncoding encoding);
+
 } // namespace alerts

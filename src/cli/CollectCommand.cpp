@@ -65,13 +65,9 @@ std::string readFailure(const os::FileRead& file) {
 
 // Why the per-user folder is not there, for a program directory that fell back.
 std::string missingUserFolderReason(const os::ProgramDirectory& directory) {
-#ifdef _WIN32
-    constexpr const char* kNamedBy = "LOCALAPPDATA";
-#else
-    constexpr const char* kNamedBy = "HOME, XDG_DATA_HOME";
-#endif
     if (directory.unavailableFolder.empty())
-        return std::string("no folder for the program's files: the environment names none (") + kNamedBy + ")";
+        return std::string("no folder for the program's files: the environment names none (") +
+               os::userFolderVariables() + ")";
     return "cannot create the folder " + directory.unavailableFolder.string() + " for the program's files";
 }
 
@@ -397,8 +393,8 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
 // alerts file alone leaves the table there). The links of the rows written as posts go to
 // `posted`. Answers the exit status: 2 when a file could not be written.
 int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
-                 const RowKeywords& keywords, const std::vector<alerts::ItemAlert>& runAlerts,
-                 std::vector<std::string>& posted, TerminalEncoding shown) {
+                 const RowKeywords& keywords, const RunAlertsReport& runAlerts, std::vector<std::string>& posted,
+                 TerminalEncoding shown) {
     const std::vector<OutputFile>& outputs = inputs.outputs;
     int exitCode = kExitDone;
     window.withList([&](results::ResultsList& list) {
@@ -432,12 +428,12 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
                 break;
             }
             case OutputKind::Alerts:
-                written = writeOutput(output.path, alerts::alertsCsv(runAlerts, options.csvEncoding));
+                written = writeOutput(output.path, runAlerts.csv);
                 break;
             }
             if (written) {
                 if (!options.quiet && output.kind == OutputKind::Alerts)
-                    std::cerr << "kestrava-collect: wrote " << runAlerts.size() << " alerts to "
+                    std::cerr << "kestrava-collect: wrote " << runAlerts.total << " alerts to "
                               << shownOutputName(output.path) << "\n";
                 else if (!options.quiet)
                     std::cerr << "kestrava-collect: wrote " << rows << " rows to " << shownOutputName(output.path)
@@ -549,9 +545,11 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
             return kExitUsage;
         rowsAfterFilters = *newRows;
     }
-    std::vector<alerts::ItemAlert> runAlerts;
+    RunAlertsReport runAlerts(options.alertRules, options.alertsFile.empty()
+                                                      ? std::nullopt
+                                                      : std::optional<listtools::TableEncoding>(options.csvEncoding));
     if (!options.alertRules.empty())
-        runAlerts = history.runAlerts().value_or(std::vector<alerts::ItemAlert>{});
+        history.forEachRunAlert([&runAlerts](const alerts::ItemAlert& alert) { runAlerts.add(alert); });
     std::vector<std::string> posted;
     const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, runAlerts, posted, shown);
     history.markPosted(posted);
@@ -571,7 +569,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     if (!options.quiet) {
         std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
         if (!options.alertRules.empty())
-            std::cerr << RunReport::alertsPart(options.alertRules, runAlerts, shown);
+            std::cerr << RunReport::alertsPart(runAlerts, shown);
     }
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }

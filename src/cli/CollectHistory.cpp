@@ -93,19 +93,17 @@ history::HistoryStore* CollectHistory::reader() {
     return &m_parts->earlierRuns;
 }
 
-std::optional<std::vector<alerts::ItemAlert>> CollectHistory::runAlerts() {
+bool CollectHistory::forEachRunAlert(const std::function<void(const alerts::ItemAlert&)>& take) {
     const history::RunRecorder* recorder = m_parts->recorder.get();
     if (!recorder || m_parts->alertRules.rules.empty())
-        return std::vector<alerts::ItemAlert>{};
+        return true;
     history::HistoryStore* store = recorder->runNumber() > 0 ? reader() : nullptr;
-    std::optional<std::vector<alerts::ItemAlert>> given =
-        store ? store->alertsOfRun(recorder->runNumber()) : std::nullopt;
-    if (!given) {
-        std::cerr << "kestrava-collect: cannot read the run's alerts from the history"
-                  << (store ? ": " + store->lastError() : std::string()) << "\n";
-        m_parts->writeFailed = true;
-    }
-    return given;
+    if (store && store->forEachAlert(recorder->runNumber(), take))
+        return true;
+    std::cerr << "kestrava-collect: cannot read the run's alerts from the history"
+              << (store ? ": " + store->lastError() : std::string()) << "\n";
+    m_parts->writeFailed = true;
+    return false;
 }
 
 void CollectHistory::markPosted(const std::vector<std::string>& links) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,9 +52,9 @@ public:
     std::optional<int> keepNewRows(results::HeadlessWindow& window, results::ColumnSnapshot& snapshot, int days,
                                    bool sayCount);
 
-    /// The alerts the run's rules gave, in order, once the run has ended; nullopt when they
-    /// cannot be read (said on standard error, and counted as a failed write).
-    std::optional<std::vector<alerts::ItemAlert>> runAlerts();
+    /// The alerts the run's rules gave, in order, one at a time, once the run has ended. False
+    /// when they cannot be read (said on standard error, and counted as a failed write).
+    bool forEachRunAlert(const std::function<void(const alerts::ItemAlert&)>& take);
 
     /// Remembers the items of `links` as posted now (written by --posts). Nothing for a run not
     /// recorded; a failure is said on standard error and counted as a failed write.

@@ -273,8 +273,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         ->group(after);
     std::vector<std::string> alertTexts;
     app.add_option("--alert", alertTexts,
-                   "Tell when an item got better since it was last recorded (repeatable): rate-up:POINTS, "
-                   "commission-up:PERCENT, price-down:PERCENT, price-low, back:DAYS, new")
+                   "Tell when an item got better since it was last recorded (repeatable): rate-up:N (佣金比率 "
+                   "points), commission-up:N and price-down:N (per cent), price-low, back:DAYS, new")
         ->option_text("RULE")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)

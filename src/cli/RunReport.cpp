@@ -1,7 +1,5 @@
 #include "cli/RunReport.h"
 
-#include <algorithm>
-
 namespace cli {
 
 RunReport::RunReport(ProgressDisplay& progress, TerminalEncoding encoding)
@@ -11,11 +9,11 @@ void RunReport::keywordStarted(std::size_t number, std::size_t count, const std:
     ProgressState state;
     {
         std::lock_guard lock(m_mutex);
-        m_state.keywordNumber = number;
-        m_state.keywordCount = count;
+        m_state.position.keywordNumber = number;
+        m_state.position.keywordCount = count;
         m_state.keyword = toTerminal(keyword, m_encoding);
-        m_state.page = 0;
-        m_state.lastPage = 0;
+        m_state.position.page = 0;
+        m_state.position.lastPage = 0;
         m_state.waitSeconds = 0;
         state = m_state;
     }
@@ -27,8 +25,8 @@ void RunReport::pageFinished(int page, int lastPage, const collector::PageOutcom
     {
         std::lock_guard lock(m_mutex);
         m_counts.add(outcome);
-        m_state.page = page;
-        m_state.lastPage = lastPage;
+        m_state.position.page = page;
+        m_state.position.lastPage = lastPage;
         m_state.rows = m_counts.items.kept;
         m_state.waitSeconds = 0;
         state = m_state;
@@ -82,27 +80,47 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
     return out;
 }
 
-std::string RunReport::alertsPart(const std::vector<alerts::Rule>& rules, const std::vector<alerts::ItemAlert>& given,
-                                  TerminalEncoding encoding) {
-    // The summary says a few; --alerts FILE holds them all.
-    constexpr std::size_t kAlertsShown = 10;
-    std::string out = "  alerts:           " + std::to_string(given.size()) + " (";
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        const auto count = std::count_if(given.begin(), given.end(), [&](const alerts::ItemAlert& alert) {
-            return alert.alert.rule == rules[i].text;
-        });
-        out += (i > 0 ? ", " : "") + rules[i].text + " " + std::to_string(count);
-    }
+namespace {
+
+// The summary says a few; --alerts FILE holds them all.
+constexpr std::size_t kAlertsShown = 10;
+
+} // namespace
+
+RunAlertsReport::RunAlertsReport(const std::vector<alerts::Rule>& given,
+                                 std::optional<listtools::TableEncoding> encoding)
+    : rules(given), perRule(given.size(), 0), csvEncoding(encoding) {
+    if (csvEncoding)
+        csv = alerts::alertsCsvHeader(*csvEncoding);
+}
+
+void RunAlertsReport::add(const alerts::ItemAlert& alert) {
+    ++total;
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        if (rules[i].text == alert.alert.rule) {
+            ++perRule[i];
+            break;
+        }
+    if (first.size() < kAlertsShown)
+        first.push_back(alert);
+    if (csvEncoding)
+        alerts::appendAlertCsv(csv, alert, *csvEncoding);
+}
+
+std::string RunReport::alertsPart(const RunAlertsReport& alerts, TerminalEncoding encoding) {
+    std::string out = "  alerts:           " + std::to_string(alerts.total) + " (";
+    for (std::size_t i = 0; i < alerts.rules.size(); ++i)
+        out += (i > 0 ? ", " : "") + alerts.rules[i].text + " " + std::to_string(alerts.perRule[i]);
     out += ")\n";
-    for (std::size_t i = 0; i < given.size() && i < kAlertsShown; ++i) {
-        const alerts::ItemAlert& alert = given[i];
+    for (const alerts::ItemAlert& alert : alerts.first) {
         out += "    " + alert.alert.rule + "  " + toTerminal(alert.title, encoding);
         if (!alert.alert.before.empty() || !alert.alert.after.empty())
             out += "  " + toTerminal(alert.alert.before, encoding) + " -> " + toTerminal(alert.alert.after, encoding);
         out += "\n";
     }
-    if (given.size() > kAlertsShown)
-        out += "    ... " + std::to_string(given.size() - kAlertsShown) + " more (--alerts FILE writes them all)\n";
+    if (alerts.total > alerts.first.size())
+        out +=
+            "    ... " + std::to_string(alerts.total - alerts.first.size()) + " more (--alerts FILE writes them all)\n";
     return out;
 }
 

@@ -386,15 +386,26 @@ std::optional<std::vector<bool>> HistoryStore::knownLinksInTransaction(const std
     return known;
 }
 
-std::optional<std::vector<alerts::ItemAlert>> HistoryStore::alertsOfRun(std::int64_t run) {
+bool HistoryStore::forEachAlert(std::int64_t run, const std::function<void(const alerts::ItemAlert&)>& take) {
     Statement select(m_database, "SELECT rule, before, after, link, title FROM alerts WHERE run = ?1 ORDER BY seq");
     if (!select.valid())
-        return std::nullopt;
+        return false;
     select.bind(1, run);
+    alerts::ItemAlert alert;
+    while (select.step()) {
+        alert.alert.rule = select.bytes(0);
+        alert.alert.before = select.bytes(1);
+        alert.alert.after = select.bytes(2);
+        alert.link = select.bytes(3);
+        alert.title = select.bytes(4);
+        take(alert);
+    }
+    return !select.failed();
+}
+
+std::optional<std::vector<alerts::ItemAlert>> HistoryStore::alertsOfRun(std::int64_t run) {
     std::vector<alerts::ItemAlert> given;
-    while (select.step())
-        given.push_back({{select.bytes(0), select.bytes(1), select.bytes(2)}, select.bytes(3), select.bytes(4)});
-    if (select.failed())
+    if (!forEachAlert(run, [&given](const alerts::ItemAlert& alert) { given.push_back(alert); }))
         return std::nullopt;
     return given;
 }

@@ -68,6 +68,9 @@ public:
 
     /// The alerts given for a run, in the order they were given; empty for a run without.
     std::optional<std::vector<alerts::ItemAlert>> alertsOfRun(std::int64_t run);
+    /// The same alerts one at a time, none of them kept: `take` sees each (the alert is
+    /// reused). False on failure.
+    bool forEachAlert(std::int64_t run, const std::function<void(const alerts::ItemAlert&)>& take);
     /// Remembers `links` as posted at `atMs` (milliseconds since 1970, UTC), `how` as said, each
     /// with the title the history keeps for it; in one transaction. False on failure.
     bool markPosted(const std::vector<std::string>& links, PostedHow how, std::int64_t atMs);
