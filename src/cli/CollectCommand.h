@@ -23,9 +23,12 @@ struct CollectOutcome {
     bool ran = false; // false when it ended before any request (a refusal, the lock)
     bool interrupted = false;
     collector::RunCounts counts;
-    int rows = 0;                          // in the list after the list filters, before --new-since
-    std::vector<results::Row> keptRows;    // the rows at the end (GBK): with --new-since the new ones
-    std::int64_t historyRun = 0;           // the run's number in the history; 0: not recorded
+    int rows = 0;                       // in the list after the list filters, before --new-since
+    std::vector<results::Row> keptRows; // the rows at the end (GBK): with --new-since the new ones
+    std::int64_t historyRun = 0;        // the run's number in the history; 0: not recorded
+    /// Set by the caller that wants the run's alerts kept in `alerts` (a plain run reads them
+    /// one at a time and keeps none).
+    bool keepAlerts = false;
     std::vector<alerts::ItemAlert> alerts; // what the --alert rules gave, in order
 };
 

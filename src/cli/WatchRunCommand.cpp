@@ -144,6 +144,7 @@ int runWatchRun(int argc, const char* const* argv) {
     for (const std::string& argument : arguments)
         pointers.push_back(argument.c_str());
     CollectOutcome outcome;
+    outcome.keepAlerts = true;
     const int status = runCollect(static_cast<int>(pointers.size()), pointers.data(), outcome);
     std::error_code ignored;
     fs::remove(keywordFile, ignored);
