@@ -1,10 +1,12 @@
 // 保存为定时采集… and 定时采集 in the Win32 window: the menu bar's commands, the real dialogs driven
 // by window messages, the watch written into the program directory and given to Wine's Task
 // Scheduler, then removed from the list with its task. The rules are tested once in window-core.
-#include <commctrl.h>
-
 #include <filesystem>
 #include <string>
+
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
