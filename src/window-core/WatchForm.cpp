@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "os/PathText.h"
+#include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "results/CriteriaTexts.h"
 #include "text/Codepage.h"
@@ -74,7 +76,8 @@ WatchForm::WatchForm(std::filesystem::path programDirectory, std::filesystem::pa
     }
 }
 
-watch::Watch WatchForm::fromWindow(results::WindowPort& window, const settings::Settings& current) {
+watch::Watch WatchForm::fromWindow(results::WindowPort& window, const settings::Settings& current,
+                                   const std::filesystem::path& programDirectory) {
     watch::Watch draft;
     for (const std::string& keyword : text::split(window.boxText(results::Box::SearchKeywords), "\r\n"))
         if (!text::trimSpaces(keyword).empty())
@@ -87,7 +90,15 @@ watch::Watch WatchForm::fromWindow(results::WindowPort& window, const settings::
     draft.retries = current.pace.retries;
     draft.proxy = current.proxy.url;
     draft.proxyUser = current.proxy.user;
-    draft.cookiesFile = current.identity.cookiesFile;
+    if (!current.identity.cookiesFile.empty()) {
+        // Whole, as `watch add` keeps it: a scheduled run starts in another folder, and a name
+        // of the settings counts from data/.
+        const std::string utf8Name = text::gbkToUtf8(current.identity.cookiesFile);
+        std::filesystem::path file(std::u8string(utf8Name.begin(), utf8Name.end()));
+        if (file.is_relative())
+            file = os::dataFolder(programDirectory) / file;
+        draft.cookiesFile = os::utf8Path(file);
+    }
     return draft;
 }
 

@@ -36,8 +36,10 @@ public:
               std::string editedName = {});
 
     /// A new watch of the main window's boxes as they are (keywords, criteria, shop choice) and
-    /// the settings in force (address, pace, retries, proxy, cookie file).
-    static watch::Watch fromWindow(results::WindowPort& window, const settings::Settings& current);
+    /// the settings in force (address, pace, retries, proxy, cookie file: a relative name of the
+    /// settings made whole from the data folder of `programDirectory`).
+    static watch::Watch fromWindow(results::WindowPort& window, const settings::Settings& current,
+                                   const std::filesystem::path& programDirectory);
 
     /// The dialog's title: 保存为定时采集 or 编辑定时采集.
     const std::string& title() const;

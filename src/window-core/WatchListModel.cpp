@@ -7,6 +7,7 @@
 
 #include "os/ChildProgram.h"
 #include "os/LocalTime.h"
+#include "os/PathText.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -132,7 +133,7 @@ void WatchListModel::run(int row) {
     if (!canRun(row))
         return;
     m_running.insert(name);
-    const std::vector<std::string> command = {m_collectProgram.string(), "watch", "run", text::gbkToUtf8(name)};
+    const std::vector<std::string> command = {os::utf8Path(m_collectProgram), "watch", "run", text::gbkToUtf8(name)};
     // Not joined: the run may outlive the window, as a scheduled one would.
     std::thread([command, name, inbox = m_inbox, model = this, alive = std::weak_ptr<int>(m_alive)] {
         const os::ChildResult result = os::runChildProgram(command, {}, kRunLimit);
@@ -151,7 +152,7 @@ void WatchListModel::runEnded(const std::string& name, int exitCode, bool starte
     m_running.erase(name);
     refresh();
     if (!started)
-        say(text::gbk("无法启动 ") + text::utf8ToGbk(m_collectProgram.string()));
+        say(text::gbk("无法启动 ") + text::utf8ToGbk(os::utf8Path(m_collectProgram)));
     else if (exitCode == 0)
         say(text::gbk("定时采集") + inQuotes(name) + text::gbk("已运行完毕"));
     else if (exitCode == kExitLocked)

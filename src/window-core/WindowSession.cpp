@@ -195,7 +195,8 @@ void WindowSession::setCollectProgram(std::filesystem::path program) {
 void WindowSession::saveWatchClicked() {
     if (m_closed)
         return;
-    WatchForm form(m_programDirectory, m_collectProgram, WatchForm::fromWindow(m_view.port(), m_settings));
+    WatchForm form(m_programDirectory, m_collectProgram,
+                   WatchForm::fromWindow(m_view.port(), m_settings, m_programDirectory));
     if (m_view.askWatch(form) && form.valid())
         m_view.port().setStatusText(0, form.save().message);
 }

@@ -137,6 +137,7 @@ TEST_F(WatchDialogs, SaveAsWatchKeepsTheBoxesAndSettingsAndSchedulesIt) {
     current.pace.intervalMs = 1500;
     current.pace.retries = 2;
     current.proxy.url = "http://127.0.0.1:8118";
+    current.identity.cookiesFile = "cookies.txt";
     session.applySettings(current);
 
     std::vector<std::string> shownChannels;
@@ -170,6 +171,7 @@ TEST_F(WatchDialogs, SaveAsWatchKeepsTheBoxesAndSettingsAndSchedulesIt) {
     EXPECT_EQ(saved->intervalMs, 1500);
     EXPECT_EQ(saved->retries, 2);
     EXPECT_EQ(saved->proxy, "http://127.0.0.1:8118");
+    EXPECT_EQ(fs::path(saved->cookiesFile), dir.path() / "data" / "cookies.txt") << "whole, from the data folder";
     EXPECT_EQ(saved->schedule.atMinutes, (std::vector<int>{510, 1230}));
     EXPECT_EQ(saved->notify, (std::vector<std::string>{"boss"}));
     EXPECT_NE(file.text.find("# the team's watches"), std::string::npos) << "the user's comments stay";
