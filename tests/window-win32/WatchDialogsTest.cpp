@@ -62,12 +62,16 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
     EXPECT_EQ(refusal.rfind(w("定时无效"), 0), 0u);
     EXPECT_EQ(t.window.statusText(0).rfind(w("已保存定时采集“夏装”（每天 08:30）"), 0), 0u)
         << win32window::toCoreText(t.window.statusText(0));
+    EXPECT_NE(t.window.statusText(0).find(w("已在任务计划程序中创建任务“Kestrava watch 夏装”")), std::wstring::npos)
+        << "Wine's schtasks took the task's XML";
     const watch::WatchesFile saved = watch::readWatchesFile(watch::watchesFile(t.dir.path()));
     ASSERT_EQ(saved.watches.size(), 1u);
     EXPECT_EQ(saved.watches[0].keywords, std::vector<std::string>{gbk("夏装")});
     EXPECT_EQ(saved.watches[0].notify, std::vector<std::string>{"team"});
 
-    std::wstring name, schedule, asked;
+    // No such program: 立即运行's end comes back through the window's messages all the same.
+    t.window.session().setCollectProgram(t.dir.path() / "no-such-program.exe");
+    std::wstring name, schedule, edited, running, ran, asked;
     bool editOnlyWithASelection = false;
     ASSERT_TRUE(win32test::whileModal(
         [&] { command(t.window, win32window::kWatchesCommand); },
@@ -79,6 +83,16 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
             ListView_SetItemState(table, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             editOnlyWithASelection =
                 editOnlyWithASelection && IsWindowEnabled(GetDlgItem(dialog, win32window::kWatchEditButtonId));
+            win32test::whileModal([&] { win32test::click(GetDlgItem(dialog, win32window::kWatchEditButtonId)); },
+                                  [&](HWND form) {
+                                      win32test::typeInto(GetDlgItem(form, win32window::kWatchScheduleBoxId), L"30m");
+                                      win32test::click(GetDlgItem(form, IDOK));
+                                  });
+            edited = cell(table, 0, 1);
+            win32test::click(GetDlgItem(dialog, win32window::kWatchRunButtonId));
+            running = cell(table, 0, 3);
+            win32test::pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, win32window::kWatchRunButtonId)); });
+            ran = textOf(dialog, win32window::kWatchMessageId);
             // 删除 asks in a message box first; yes.
             win32test::whileModal([&] { win32test::click(GetDlgItem(dialog, win32window::kWatchRemoveButtonId)); },
                                   [&](HWND box) {
@@ -93,6 +107,9 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
     EXPECT_EQ(name, w("夏装"));
     EXPECT_EQ(schedule, w("每天 08:30"));
     EXPECT_TRUE(editOnlyWithASelection);
+    EXPECT_EQ(edited, w("每 30 分钟"));
+    EXPECT_EQ(running, w("正在运行…"));
+    EXPECT_EQ(ran.rfind(w("无法启动"), 0), 0u) << win32window::toCoreText(ran);
     EXPECT_NE(asked.find(w("删除定时采集“夏装”")), std::wstring::npos);
     const watch::WatchesFile removed = watch::readWatchesFile(watch::watchesFile(t.dir.path()));
     EXPECT_TRUE(removed.watches.empty());
