@@ -1,7 +1,5 @@
 #include "window-core/WindowSession.h"
 
-#include "os/ProgramDirectory.h"
-
 #include <system_error>
 #include <utility>
 

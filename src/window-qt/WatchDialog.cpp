@@ -14,7 +14,7 @@
 #include "window-core/SettingsForm.h"
 #include "window-qt/CoreText.h"
 
-namespace app {
+namespace qtwindow {
 namespace {
 
 using Field = windowcore::WatchForm::Field;
@@ -102,4 +102,4 @@ QPushButton* WatchDialog::okButton() const {
     return m_buttons->button(QDialogButtonBox::Ok);
 }
 
-} // namespace app
+} // namespace qtwindow

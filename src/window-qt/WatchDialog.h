@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace qtwindow {
 
 /// 保存为定时采集… and 编辑… of 定时采集: draws a windowcore::WatchForm (the name and schedule boxes,
 /// each refusal under its box, a check box per channel, the boxes the watch keeps), forwarding
@@ -41,4 +41,4 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -11,7 +11,7 @@
 #include "window-qt/CoreText.h"
 #include "window-qt/WatchDialog.h"
 
-namespace app {
+namespace qtwindow {
 namespace {
 
 using Model = windowcore::WatchListModel;
@@ -138,4 +138,4 @@ void WatchListDialog::remove() {
     showModel();
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace app {
+namespace qtwindow {
 
 class WatchDialog;
 
@@ -56,4 +56,4 @@ private:
     QPushButton* m_remove = nullptr;
 };
 
-} // namespace app
+} // namespace qtwindow

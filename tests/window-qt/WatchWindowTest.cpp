@@ -62,7 +62,7 @@ class WatchWindowTest : public QObject {
 
 private:
     // Types a taken name, then a free one; a refused schedule, then a good one; ticks the channel; OK.
-    static void fillNewWatch(app::WatchDialog& dialog) {
+    static void fillNewWatch(qtwindow::WatchDialog& dialog) {
         dialog.show();
         QLineEdit* name = dialog.box(Field::Name);
         QLineEdit* schedule = dialog.box(Field::Schedule);
@@ -84,7 +84,7 @@ private:
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     }
 
-    static void editToHalfHourly(app::WatchDialog& dialog) {
+    static void editToHalfHourly(qtwindow::WatchDialog& dialog) {
         dialog.show();
         QCOMPARE(dialog.box(Field::Name)->text(), qs("morning"));
         typeInto(dialog.box(Field::Schedule), qs("30m"));
@@ -92,7 +92,7 @@ private:
     }
 
     // Selects the watch, edits it, runs it, removes it, checking the table after each.
-    static void useTheList(app::WatchListDialog& dialog) {
+    static void useTheList(qtwindow::WatchListDialog& dialog) {
         dialog.show();
         QTableWidget* table = dialog.table();
         QCOMPARE(table->rowCount(), 1);
@@ -141,7 +141,7 @@ private slots:
         t.window.session().setCollectProgram(t.dir.path() / "kestrava-collect");
         bool opened = false;
         t.window.setWatchDialogDrivers(
-            [&](app::WatchDialog& dialog) {
+            [&](qtwindow::WatchDialog& dialog) {
                 opened = true;
                 fillNewWatch(dialog);
                 return dialog.result();
@@ -170,11 +170,11 @@ private slots:
         t.window.session().setCollectProgram(t.dir.path() / "no-such-program");
         bool listed = false;
         t.window.setWatchDialogDrivers(
-            [](app::WatchDialog& dialog) {
+            [](qtwindow::WatchDialog& dialog) {
                 editToHalfHourly(dialog);
                 return dialog.result();
             },
-            [&](app::WatchListDialog& dialog) {
+            [&](qtwindow::WatchListDialog& dialog) {
                 listed = true;
                 useTheList(dialog);
                 return 0;
