@@ -1,5 +1,6 @@
 #include "window-win32/WatchDialog.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
