@@ -2,6 +2,7 @@
 // view: real files in a temporary program directory, the systemd units written into a config
 // folder of the test's own (systemd does not run here, so nothing is enabled and the crontab
 // line is said), and 立即运行 starting the real kestrava-collect copied into that directory.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -275,23 +276,33 @@ TEST_F(WatchDialogs, RemoveAsksThenTakesTheWatchAndOnlyItsUnits) {
     EXPECT_TRUE(fs::exists(foreign));
 }
 
-// 立即运行 starts `kestrava-collect watch run morning`; its platform refuses every page, so the
-// run fails and the table shows the outcome it recorded.
+// 立即运行 starts `kestrava-collect watch run NAME` (a Chinese name passes as UTF-8); the platform
+// refuses every page, so each run fails and the table shows the outcome it recorded.
 TEST_F(WatchDialogs, RunNowStartsTheCommandLineRunAndShowsItsOutcome) {
-    writeWatches(kWatches);
+    writeWatches(kWatches + "\n[watch.\"晚上\"]\nkeywords = [\"衬衫\"]\nat = [\"20:30\"]\n"
+                            "search_base = \"http://127.0.0.1:1\"\n");
     RecordingView view;
     windowcore::WatchListModel watches = list(view);
-    bool changed = false;
-    watches.setChanged([&] { changed = true; });
-    watches.run(0);
-    EXPECT_FALSE(watches.canRun(0)) << "one run of a watch at a time";
-    EXPECT_EQ(watches.rows()[0][3], text::gbk("正在运行…"));
-    EXPECT_NE(watches.message().find(text::gbk("已开始运行定时采集“morning”")), std::string::npos);
-    ASSERT_TRUE(view.pumpUntil([&] { return changed; }));
-    EXPECT_TRUE(watches.canRun(0));
-    EXPECT_NE(watches.rows()[0][2], text::gbk("从未运行"));
-    EXPECT_EQ(watches.rows()[0][3].rfind("failed", 0), 0u) << watches.rows()[0][3];
-    EXPECT_NE(watches.message().find(text::gbk("运行未成功")), std::string::npos) << text::gbkToUtf8(watches.message());
+    ASSERT_EQ(watches.rows().size(), 2u);
+    for (const std::string& name : {std::string("morning"), text::gbk("晚上")}) {
+        SCOPED_TRACE(text::gbkToUtf8(name));
+        const auto found = std::find_if(watches.rows().begin(), watches.rows().end(),
+                                        [&](const std::vector<std::string>& row) { return row[0] == name; });
+        ASSERT_NE(found, watches.rows().end());
+        const int row = static_cast<int>(found - watches.rows().begin());
+        bool changed = false;
+        watches.setChanged([&] { changed = true; });
+        watches.run(row);
+        EXPECT_FALSE(watches.canRun(row)) << "one run of a watch at a time";
+        EXPECT_EQ(watches.rows()[row][3], text::gbk("正在运行…"));
+        EXPECT_NE(watches.message().find(text::gbk("已开始运行定时采集“") + name), std::string::npos);
+        ASSERT_TRUE(view.pumpUntil([&] { return changed; }));
+        EXPECT_TRUE(watches.canRun(row));
+        EXPECT_NE(watches.rows()[row][2], text::gbk("从未运行"));
+        EXPECT_EQ(watches.rows()[row][3].rfind("failed", 0), 0u) << watches.rows()[row][3];
+        EXPECT_NE(watches.message().find(text::gbk("运行未成功")), std::string::npos)
+            << text::gbkToUtf8(watches.message());
+    }
 }
 
 TEST_F(WatchDialogs, RunNowWaitsForTheWindowsOwnRun) {
