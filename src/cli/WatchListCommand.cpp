@@ -23,24 +23,10 @@ std::string momentText(std::int64_t seconds) {
     return text;
 }
 
-// The outcome of the watch's last run: the history's record of it where the history still holds
-// it (what the run really kept), else the copy the watches' state keeps.
+// The last run's outcome in English: from the history's record where it has one.
 std::string lastOutcome(history::HistoryStore* store, const watch::WatchState& state) {
-    if (store == nullptr || state.historyRun <= 0)
-        return state.lastOutcome;
-    const std::optional<history::RunSummary> run = store->run(state.historyRun);
-    if (!run || run->end == history::RunEnd::Running)
-        return state.lastOutcome;
-    watch::RunOutcome said;
-    said.rows = run->rowsKept;
-    said.newItems = run->rowsNew;
-    said.failedPages = run->pages.failed();
-    said.channelsFailed = state.channelsFailed;
-    if (run->end == history::RunEnd::Failed)
-        said.kind = watch::OutcomeKind::EveryPageFailed;
-    else if (run->end == history::RunEnd::Stopped || run->end == history::RunEnd::Interrupted)
-        said.kind = watch::OutcomeKind::Interrupted;
-    return watch::outcomeEnglish(said);
+    const std::optional<watch::RunOutcome> outcome = watch::lastRunOutcome(store, state);
+    return outcome ? watch::outcomeEnglish(*outcome) : state.lastOutcome;
 }
 
 } // namespace

@@ -97,6 +97,7 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, const 
     const bool succeeded = watch::succeeded(said);
     const watch::Alert alert = watch::noteRun(state, saved, succeeded, watch::outcomeEnglish(said), now);
     state.historyRun = outcome.historyRun;
+    state.outcome = said;
 
     notify::Message message;
     message.watchName = saved.name;
@@ -127,6 +128,7 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, const 
         watch::RunOutcome withChannels = said;
         withChannels.channelsFailed = true;
         state.lastOutcome = watch::outcomeEnglish(withChannels);
+        state.outcome = withChannels;
     }
     state.channelsFailed = !told;
     if (!watch::writeWatchStates(stateFile, states))

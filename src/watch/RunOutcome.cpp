@@ -65,6 +65,39 @@ std::string outcomeChinese(const RunOutcome& outcome) {
     return text;
 }
 
+namespace {
+
+struct KindName {
+    OutcomeKind kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {
+    {OutcomeKind::Done, "done"},
+    {OutcomeKind::Locked, "locked"},
+    {OutcomeKind::Refused, "refused"},
+    {OutcomeKind::Interrupted, "interrupted"},
+    {OutcomeKind::EveryPageFailed, "every_page_failed"},
+    {OutcomeKind::Faulted, "faulted"},
+};
+
+} // namespace
+
+const char* outcomeKindName(OutcomeKind kind) {
+    for (const KindName& entry : kKindNames)
+        if (entry.kind == kind)
+            return entry.name;
+    return "";
+}
+
+bool outcomeKindNamed(std::string_view name, OutcomeKind& kind) {
+    for (const KindName& entry : kKindNames)
+        if (name == entry.name) {
+            kind = entry.kind;
+            return true;
+        }
+    return false;
+}
+
 bool succeeded(const RunOutcome& outcome) {
     return outcome.kind == OutcomeKind::Done;
 }

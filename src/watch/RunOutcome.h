@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What one run of a saved collection came to, and its words: English for the command line
 // (`watch list`, `watch run`), Chinese for the groups' digests and alerts. The one home of
@@ -35,6 +36,12 @@ std::string outcomeEnglish(const RunOutcome& outcome);
 /// "失败：每一页都失败", "未运行：另一次采集占用着锁", "未运行：被拒绝（退出状态 2）", "被中断", "运行出错（退出状态
 /// 2）"; "，有频道未收到通知" after.
 std::string outcomeChinese(const RunOutcome& outcome);
+
+/// The kind's name in data/watches-state.toml: "done", "locked", "refused", "interrupted",
+/// "every_page_failed", "faulted".
+const char* outcomeKindName(OutcomeKind kind);
+/// The kind a name stands for; false for an unknown one.
+bool outcomeKindNamed(std::string_view name, OutcomeKind& kind);
 
 /// Whether the run counts as a success for the failure streak: it ran to its end and some page answered.
 bool succeeded(const RunOutcome& outcome);

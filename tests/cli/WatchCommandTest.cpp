@@ -287,17 +287,26 @@ TEST_F(WatchCommand, TheListTellsTheLastRunFromTheHistoryWhileItHoldsIt) {
     ASSERT_NE(at, std::string::npos) << ran.err;
     const std::string told = ran.err.substr(at + 3, ran.err.find('\n', at) - at - 3);
 
-    // The state's copy altered: the list still reads the history's record.
+    // The state's copy altered (its words and its figures): the list still reads the history's record.
     const std::size_t copy = state.find(told);
     ASSERT_NE(copy, std::string::npos) << state;
     std::string altered = state;
     altered.replace(copy, told.size(), "copy in the state");
+    const std::size_t rows = altered.find("\nrows = ");
+    ASSERT_NE(rows, std::string::npos) << altered;
+    altered.replace(rows + 8, altered.find('\n', rows + 1) - rows - 8, "4242");
     ASSERT_TRUE(os::writeWholeFile(file("watches-state.toml"), altered));
     EXPECT_NE(run({"watch", "list"}).out.find("\t" + told + "\t"), std::string::npos);
 
     // Without the history's record (the file gone), the state's copy is what there is.
     for (const char* part : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
         fs::remove(file(part));
+    EXPECT_NE(run({"watch", "list"}).out.find("\t4242 rows, "), std::string::npos) << run({"watch", "list"}).out;
+    // A state written before the figures were kept: its words.
+    const std::size_t kind = altered.find("\noutcome = ");
+    ASSERT_NE(kind, std::string::npos) << altered;
+    altered.erase(kind, altered.find('\n', kind + 1) - kind);
+    ASSERT_TRUE(os::writeWholeFile(file("watches-state.toml"), altered));
     EXPECT_NE(run({"watch", "list"}).out.find("\tcopy in the state\t"), std::string::npos);
 }
 
