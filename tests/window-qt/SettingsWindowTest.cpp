@@ -25,6 +25,7 @@
 #include "settings/SettingsFile.h"
 #include "support/RecordingServer.h"
 #include "support/TestProxy.h"
+#include "support/ResultPage.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -33,20 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string resultPage(int pages) {
-    return R"({"data":{"pageList":[{"title":"item","totalNum":1,"biz30day":2,"totalFee":"3","dayLeft":30,)"
-           R"("zkPrice":4,"tkCommFee":5,"eventRate":50,"auctionUrl":"http://item.example/1"}],)"
-           R"("paginator":{"pages":)" +
-           std::to_string(pages) + "}}}";
-}
-
 // A platform serving result pages of `pages` pages and the filter keyword list.
 testsupport::RecordingServer::Handler platformHandler(int pages = 1) {
     return [pages](const httplib::Request& request, httplib::Response& response) {
         if (request.target.find("/keywords/guolv.txt") != std::string::npos)
             response.set_content("a|b|c", "text/plain");
         else
-            response.set_content(resultPage(pages), "application/json");
+            response.set_content(testsupport::resultPage(1, pages, 1), "application/json");
     };
 }
 
