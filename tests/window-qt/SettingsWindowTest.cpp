@@ -159,7 +159,8 @@ void SettingsWindowTest::closingDuringALongPauseEndsPromptly() {
     t->window.startUp();
     QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!platform.requests().empty(), 10000);
-    QTest::qWait(300); // into the ten-minute pause
+    // Page 1's row shown: the run has gone on into its ten-minute pause.
+    QTRY_COMPARE_WITH_TIMEOUT(t->window.resultsModel().rowCount(), 1, 10000);
     QVERIFY(!button(*t, "按钮_高佣开始采集")->isEnabled());
 
     QElapsedTimer timer;
