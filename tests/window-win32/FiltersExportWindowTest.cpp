@@ -185,6 +185,13 @@ HWND findSaveDialog(HWND owner) {
     return search.found;
 }
 
+// Whether the save dialog shows its folder view's list yet.
+bool folderViewShown(HWND dialog) {
+    HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    HWND list = view != nullptr ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+    return list != nullptr && IsWindowVisible(list);
+}
+
 // Answers the next save dialog of `owner` as a user does, on a thread of its own: types `name`
 // into the file name box and presses Save, or presses Cancel when `name` is empty.
 std::thread answerSaveDialog(HWND owner, std::wstring name, std::atomic<bool>& answered) {
@@ -196,7 +203,9 @@ std::thread answerSaveDialog(HWND owner, std::wstring name, std::atomic<bool>& a
         }
         if (dialog == nullptr)
             return;
-        Sleep(200);                           // the dialog fills its folder view first
+        // The dialog fills its folder view before it takes a name: wait for the view's list.
+        for (int tries = 0; tries < 2000 && !folderViewShown(dialog); ++tries)
+            Sleep(5);
         constexpr int kFileNameCombo = 0x47C; // cmb13, the explorer-style dialog's name box
         constexpr int kFileNameEdit = 0x480;  // edt1
         HWND nameBox = GetDlgItem(dialog, kFileNameCombo);
