@@ -265,15 +265,12 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     apptest::TestWindow t;
     const fs::path file = writeSettings(t, "# kept comment\n[pace]\nretries = 1 # how many\n");
     t.window.startUp();
+    settings::Settings expected = t.window.currentSettings();
     t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
         [&] { QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("1")); }();
-        dialog.box(settings::Key::SearchBase)->setText(qs("https://search.test:8443"));
-        dialog.box(settings::Key::KeywordBase)->setText(qs("http://keywords.test"));
-        dialog.box(settings::Key::IntervalMs)->setText(qs("1200"));
-        dialog.box(settings::Key::JitterMs)->setText(qs("300"));
+        // What the form makes of each value is the form's (window-core's SettingsFormTest); here each
+        // kind of control reaches the file: text boxes (Chinese typed), a switch, the password.
         dialog.box(settings::Key::Retries)->setText(qs("4"));
-        dialog.box(settings::Key::RetryWaitMs)->setText(qs("2500"));
-        dialog.box(settings::Key::ProxyUrl)->setText(qs("socks5://127.0.0.1:1080"));
         dialog.box(settings::Key::ProxyUser)->setText(qs("代理人"));
         dialog.box(settings::Key::HistoryKeepDays)->setText(qs("abc"));
         [&] {
@@ -298,17 +295,13 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     QVERIFY(saved.find("typed-secret") == std::string::npos);
     const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
     QVERIFY(!reading.problem);
-    const settings::Settings& v = reading.values;
-    QCOMPARE(v.platform.searchBase, std::string("https://search.test:8443"));
-    QCOMPARE(v.platform.keywordBase, std::string("http://keywords.test"));
-    QCOMPARE(v.pace.intervalMs, 1200);
-    QCOMPARE(v.pace.jitterMs, 300);
-    QCOMPARE(v.pace.retries, 4);
-    QCOMPARE(v.pace.retryWaitMs, 2500);
-    QCOMPARE(v.proxy.url, std::string("socks5://127.0.0.1:1080"));
-    QCOMPARE(v.proxy.user, gbk("代理人"));
-    QCOMPARE(v.history.keep, false);
-    QCOMPARE(v.history.keepDays, 7);
+    expected.pace.retries = 4;
+    expected.proxy.user = gbk("代理人");
+    expected.history.keep = false;
+    expected.history.keepDays = 7;
+    for (const settings::Key key : settings::kKeys)
+        QVERIFY2(settings::valueText(reading.values, key) == settings::valueText(expected, key),
+                 settings::keyPath(key).c_str());
     // In force at once, the typed password with them for this program run only.
     QCOMPARE(t.window.currentSettings().pace.retries, 4);
     QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));
@@ -316,7 +309,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     // The dialog opens again with what is in force, password included.
     t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
         [&] {
-            QCOMPARE(dialog.box(settings::Key::IntervalMs)->text(), qs("1200"));
+            QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("4"));
             QCOMPARE(dialog.passwordBox()->text(), qs("typed-secret"));
         }();
         dialog.reject();
