@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "window-win32/WideText.h"
 #include "os/WholeFile.h"
+#include "support/FilterItems.h"
 
 using namespace win32test;
 using results::Box;
@@ -21,22 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Item {
-    const char* title;
-    const char* expenditure; // column 4
-    const char* commission;  // column 7
-    const char* link;        // column 9
-};
-
-// Titles, values and links as the page reading leaves them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "150", "10", "http://item.example/?id=1"},
-    {"夹克B", "50", "10.5", "http://item.example/?id=2&来源=高佣"},
-    {"夹克C", "100", "19.99", "http://item.example/?id=3"},
-    {"夹克D", "199.5", "20", "http://item.example/?id=4"},
-    {"夹克E", "", "15元", "http://item.example/?id=5"},
-    {"夹克F", "120", "", "http://item.example/?id=6"},
-};
+using Item = testsupport::FilterItem;
+const auto& kItems = testsupport::kFilterItems;
 
 class FiltersExportWindowTest : public ::testing::Test {
 protected:
