@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+
+#include "results/ResultsList.h"
+#include "text/Codepage.h"
+
 // The items both windows' filter and export tests fill their list with.
 namespace testsupport {
 
@@ -21,5 +26,19 @@ inline constexpr FilterItem kFilterItems[] = {
     {"夹克E", "", "15元", "http://item.example/?id=5"},
     {"夹克F", "120", "", "http://item.example/?id=6"},
 };
+
+/// `item` as the list holds it (GBK) under `number`, with the same other figures in every row.
+inline results::Row filterItemRow(const FilterItem& item, int number) {
+    return {std::to_string(number),
+            text::gbk(item.title),
+            "12",
+            "345",
+            text::gbk(item.expenditure),
+            "20",
+            "99.00",
+            text::gbk(item.commission),
+            "30.00%",
+            text::gbk(item.link)};
+}
 
 } // namespace testsupport

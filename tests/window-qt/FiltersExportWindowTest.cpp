@@ -83,20 +83,8 @@ private:
     // the column snapshot refreshed in one step.
     void fillItems() {
         const bool ran = m_window->window.port().withList([&](results::ResultsList& list) {
-            for (const Item& item : kItems) {
-                results::Row row;
-                row[0] = std::to_string(list.rowCount() + 1);
-                row[1] = gbk(item.title);
-                row[2] = "12";
-                row[3] = "345";
-                row[4] = gbk(item.expenditure);
-                row[5] = "20";
-                row[6] = "99.00";
-                row[7] = gbk(item.commission);
-                row[8] = "30.00%";
-                row[9] = gbk(item.link);
-                list.appendFilledRow(row);
-            }
+            for (const Item& item : kItems)
+                list.appendFilledRow(testsupport::filterItemRow(item, list.rowCount() + 1));
             m_window->state.snapshot.refresh(list);
         });
         QVERIFY(ran);

@@ -33,17 +33,9 @@ protected:
         const bool ran = t.window.port().withList([&](results::ResultsList& list) {
             int index = 0;
             for (const Item& item : kItems) {
-                results::Row row;
-                row[0] = std::to_string(list.rowCount() + 1);
-                row[1] = titles.empty() ? gbk(item.title) : gbk(titles[static_cast<std::size_t>(index)].c_str());
-                row[2] = "12";
-                row[3] = "345";
-                row[4] = gbk(item.expenditure);
-                row[5] = "20";
-                row[6] = "99.00";
-                row[7] = gbk(item.commission);
-                row[8] = "30.00%";
-                row[9] = gbk(item.link);
+                results::Row row = testsupport::filterItemRow(item, list.rowCount() + 1);
+                if (!titles.empty())
+                    row[results::kTitleColumn] = gbk(titles[static_cast<std::size_t>(index)].c_str());
                 list.appendFilledRow(row);
                 ++index;
             }
