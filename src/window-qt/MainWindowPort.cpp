@@ -4,9 +4,9 @@
 
 #include "window-qt/MainWindow.h"
 #include "window-qt/QueuedCall.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 
-namespace app {
+namespace qtwindow {
 
 MainWindowPort::MainWindowPort(MainWindow& window) : WindowPortFor(window) {}
 
@@ -28,14 +28,14 @@ void MainWindowPort::showStatusText(int part, const std::string& text, StatusPai
 }
 
 results::ResultsList& MainWindowPort::beginListStep() {
-    ResultsModel& model = window().resultsModel();
+    ResultsTable& model = window().resultsTable();
     model.beginStep();
     return model;
 }
 
 void MainWindowPort::endListStep(ListStep step) {
-    window().resultsModel().endStep(step == ListStep::AppendsMayWait ? ResultsModel::Appends::MayWait
-                                                                     : ResultsModel::Appends::AnnounceNow);
+    window().resultsTable().endStep(step == ListStep::AppendsMayWait ? ResultsTable::Appends::MayWait
+                                                                     : ResultsTable::Appends::AnnounceNow);
 }
 
-} // namespace app
+} // namespace qtwindow

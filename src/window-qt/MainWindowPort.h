@@ -6,7 +6,7 @@
 
 #include "results/WindowPortFor.h"
 
-namespace app {
+namespace qtwindow {
 
 class MainWindow;
 
@@ -28,4 +28,4 @@ private:
     QObject m_context; // lives on the window's thread; a wake still queued dies with it
 };
 
-} // namespace app
+} // namespace qtwindow

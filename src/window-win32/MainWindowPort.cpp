@@ -1,7 +1,7 @@
 #include "window-win32/MainWindowPort.h"
 
 #include "window-win32/MainWindow.h"
-#include "window-win32/ResultsView.h"
+#include "window-win32/ResultsTable.h"
 
 namespace win32window {
 
@@ -26,14 +26,14 @@ void MainWindowPort::showStatusText(int part, const std::string& text, StatusPai
 }
 
 results::ResultsList& MainWindowPort::beginListStep() {
-    ResultsView& view = window().resultsView();
+    ResultsTable& view = window().resultsTable();
     view.beginStep();
     return view.rows();
 }
 
 void MainWindowPort::endListStep(ListStep step) {
-    window().resultsView().endStep(step == ListStep::AppendsMayWait ? ResultsView::Appends::MayWait
-                                                                    : ResultsView::Appends::AnnounceNow);
+    window().resultsTable().endStep(step == ListStep::AppendsMayWait ? ResultsTable::Appends::MayWait
+                                                                     : ResultsTable::Appends::AnnounceNow);
 }
 
 } // namespace win32window

@@ -17,7 +17,7 @@
 #include <httplib.h>
 
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/SettingsDialog.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
@@ -160,7 +160,7 @@ void SettingsWindowTest::closingDuringALongPauseEndsPromptly() {
     QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!platform.requests().empty(), 10000);
     // Page 1's row shown: the run has gone on into its ten-minute pause.
-    QTRY_COMPARE_WITH_TIMEOUT(t->window.resultsModel().rowCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->window.resultsTable().rowCount(), 1, 10000);
     QVERIFY(!button(*t, "按钮_高佣开始采集")->isEnabled());
 
     QElapsedTimer timer;
@@ -186,7 +186,7 @@ void SettingsWindowTest::proxyCarriesTheRequestsWithThePasswordFromTheEnvironmen
     QPushButton* start = button(t, "按钮_高佣开始采集");
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsModel().rowCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsTable().rowCount(), 1, 10000);
 
     const std::vector<std::string> targets = proxy.admittedTargets();
     QCOMPARE(int(targets.size()), 2);
@@ -203,7 +203,7 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
     QAction* action = settingsAction(t);
     QVERIFY(action);
     bool driven = false;
-    auto drive = [&](app::SettingsDialog& dialog) {
+    auto drive = [&](qtwindow::SettingsDialog& dialog) {
         driven = true;
         // Opens valid: the defaults.
         QVERIFY(dialog.okButton()->isEnabled());
@@ -250,7 +250,7 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     };
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         drive(dialog);
         dialog.reject();
         return dialog.result();
@@ -266,7 +266,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     const fs::path file = writeSettings(t, "# kept comment\n[pace]\nretries = 1 # how many\n");
     t.window.startUp();
     settings::Settings expected = t.window.currentSettings();
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         [&] { QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("1")); }();
         // What the form makes of each value is the form's (window-core's SettingsFormTest); here each
         // kind of control reaches the file: text boxes (Chinese typed), a switch, the password.
@@ -307,7 +307,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));
 
     // The dialog opens again with what is in force, password included.
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         [&] {
             QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("4"));
             QCOMPARE(dialog.passwordBox()->text(), qs("typed-secret"));
@@ -325,13 +325,13 @@ void SettingsWindowTest::cookieFileIsPickedWithItsButton() {
     const fs::path cookies = t.dir.path() / "cookies.txt";
     QVERIFY(os::writeWholeFile(cookies, "# Netscape HTTP Cookie File\n"));
     QString offered;
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         QPushButton* choose = dialog.chooseButton(settings::Key::CookiesFile);
         if (choose == nullptr || dialog.chooseButton(settings::Key::UserAgent) != nullptr)
             return QDialog::Rejected;
         dialog.setFileDialogDriver([&](QFileDialog& chooser) {
             offered = chooser.nameFilters().join(QLatin1Char('|'));
-            chooser.selectFile(app::fromPath(cookies));
+            chooser.selectFile(qtwindow::fromPath(cookies));
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(choose, Qt::LeftButton);
