@@ -23,19 +23,4 @@ void MainWindowPort::wakeWindowThread() {
     postQueuedCall(&m_context, [this] { runQueuedCalls(); });
 }
 
-void MainWindowPort::showStatusText(int part, const std::string& text, StatusPaint paint) {
-    window().setStatusText(part, text, paint == StatusPaint::Soon ? StatusBar::Paint::Soon : StatusBar::Paint::Now);
-}
-
-results::ResultsList& MainWindowPort::beginListStep() {
-    ResultsTable& model = window().resultsTable();
-    model.beginStep();
-    return model;
-}
-
-void MainWindowPort::endListStep(ListStep step) {
-    window().resultsTable().endStep(step == ListStep::AppendsMayWait ? ResultsTable::Appends::MayWait
-                                                                     : ResultsTable::Appends::AnnounceNow);
-}
-
 } // namespace qtwindow

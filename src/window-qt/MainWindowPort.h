@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include <QObject>
 
 #include "results/WindowPortFor.h"
@@ -20,9 +18,6 @@ public:
 protected:
     bool onWindowThread() const override;
     void wakeWindowThread() override;
-    void showStatusText(int part, const std::string& text, StatusPaint paint) override;
-    results::ResultsList& beginListStep() override;
-    void endListStep(ListStep step) override;
 
 private:
     QObject m_context; // lives on the window's thread; a wake still queued dies with it

@@ -20,20 +20,4 @@ void MainWindowPort::wakeWindowThread() {
     PostMessageW(window().handle(), kJobsMessage, 0, 0);
 }
 
-void MainWindowPort::showStatusText(int part, const std::string& text, StatusPaint paint) {
-    // Texts of a run's steps are painted with the window's next paint; all others at once.
-    window().setStatusText(part, text, paint == StatusPaint::Now);
-}
-
-results::ResultsList& MainWindowPort::beginListStep() {
-    ResultsTable& view = window().resultsTable();
-    view.beginStep();
-    return view.rows();
-}
-
-void MainWindowPort::endListStep(ListStep step) {
-    window().resultsTable().endStep(step == ListStep::AppendsMayWait ? ResultsTable::Appends::MayWait
-                                                                     : ResultsTable::Appends::AnnounceNow);
-}
-
 } // namespace win32window

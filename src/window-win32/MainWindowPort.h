@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include <windows.h>
 
 #include "results/WindowPortFor.h"
@@ -25,9 +23,6 @@ public:
 protected:
     bool onWindowThread() const override;
     void wakeWindowThread() override;
-    void showStatusText(int part, const std::string& text, StatusPaint paint) override;
-    results::ResultsList& beginListStep() override;
-    void endListStep(ListStep step) override;
 
 private:
     const DWORD m_windowThread;
