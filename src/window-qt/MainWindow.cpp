@@ -400,8 +400,8 @@ void MainWindow::setStartButtonEnabled(bool enabled) {
     m_startButton->setEnabled(enabled);
 }
 
-void MainWindow::setStatusText(int part, const std::string& text, StatusBar::Paint paint) {
-    m_statusBar->setPartText(part, fromCoreText(text), paint);
+void MainWindow::setStatusText(int part, const std::string& text, bool paintNow) {
+    m_statusBar->setPartText(part, fromCoreText(text), paintNow ? StatusBar::Paint::Now : StatusBar::Paint::Soon);
 }
 
 QString MainWindow::statusText(int part) const {

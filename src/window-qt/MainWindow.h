@@ -116,7 +116,9 @@ public:
     void setBoxText(results::Box box, const std::string& text);
     int shopTypeSelection() const;
     void setStartButtonEnabled(bool enabled);
-    void setStatusText(int part, const std::string& text, StatusBar::Paint paint = StatusBar::Paint::Now);
+    /// Sets a status part's text; `paintNow` paints it before returning, otherwise it shows at the
+    /// status bar's pace (StatusBar::Paint::Soon).
+    void setStatusText(int part, const std::string& text, bool paintNow = true);
     QString statusText(int part) const;
     /// Opens 通用对话框2 in `startFolder` proposing the last confirmed path (or the initial
     /// name); true and `chosen` set when a name is confirmed.

@@ -22,6 +22,8 @@
 #include "window-qt/ResultsTableMenu.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
+#include "support/ListItems.h"
+#include "support/TempDir.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -30,27 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Item {
-    const char* title;
-    const char* link;
-};
+using Item = testsupport::ListItem;
+const auto& kItems = testsupport::kListItems;
 
-// Titles and links as a platform may send them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "http://item.example/?id=1"},
-    {"夹克\t制表", "//item.example/item.htm?id=2&来源=高佣"},
-    {"Say \"hi\", 夹克", "file:///etc/passwd"},
-    {"夹克D", ""},
-};
-
-// The whole of one row as a spreadsheet pastes it.
+// One row as the core puts it for a spreadsheet, as the clipboard holds it.
 QString pastedRow(int row) {
-    const QString title = qs(kItems[row].title);
-    const bool quote = title.contains(QLatin1Char('\t')) || title.contains(QLatin1Char('"'));
-    const QString shownTitle =
-        quote ? QLatin1Char('"') + QString(title).replace(qs("\""), qs("\"\"")) + QLatin1Char('"') : title;
-    return QString::number(row + 1) + qs("\t") + shownTitle + qs("\t12\t345\t150\t20\t99.00\t10\t30.00%\t") +
-           qs(kItems[row].link) + qs("\n");
+    return qtwindow::fromCoreText(testsupport::pastedListRows({row}));
 }
 
 // Types into a widget a character at a time, as a keyboard or an input method does.
@@ -86,9 +73,8 @@ private slots:
 private:
     void fillItems() {
         const bool ran = m_window->window.port().withList([&](results::ResultsList& list) {
-            for (const Item& item : kItems)
-                list.appendFilledRow({std::to_string(list.rowCount() + 1), gbk(item.title), "12", "345", "150", "20",
-                                      "99.00", "10", "30.00%", gbk(item.link)});
+            for (const results::Row& row : testsupport::listItemRows())
+                list.appendFilledRow(row);
         });
         QVERIFY(ran);
     }
@@ -346,12 +332,10 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
     clickInNextMenu(qs("exportTableAction"));
     rightClickAt(rowPoint(0));
     const fs::path written = exports / "收集.csv";
-    const std::string expected = "\xEF\xBB\xBF"
-                                 "序号,商品标题,月推广量,月销量,月支出佣金,剩余天数,单价,佣金,佣金比率,链接\r\n"
-                                 "1,夹克A,12,345,150,20,99.00,10,30.00%,http://item.example/?id=1\r\n"
-                                 "2,夹克\t制表,12,345,150,20,99.00,10,30.00%,//item.example/item.htm?id=2&来源=高佣\r\n"
-                                 "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
-                                 "4,夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
+    // The file the core writes for the same rows: the CSV's own rules are listtools' tests'.
+    testsupport::TempDir referenceDir;
+    const std::string expected = testsupport::listItemsTableFile(referenceDir.path());
+    QVERIFY(!expected.empty());
     QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
     QCOMPARE(m_window->window.statusText(0), qs("导出表格成功！")); // success is said
     QVERIFY(!fs::exists(programDirectory / "Tarnel导出网址.txt"));

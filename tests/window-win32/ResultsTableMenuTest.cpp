@@ -16,6 +16,7 @@
 #include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
 #include "results/RowStore.h"
+#include "support/ListItems.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "window-win32/WideText.h"
@@ -26,18 +27,8 @@ namespace fs = std::filesystem;
 using listtools::TableAction;
 using win32test::wide;
 
-struct Item {
-    const char* title;
-    const char* link;
-};
-
-// Titles and links as a platform may send them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "http://item.example/?id=1"},
-    {"夹克\t制表", "//item.example/item.htm?id=2&来源=高佣"},
-    {"Say \"hi\", 夹克", "file:///etc/passwd"},
-    {"=夹克D", ""},
-};
+using Item = testsupport::ListItem;
+const auto& kItems = testsupport::kListItems;
 
 class ResultsTableMenuTest : public ::testing::Test {
 protected:
@@ -53,9 +44,8 @@ protected:
         column.cx = 80;
         for (int at = 0; at < results::kColumnCount; ++at)
             ListView_InsertColumn(m_listView, at, &column);
-        for (const Item& item : kItems)
-            m_list.appendFilledRow({std::to_string(m_list.rowCount() + 1), text::gbk(item.title), "12", "345", "150",
-                                    "20", "99.00", "10", "30.00%", text::gbk(item.link)});
+        for (const results::Row& row : testsupport::listItemRows())
+            m_list.appendFilledRow(row);
         ListView_SetItemCountEx(m_listView, m_list.rowCount(), 0);
         m_view.handle = m_listView;
         m_view.list = &m_list;
@@ -100,11 +90,12 @@ protected:
     bool m_browserStarts = true;
 };
 
-// A row as a spreadsheet pastes it, in UTF-16 with Windows' CR LF line end.
+// One row as the core puts it for a spreadsheet, in UTF-16 with Windows' CR LF line end.
 std::wstring pastedRow(int row) {
-    const std::string titles[] = {"夹克A", "\"夹克\t制表\"", "\"Say \"\"hi\"\", 夹克\"", "'=夹克D"};
-    return wide(std::to_string(row + 1) + "\t" + titles[row] + "\t12\t345\t150\t20\t99.00\t10\t30.00%\t" +
-                kItems[row].link + "\r\n");
+    std::string text;
+    for (const char c : testsupport::pastedListRows({row}))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return win32window::fromCoreText(text);
 }
 
 TEST_F(ResultsTableMenuTest, CtrlCCopiesTheSelectedRowsAsShown) {
@@ -238,13 +229,10 @@ TEST_F(ResultsTableMenuTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
             });
     };
     ASSERT_TRUE(exportTyping(typed));
-    // Typed without an extension, the name gets ".csv"; the bytes are the Qt window's export's.
-    const std::string expected = "\xEF\xBB\xBF"
-                                 "序号,商品标题,月推广量,月销量,月支出佣金,剩余天数,单价,佣金,佣金比率,链接\r\n"
-                                 "1,夹克A,12,345,150,20,99.00,10,30.00%,http://item.example/?id=1\r\n"
-                                 "2,夹克\t制表,12,345,150,20,99.00,10,30.00%,//item.example/item.htm?id=2&来源=高佣\r\n"
-                                 "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
-                                 "4,'=夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
+    // Typed without an extension, the name gets ".csv"; the bytes are the core's table file's.
+    testsupport::TempDir referenceDir;
+    const std::string expected = testsupport::listItemsTableFile(referenceDir.path());
+    ASSERT_FALSE(expected.empty());
     const fs::path written = folder / fs::u8path("收集.csv");
     EXPECT_EQ(os::readWholeFile(written).value_or("<missing>"), expected);
     EXPECT_EQ(m_status, std::vector<std::string>{"0:导出表格成功！"});
