@@ -164,17 +164,24 @@ void WatchListModel::run(int row) {
 void WatchListModel::runEnded(const std::string& name, int exitCode, bool started) {
     m_running.erase(name);
     refresh();
+    // What the run recorded, as the table's 结果 shows it.
+    std::string recorded;
+    for (const std::vector<std::string>& row : m_rows)
+        if (row[0] == name && row[3] != "-")
+            recorded = text::gbk("：") + row[3];
     if (!started)
         say(text::gbk("无法启动 ") + text::utf8ToGbk(os::utf8Path(m_collectProgram)));
     else if (exitCode == 0)
-        say(text::gbk("定时采集") + inQuotes(name) + text::gbk("已运行完毕"));
+        say(text::gbk("定时采集") + inQuotes(name) + text::gbk("已运行完毕") + recorded);
     else if (exitCode == kExitLocked)
         say(text::gbk("定时采集") + inQuotes(name) + text::gbk("未运行：另一次采集正在进行"));
     else
         say(text::gbk("定时采集") + inQuotes(name) + text::gbk("运行未成功（退出状态 ") + std::to_string(exitCode) +
-            text::gbk("）"));
+            text::gbk("）") + recorded);
     if (m_changed)
         m_changed();
+    else if (m_endedUnheard)
+        m_endedUnheard(m_message);
 }
 
 std::optional<WatchForm> WatchListModel::editForm(int row) const {

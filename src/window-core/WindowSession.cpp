@@ -202,10 +202,13 @@ void WindowSession::saveWatchClicked() {
 void WindowSession::watchesClicked() {
     if (m_closed)
         return;
-    if (!m_watchList)
+    if (!m_watchList) {
         m_watchList = std::make_unique<WatchListModel>(
             m_programDirectory, m_collectProgram, [this](std::function<void()> call) { post(std::move(call)); },
             [this] { return running(); });
+        // A 立即运行 that ends after 定时采集 was closed is said where the user looks then.
+        m_watchList->setEndedUnheard([this](const std::string& said) { m_view.port().setStatusText(0, said); });
+    }
     m_watchList->refresh();
     m_view.showWatches(*m_watchList);
 }

@@ -31,8 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWatches = "[channel.team]\nkind = \"webhook\"\nurl = \"http://127.0.0.1:9/hook\"\n\n"
-                             "[watch.morning]\nkeywords = [\"连衣裙\"]\nevery = \"6h\"\n";
+const std::string kWatches =
+    "[channel.team]\nkind = \"webhook\"\nurl = \"http://127.0.0.1:9/hook\"\n\n"
+    "[watch.morning]\nkeywords = [\"连衣裙\"]\nevery = \"6h\"\nalerts = [\"new\", \"back:30\"]\n";
 
 void clickMenu(apptest::TestWindow& t, const char* name) {
     QAction* action = t.window.menuBar()->findChild<QAction*>(qs(name));
@@ -77,6 +78,16 @@ private:
         QVERIFY(!dialog.okButton()->isEnabled());
         typeInto(schedule, qs("08:30"));
         QVERIFY(dialog.okButton()->isEnabled());
+        QLineEdit* rules = dialog.box(Field::AlertRules);
+        QCOMPARE(rules->objectName(), qs("watch.alerts"));
+        typeInto(rules, qs("price-down:10，new"));
+        QVERIFY(dialog.reasonLabel(Field::AlertRules)->isVisible());
+        QVERIFY2(dialog.reasonLabel(Field::AlertRules)->text().startsWith(qs("提醒规则“price-down:10，new”无效")),
+                 qPrintable(dialog.reasonLabel(Field::AlertRules)->text()));
+        QVERIFY(!dialog.okButton()->isEnabled());
+        typeInto(rules, qs("price-down:10, new"));
+        QVERIFY(!dialog.reasonLabel(Field::AlertRules)->isVisible());
+        QVERIFY(dialog.okButton()->isEnabled());
         QCOMPARE(dialog.channelBoxes().size(), std::size_t(1));
         QCheckBox* team = dialog.channelBoxes().front();
         QCOMPARE(team->text(), qs("team"));
@@ -87,6 +98,7 @@ private:
     static void editToHalfHourly(qtwindow::WatchDialog& dialog) {
         dialog.show();
         QCOMPARE(dialog.box(Field::Name)->text(), qs("morning"));
+        QCOMPARE(dialog.box(Field::AlertRules)->text(), qs("new back:30"));
         typeInto(dialog.box(Field::Schedule), qs("30m"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     }
@@ -158,6 +170,7 @@ private slots:
         QVERIFY(saved != nullptr);
         QCOMPARE(saved->keywords, std::vector<std::string>{gbk("男装")});
         QCOMPARE(saved->notify, std::vector<std::string>{"team"});
+        QCOMPARE(saved->alertRules, (std::vector<std::string>{"price-down:10", "new"}));
         QVERIFY(fs::exists(m_config->path() / "systemd" / "user" / (watch::unitBaseName(gbk("夏装")) + ".timer")));
     }
 
