@@ -2,7 +2,10 @@
 // dialogs' boxes typed into and their buttons clicked, the watch written into the program
 // directory and its units into a config folder of the test's own (systemd does not run here).
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -199,6 +202,32 @@ private slots:
         const watch::WatchesFile file = watch::readWatchesFile(watch::watchesFile(t.dir.path()));
         QVERIFY(file.watches.empty());
         QCOMPARE(file.channels.size(), std::size_t(1));
+    }
+
+    // 立即运行, then 定时采集 closed before the run ends: status part 0 of the main window says how
+    // it ended. The program the dialog starts waits on a pipe, so the run ends only when told.
+    void aRunEndingAfterTheListClosedIsSaidInTheStatusBar() {
+        apptest::TestWindow t;
+        t.window.show();
+        fs::create_directories(t.dir.path() / "data");
+        QVERIFY(os::writeWholeFile(watch::watchesFile(t.dir.path()), kWatches));
+        const fs::path go = t.dir.path() / "go";
+        QCOMPARE(::mkfifo(go.c_str(), 0600), 0);
+        const fs::path program = t.dir.path() / "slow-collect";
+        QVERIFY(os::writeWholeFile(program, "#!/bin/sh\nread line < '" + go.string() + "'\nexit 3\n"));
+        fs::permissions(program, fs::perms::owner_all);
+        t.window.session().setCollectProgram(program);
+        t.window.setWatchDialogDrivers(nullptr, [](qtwindow::WatchListDialog& dialog) {
+            dialog.show();
+            clickRow(dialog.table(), 0);
+            QTest::mouseClick(dialog.runButton(), Qt::LeftButton);
+            return 0;
+        });
+        clickMenu(t, "watchesAction");
+        const QString before = t.window.statusText(0);
+        std::ofstream(go) << "go\n";
+        QTRY_VERIFY2(t.window.statusText(0) != before, qPrintable(before));
+        QCOMPARE(t.window.statusText(0), qs("定时采集“morning”运行未成功（退出状态 3）"));
     }
 
 private:
