@@ -23,6 +23,7 @@
 #include "window-qt/QueuedCall.h"
 #include "window-qt/ResultsModel.h"
 #include "window-qt/ResultsTableMenu.h"
+#include "window-qt/TemplateDialog.h"
 #include "window-qt/RunFailureNotice.h"
 #include "window-qt/RunProgressBar.h"
 #include "window-qt/AboutBox.h"
@@ -164,6 +165,15 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, [this] { m_session->settingsClicked(); });
+    QAction* templatesAction = m_menuBar->addAction(fromCoreText(results::templatesMenuCaption()));
+    templatesAction->setObjectName(QStringLiteral("templatesAction"));
+    connect(templatesAction, &QAction::triggered, this, [this] {
+        auto* dialog = new TemplateDialog(
+            m_programDirectory,
+            windowcore::TemplateEditorModel::previewRowOf(*m_port, m_resultsTableMenu->selectedRows()), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
