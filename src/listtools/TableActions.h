@@ -18,8 +18,8 @@ namespace listtools {
 /// The entries of the results list's right-click menu, top to bottom.
 enum class TableAction { CopyLink, CopyTitle, CopyRows, CopyPosts, OpenLink, ExportTable, ExportPosts };
 inline constexpr std::array<TableAction, 7> kTableActions = {
-    TableAction::CopyLink,    TableAction::CopyTitle, TableAction::CopyRows,   TableAction::CopyPosts,
-    TableAction::OpenLink,    TableAction::ExportTable, TableAction::ExportPosts};
+    TableAction::CopyLink, TableAction::CopyTitle,   TableAction::CopyRows,   TableAction::CopyPosts,
+    TableAction::OpenLink, TableAction::ExportTable, TableAction::ExportPosts};
 
 /// The entry's caption: 复制链接, 复制标题, 复制选中行, 复制为文案, 在浏览器中打开链接, 导出表格…,
 /// 导出文案….

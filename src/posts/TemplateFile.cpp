@@ -238,8 +238,8 @@ std::string saveTemplate(const std::filesystem::path& file, const std::string& n
             }
         }
     } catch (const toml::parse_error& error) {
-        return problemText(file, {static_cast<int>(error.source().begin.line), {},
-                                  text::utf8ToGbk(std::string(error.description()))});
+        return problemText(
+            file, {static_cast<int>(error.source().begin.line), {}, text::utf8ToGbk(std::string(error.description()))});
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
     for (const Edit& edit : edits)

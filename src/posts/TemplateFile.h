@@ -58,8 +58,8 @@ TemplateChoice chooseTemplate(const std::filesystem::path& file, const TemplateF
 /// file (comments, order, other templates) stays byte for byte. Written whole or not at all
 /// (os::writeWholeFile). Answers the empty text, or why nothing was saved (GBK): an empty name,
 /// a text that is not a valid template, a file with a problem (problemText), a failed write.
-std::string saveTemplate(const std::filesystem::path& file, const std::string& name,
-                         const std::string& templateText, bool makeDefault);
+std::string saveTemplate(const std::filesystem::path& file, const std::string& name, const std::string& templateText,
+                         bool makeDefault);
 
 /// "FILE:LINE: KEY: REASON" for a problem (GBK; the file name as the system shows it).
 std::string problemText(const std::filesystem::path& file, const TemplateFileProblem& problem);

@@ -17,8 +17,8 @@ std::optional<std::string> renderPosts(results::WindowPort& window, const posts:
     std::optional<std::string> text;
     // The window knows no keyword per row: {关键词} stays empty there.
     if (!window.withList([&](results::ResultsList& list) {
-            text = posts::postsOfRows(list, rows, chosen, {}, posts::postDate(std::time(nullptr)),
-                                      posts::fileLineEnds());
+            text =
+                posts::postsOfRows(list, rows, chosen, {}, posts::postDate(std::time(nullptr)), posts::fileLineEnds());
         }))
         return std::nullopt;
     return text;

@@ -13,16 +13,11 @@ namespace {
 
 // A row that shows every field when nothing is selected.
 results::Row sampleRow() {
-    return {"1",
-            text::gbk("【示例】加厚保暖羽绒服 男款冬季外套"),
-            "1200",
-            "3456",
-            "8,640.00",
-            "30",
-            "199.00",
-            "39.80",
-            "20.00",
-            "https://item.example/item.htm?id=1"};
+    return {"1",        text::gbk("【示例】加厚保暖羽绒服 男款冬季外套"),
+            "1200",     "3456",
+            "8,640.00", "30",
+            "199.00",   "39.80",
+            "20.00",    "https://item.example/item.htm?id=1"};
 }
 
 std::string problemWithPlace(const posts::TemplateProblem& problem) {
@@ -51,8 +46,7 @@ const TemplateEditorModel::Captions& TemplateEditorModel::captions() {
     return captions;
 }
 
-TemplateEditorModel::TemplateEditorModel(std::filesystem::path programDirectory,
-                                         std::optional<results::Row> previewRow)
+TemplateEditorModel::TemplateEditorModel(std::filesystem::path programDirectory, std::optional<results::Row> previewRow)
     : m_file(posts::templatesFile(programDirectory)), m_previewRow(previewRow ? *previewRow : sampleRow()) {
     reload();
     int start = 0;
@@ -63,7 +57,7 @@ TemplateEditorModel::TemplateEditorModel(std::filesystem::path programDirectory,
 }
 
 std::optional<results::Row> TemplateEditorModel::previewRowOf(results::WindowPort& window,
-                                                             const std::vector<int>& selectedRows) {
+                                                              const std::vector<int>& selectedRows) {
     if (selectedRows.empty())
         return std::nullopt;
     std::optional<results::Row> row;

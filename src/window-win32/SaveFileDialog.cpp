@@ -45,7 +45,8 @@ std::optional<windowcore::SaveAnswer> SaveFileDialog::askSavePath(const windowco
     if (!confirmed || path.empty())
         return std::nullopt;
     // nFilterIndex is 1-based and says the type selected when the dialog was confirmed.
-    const std::size_t type = dialog.nFilterIndex >= 1 ? std::min<std::size_t>(dialog.nFilterIndex - 1, offer.types.size() - 1) : 0;
+    const std::size_t type =
+        dialog.nFilterIndex >= 1 ? std::min<std::size_t>(dialog.nFilterIndex - 1, offer.types.size() - 1) : 0;
     return windowcore::SaveAnswer{std::filesystem::path(path), type};
 }
 

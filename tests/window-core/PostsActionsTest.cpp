@@ -61,8 +61,10 @@ TEST_F(PostsActionsTest, TheExportWritesTheSelectionOrTheListInTheChosenEncoding
         std::string bytes; // UTF-8 as written, before the encoding
     };
     const Case cases[] = {
-        {"全部.txt", 0, {}, "1.夹克 http://item/1" + nl() + nl() + "2.手套 http://item/2" + nl() + nl() +
-                              "3.围巾 http://item/3" + nl()},
+        {"全部.txt",
+         0,
+         {},
+         "1.夹克 http://item/1" + nl() + nl() + "2.手套 http://item/2" + nl() + nl() + "3.围巾 http://item/3" + nl()},
         {"选中.txt", 1, {1}, "1.手套 http://item/2" + nl()},
     };
     windowcore::SaveFlow flow(windowcore::Export::Posts);
@@ -71,8 +73,7 @@ TEST_F(PostsActionsTest, TheExportWritesTheSelectionOrTheListInTheChosenEncoding
         dialog.answers = {m_dir.path() / c.file};
         dialog.types = {c.type};
         windowcore::exportPosts(flow, dialog, m_window, m_dir.path(), c.selected);
-        const std::string expected =
-            c.type == 0 ? "\xEF\xBB\xBF" + c.bytes : text::utf8ToGbk(c.bytes);
+        const std::string expected = c.type == 0 ? "\xEF\xBB\xBF" + c.bytes : text::utf8ToGbk(c.bytes);
         EXPECT_EQ(os::readWholeFile(m_dir.path() / c.file).value_or(""), expected) << c.file;
         EXPECT_EQ(said(), gbk("导出文案成功！"));
     }
