@@ -249,7 +249,7 @@ std::string saveTemplate(const std::filesystem::path& file, const std::string& n
             document = "# 文案模板：每个 [templates.\"名称\"] 一段 text；default = true 的为默认。\n";
         if (document.back() != '\n')
             document += '\n';
-        document += "\n[templates." + tomlString(utf8Name) + "]\ntext = " + utf8Text + "\n";
+        document.append("\n[templates.").append(tomlString(utf8Name)).append("]\ntext = ").append(utf8Text).append("\n");
         if (makeDefault)
             document += "default = true\n";
     }

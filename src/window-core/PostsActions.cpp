@@ -11,15 +11,18 @@ namespace windowcore {
 
 namespace {
 
-// The posts of `rows` (every row when empty) through `chosen`, or nothing when the list is gone.
-std::optional<std::string> renderPosts(results::WindowPort& window, const posts::PostTemplate& chosen,
-                                       const std::vector<int>& rows) {
+// The posts of `rows` (every row when empty) through `chosen`, from `list` or else the window's,
+// or nothing when the list is gone.
+std::optional<std::string> renderPosts(results::WindowPort& window, const results::ResultsList* list,
+                                       const posts::PostTemplate& chosen, const std::vector<int>& rows) {
     std::optional<std::string> text;
     // The window knows no keyword per row: {关键词} stays empty there.
-    if (!window.withList([&](results::ResultsList& list) {
-            text =
-                posts::postsOfRows(list, rows, chosen, {}, posts::postDate(std::time(nullptr)), posts::fileLineEnds());
-        }))
+    const auto render = [&](const results::ResultsList& from) {
+        text = posts::postsOfRows(from, rows, chosen, {}, posts::postDate(std::time(nullptr)), posts::fileLineEnds());
+    };
+    if (list)
+        render(*list);
+    else if (!window.withList(render))
         return std::nullopt;
     return text;
 }
@@ -37,25 +40,26 @@ std::optional<posts::PostTemplate> templateInUse(const std::filesystem::path& pr
 }
 
 std::optional<std::string> postsToCopy(const std::filesystem::path& programDirectory, results::WindowPort& window,
-                                       const std::vector<int>& selectedRows) {
+                                       const std::vector<int>& selectedRows, const results::ResultsList* list) {
     // No rows stand for every row below; a copy with nothing selected copies nothing.
     if (selectedRows.empty())
         return std::nullopt;
     const std::optional<posts::PostTemplate> chosen = templateInUse(programDirectory, window);
     if (!chosen)
         return std::nullopt;
-    return renderPosts(window, *chosen, selectedRows);
+    return renderPosts(window, list, *chosen, selectedRows);
 }
 
 void exportPosts(SaveFlow& flow, SaveDialogView& dialog, results::WindowPort& window,
-                 const std::filesystem::path& programDirectory, const std::vector<int>& selectedRows) {
+                 const std::filesystem::path& programDirectory, const std::vector<int>& selectedRows,
+                 const results::ResultsList* list) {
     const std::optional<std::filesystem::path> chosen = flow.ask(dialog, exportStartFolder(programDirectory));
     if (!chosen)
         return;
     const std::optional<posts::PostTemplate> postTemplate = templateInUse(programDirectory, window);
     if (!postTemplate)
         return;
-    const std::optional<std::string> text = renderPosts(window, *postTemplate, selectedRows);
+    const std::optional<std::string> text = renderPosts(window, list, *postTemplate, selectedRows);
     if (!text)
         return;
     const bool written = os::writeWholeFile(*chosen, posts::postsFileBytes(*text, postsEncoding(flow.confirmedType())));

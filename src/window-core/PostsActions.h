@@ -20,18 +20,22 @@ std::optional<posts::PostTemplate> templateInUse(const std::filesystem::path& pr
                                                  results::WindowPort& window);
 
 /// 复制为文案: the posts of `selectedRows` (list rows, in list order as given) dated today, as the
-/// clipboard takes them (GBK, lines ended as this system's text has them), the list read through
-/// window.withList(). Nothing with no row selected, or no template (templateInUse).
+/// clipboard takes them (GBK, lines ended as this system's text has them), from `list` when the
+/// caller holds it (on the window's thread), else the one window.withList() gives. Nothing with no
+/// row selected, or no template (templateInUse).
 std::optional<std::string> postsToCopy(const std::filesystem::path& programDirectory, results::WindowPort& window,
-                                       const std::vector<int>& selectedRows);
+                                       const std::vector<int>& selectedRows,
+                                       const results::ResultsList* list = nullptr);
 
 /// 导出文案…: `selectedRows` (list rows), or every row when none is selected, asked through `flow`
 /// (opening in exportStartFolder()) and written whole, UTF-8 after a byte-order mark or GBK by the
-/// file type selected (postsEncoding), lines ended as this system's files. Status part 0 says
+/// file type selected (postsEncoding), lines ended as this system's files; the list as
+/// postsToCopy reads it. Status part 0 says
 /// postsExportedStatus(), postsExportFailedStatus() or the template's problem; cancelling does
 /// nothing.
 void exportPosts(SaveFlow& flow, SaveDialogView& dialog, results::WindowPort& window,
-                 const std::filesystem::path& programDirectory, const std::vector<int>& selectedRows);
+                 const std::filesystem::path& programDirectory, const std::vector<int>& selectedRows,
+                 const results::ResultsList* list = nullptr);
 
 /// Status part 0 after the posts were written: 导出文案成功！
 const std::string& postsExportedStatus();

@@ -39,7 +39,7 @@ const TemplateEditorModel::Captions& TemplateEditorModel::captions() {
         c.saveDefault = text::gbk("保存并设为默认");
         c.close = text::gbk("关闭");
         for (int field = 0; field <= static_cast<int>(posts::Field::Date); ++field)
-            c.fields += "{" + posts::fieldName(static_cast<posts::Field>(field)) + "}";
+            c.fields.append("{").append(posts::fieldName(static_cast<posts::Field>(field))).append("}");
         c.fields += text::gbk("　{标题:30} 截断到 30 字；{{ }} 为花括号");
         return c;
     }();
@@ -75,6 +75,16 @@ void TemplateEditorModel::setText(const std::string& text) {
             m_text += text[at];
 }
 
+std::string TemplateEditorModel::text() const {
+    std::string shown;
+    for (const char c : m_text) {
+        if (c == '\n')
+            shown += '\r';
+        shown += c;
+    }
+    return shown;
+}
+
 void TemplateEditorModel::reload() {
     m_reading = posts::readTemplateFile(m_file);
 }
@@ -105,7 +115,7 @@ std::string TemplateEditorModel::preview() const {
     if (!postTemplate)
         return {};
     return posts::postsText(*postTemplate, posts::postItems({m_previewRow}, {}, posts::postDate(std::time(nullptr))),
-                            posts::LineEnds::Lf);
+                            posts::LineEnds::CrLf);
 }
 
 std::string TemplateEditorModel::problem() const {

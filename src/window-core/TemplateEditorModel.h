@@ -14,7 +14,7 @@ namespace windowcore {
 /// The post template editor 文案模板, for both windows: which template is picked (the built-in
 /// one or one of data/templates.toml), its name and text as edited, the live preview of one row,
 /// the refusal of the text beside it, and what saving did. The window draws these and forwards
-/// each edit and click; every text is GBK, lines of multi-line texts end in LF.
+/// each edit and click; every text is GBK with CR LF line breaks, as the windows' boxes take them.
 class TemplateEditorModel {
 public:
     /// The dialog's fixed texts.
@@ -48,8 +48,8 @@ public:
 
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
-    const std::string& text() const { return m_text; }
-    /// The text as the window's edit box has it; its CR LF line breaks are taken as LF.
+    std::string text() const;
+    /// The text as the window's edit box has it (CR LF or LF line breaks).
     void setText(const std::string& text);
 
     /// The text's post of the preview row (numbered 1, dated today); empty while it is refused.
@@ -73,7 +73,7 @@ private:
     posts::TemplateFileReading m_reading;
     int m_picked = 0;
     std::string m_name;
-    std::string m_text;
+    std::string m_text; // lines ended by LF, as the templates file keeps them
     std::string m_outcome;
 };
 

@@ -12,10 +12,12 @@
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
 #include "window-win32/SettingsDialog.h"
+#include "window-win32/TemplateDialog.h"
 #include "window-win32/WideText.h"
 #include "window-win32/WindowHistory.h"
 #include "history/HistoryTexts.h"
 #include "results/WindowTexts.h"
+#include "window-core/TemplateEditorModel.h"
 #include "window-core/WindowLayout.h"
 
 namespace win32window {
@@ -135,6 +137,7 @@ bool MainWindow::create(bool quitOnClose) {
 void MainWindow::buildMenuBar() {
     m_menuBar = CreateMenu();
     addMenuItem(m_menuBar, kSettingsCommand, nullptr, fromCoreText(results::settingsMenuCaption()));
+    addMenuItem(m_menuBar, kTemplatesCommand, nullptr, fromCoreText(results::templatesMenuCaption()));
     m_historyMenu = CreatePopupMenu();
     addMenuItem(m_historyMenu, kHistoryRecordsCommand, nullptr, fromCoreText(history::recordsMenuEntry()));
     addMenuItem(m_menuBar, kHistoryMenuItem, m_historyMenu, historyMenuCaption());
@@ -544,6 +547,14 @@ void MainWindow::onCommand(int id, int code, HWND from) {
         case kSettingsCommand:
             m_session->settingsClicked();
             break;
+        case kTemplatesCommand: {
+            const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory,
+                                m_linkOpener};
+            // The list shows its rows in list order: display rows are list rows.
+            runTemplateDialog(m_window, m_programDirectory,
+                              windowcore::TemplateEditorModel::previewRowOf(*m_port, selectedDisplayRows(view)));
+            break;
+        }
         case kStopCommand:
             m_session->stopClicked();
             break;

@@ -38,7 +38,7 @@ TEST(TemplateEditorModelTest, PicksTheDefaultAndPreviewsTheSelectedRow) {
     EXPECT_EQ(utf8(model.choices()[2]), "链接（默认）");
     EXPECT_EQ(model.picked(), 2);
     EXPECT_EQ(utf8(model.name()), "链接");
-    EXPECT_EQ(utf8(model.preview()), "1：http://item/7\n");
+    EXPECT_EQ(utf8(model.preview()), "1：http://item/7\r\n");
     EXPECT_TRUE(model.saveOffered());
 
     struct Case {
@@ -47,8 +47,8 @@ TEST(TemplateEditorModelTest, PicksTheDefaultAndPreviewsTheSelectedRow) {
         const char* preview;
     };
     const Case cases[] = {
-        {1, "短", "羊毛围巾 59.00元\n"},
-        {0, "", "羊毛围巾\n单价：59.00元　佣金：11.80元（20.00%）\nhttp://item/7\n"},
+        {1, "短", "羊毛围巾 59.00元\r\n"},
+        {0, "", "羊毛围巾\r\n单价：59.00元　佣金：11.80元（20.00%）\r\nhttp://item/7\r\n"},
     };
     for (const Case& c : cases) {
         model.pick(c.pick);
@@ -56,13 +56,15 @@ TEST(TemplateEditorModelTest, PicksTheDefaultAndPreviewsTheSelectedRow) {
         EXPECT_EQ(utf8(model.preview()), c.preview) << c.pick;
         EXPECT_EQ(model.problem(), "");
     }
-    // The built-in one has no name: it is saved under one the user gives.
+    // The built-in one, its lines as the windows' boxes take them; it has no name: it is saved
+    // under one the user gives.
+    EXPECT_EQ(utf8(model.text()), "{标题}\r\n单价：{单价}元　佣金：{佣金}元（{佣金比率}%）\r\n{链接}");
     EXPECT_FALSE(model.saveOffered());
 
     // Without a selected row, a sample row that fills every field.
     TemplateEditorModel sample(dir.path(), std::nullopt);
     sample.setText(gbk("{标题}|{佣金比率}"));
-    EXPECT_EQ(utf8(sample.preview()), "【示例】加厚保暖羽绒服 男款冬季外套|20.00\n");
+    EXPECT_EQ(utf8(sample.preview()), "【示例】加厚保暖羽绒服 男款冬季外套|20.00\r\n");
 }
 
 TEST(TemplateEditorModelTest, ARefusedTextSaysWhereAndCannotBeSaved) {
@@ -74,7 +76,7 @@ TEST(TemplateEditorModelTest, ARefusedTextSaysWhereAndCannotBeSaved) {
         const char* problem;
     };
     const Case cases[] = {
-        {"{标题}\n价格 {价格}", "第2行第4字：未知字段“{价格}”"},
+        {"{标题}\r\n价格 {价格}", "第2行第4字：未知字段“{价格}”"},
         {"{标题", "第1行第1字"},
         {"{标题:30} {{ok}}", ""},
     };
@@ -84,7 +86,7 @@ TEST(TemplateEditorModelTest, ARefusedTextSaysWhereAndCannotBeSaved) {
         if (*c.problem == '\0') {
             EXPECT_EQ(problem, "");
             EXPECT_TRUE(model.saveOffered());
-            EXPECT_EQ(utf8(model.preview()), "羊毛围巾 {ok}\n");
+            EXPECT_EQ(utf8(model.preview()), "羊毛围巾 {ok}\r\n");
         } else {
             EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
             EXPECT_FALSE(model.saveOffered());
@@ -97,7 +99,7 @@ TEST(TemplateEditorModelTest, SavingWritesTheFileAndListsItAnew) {
     testsupport::TempDir dir;
     TemplateEditorModel model(dir.path(), kRow);
     model.setName(gbk("群发"));
-    model.setText(gbk("{标题:2}"));
+    model.setText(gbk("{标题:2}\r\n{链接}"));
     model.save(true);
     EXPECT_EQ(utf8(model.outcome()).rfind("已保存到 ", 0), 0u) << utf8(model.outcome());
     ASSERT_EQ(model.choices().size(), 2u);
@@ -110,7 +112,7 @@ TEST(TemplateEditorModelTest, SavingWritesTheFileAndListsItAnew) {
     ASSERT_TRUE(choice.chosen);
     posts::PostItem item;
     item.cells = kRow;
-    EXPECT_EQ(utf8(choice.chosen->render(item)), "羊毛…");
+    EXPECT_EQ(utf8(choice.chosen->render(item)), "羊毛…\nhttp://item/7");
 
     // A file that cannot be written: said, and the picker as it was.
     fs::remove(file);
