@@ -548,8 +548,8 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             m_session->settingsClicked();
             break;
         case kTemplatesCommand: {
-            const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory,
-                                m_linkOpener};
+            const ListView view{m_results.handle(), &m_results.rows(),  nullptr,
+                                m_port.get(),       m_programDirectory, m_linkOpener};
             // The list shows its rows in list order: display rows are list rows.
             runTemplateDialog(m_window, m_programDirectory,
                               windowcore::TemplateEditorModel::previewRowOf(*m_port, selectedDisplayRows(view)));

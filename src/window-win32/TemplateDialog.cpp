@@ -28,11 +28,10 @@ protected:
         int y = kMargin;
         addControl(L"STATIC", fromCoreText(captions.picked), SS_LEFT | SS_CENTERIMAGE, -1, kMargin, y, kCaptionWidth,
                    24);
-        m_picker = addControl(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kTemplatePickerId, kBoxX,
-                              y, kBoxWidth, 200);
+        m_picker = addControl(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kTemplatePickerId, kBoxX, y,
+                              kBoxWidth, 200);
         y += 32;
-        addControl(L"STATIC", fromCoreText(captions.name), SS_LEFT | SS_CENTERIMAGE, -1, kMargin, y, kCaptionWidth,
-                   24);
+        addControl(L"STATIC", fromCoreText(captions.name), SS_LEFT | SS_CENTERIMAGE, -1, kMargin, y, kCaptionWidth, 24);
         m_name = addControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kTemplateNameId, kBoxX, y, kBoxWidth, 24,
                             WS_EX_CLIENTEDGE);
         y += 32;
@@ -42,8 +41,7 @@ protected:
         y += 114;
         addControl(L"STATIC", fromCoreText(captions.fields), SS_LEFT | SS_NOPREFIX, -1, kBoxX, y, kBoxWidth, 40);
         y += 42;
-        m_problem =
-            addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kTemplateProblemId, kBoxX, y, kBoxWidth, 36);
+        m_problem = addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kTemplateProblemId, kBoxX, y, kBoxWidth, 36);
         y += 40;
         addControl(L"STATIC", fromCoreText(captions.preview), SS_LEFT, -1, kMargin, y + 4, kCaptionWidth, 24);
         m_preview = addControl(L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, kTemplatePreviewId,
@@ -55,8 +53,8 @@ protected:
                             kWidth - kMargin - 320, buttonsY, 80, kButtonHeight);
         m_saveDefault = addControl(L"BUTTON", fromCoreText(captions.saveDefault), WS_TABSTOP | BS_PUSHBUTTON,
                                    kTemplateSaveDefaultId, kWidth - kMargin - 232, buttonsY, 140, kButtonHeight);
-        addControl(L"BUTTON", fromCoreText(captions.close), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
-                   kWidth - kMargin - 84, buttonsY, 84, kButtonHeight);
+        addControl(L"BUTTON", fromCoreText(captions.close), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, kWidth - kMargin - 84,
+                   buttonsY, 84, kButtonHeight);
         refresh(true);
     }
 

@@ -228,16 +228,16 @@ TEST_F(ListActionsTest, RightClickMenuCopiesTheSelectionAsPostsInTheOrderShown) 
     select({0, 2});
     const POINT at = rowPoint(2);
     // The right click as the list sends it to its owner, then the entry chosen in the menu.
-    const bool driven = win32test::whileModal(
-        [&] { win32window::showListMenu(m_owner, m_view, at); },
-        [&](HWND menu) {
-            // Down to the fourth entry (复制为文案), then Enter.
-            for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
-                PostMessageW(menu, WM_KEYDOWN, key, 0);
-                PostMessageW(menu, WM_KEYUP, key, 0);
-            }
-        },
-        L"#32768");
+    const bool driven =
+        win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
+                              [&](HWND menu) {
+                                  // Down to the fourth entry (复制为文案), then Enter.
+                                  for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+                                      PostMessageW(menu, WM_KEYDOWN, key, 0);
+                                      PostMessageW(menu, WM_KEYUP, key, 0);
+                                  }
+                              },
+                              L"#32768");
     EXPECT_TRUE(driven);
     EXPECT_EQ(win32test::clipboardText(), wide("1|=夹克D\r\n\r\n2|Say \"hi\", 夹克\r\n"));
     EXPECT_TRUE(m_status.empty());
@@ -253,11 +253,17 @@ TEST_F(ListActionsTest, ExportPostsInTheEncodingOfTheFileTypePicked) {
         std::string bytes;
     };
     const Case cases[] = {
-        {{}, 0, "全部.txt",
-         "\xEF\xBB\xBF" "夹克A\r\n单价：99.00元　佣金：10元（30.00%%）\r\nhttp://item.example/?id=1\r\n"},
+        {{},
+         0,
+         "全部.txt",
+         "\xEF\xBB\xBF"
+         "夹克A\r\n单价：99.00元　佣金：10元（30.00%%）\r\nhttp://item.example/?id=1\r\n"},
         // A tab in a cell is a space in the post.
-        {{1}, 1, "选中.txt", text::gbk("夹克 制表\r\n单价：99.00元　佣金：10元（30.00%%）\r\n"
-                                        "//item.example/item.htm?id=2&来源=高佣\r\n")},
+        {{1},
+         1,
+         "选中.txt",
+         text::gbk("夹克 制表\r\n单价：99.00元　佣金：10元（30.00%%）\r\n"
+                   "//item.example/item.htm?id=2&来源=高佣\r\n")},
     };
     std::wstring proposed;
     for (const Case& c : cases) {
@@ -270,10 +276,12 @@ TEST_F(ListActionsTest, ExportPostsInTheEncodingOfTheFileTypePicked) {
                 if (!nameBox)
                     nameBox = GetDlgItem(dialog, 0x47C);
                 proposed = win32window::windowText(nameBox);
-                // The type list (cmb1): picked as a user picks it, the dialog told of the change.
+                // The type list (cmb1): picked as a user picks it, the dialog told of the change as
+                // the list tells it (a selection, then its end confirmed).
                 HWND types = GetDlgItem(dialog, 0x470);
                 SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(c.type), 0);
-                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+                for (const WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
                 SetWindowTextW(nameBox, (folder / fs::u8path(c.name)).wstring().c_str());
                 PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             });

@@ -34,8 +34,10 @@ std::wstring pickedEntry(HWND dialog) {
 TEST(TemplateDialogTest, TheMenuOpensItOverTheSelectedRowAndItSavesWhatIsTyped) {
     TestWindow t;
     ASSERT_TRUE(t.window.port().withList([](results::ResultsList& list) {
-        list.appendFilledRow({"1", win32test::gbk("夹克"), "1", "2", "3", "20", "99.00", "10", "30.00", "http://item/1"});
-        list.appendFilledRow({"2", win32test::gbk("围巾"), "1", "2", "3", "20", "59.00", "5", "20.00", "http://item/2"});
+        list.appendFilledRow(
+            {"1", win32test::gbk("夹克"), "1", "2", "3", "20", "99.00", "10", "30.00", "http://item/1"});
+        list.appendFilledRow(
+            {"2", win32test::gbk("围巾"), "1", "2", "3", "20", "59.00", "5", "20.00", "http://item/2"});
     }));
     ASSERT_TRUE(win32test::pumpUntil([&] { return win32test::shownRowCount(t.window) == 2; }));
     HWND list = t.window.control(win32window::kResultsListId);
