@@ -11,7 +11,7 @@
 
 #include "window-qt/CoreText.h"
 
-namespace app {
+namespace qtwindow {
 
 TemplateDialog::TemplateDialog(std::filesystem::path programDirectory, std::optional<results::Row> previewRow,
                                QWidget* parent)
@@ -105,4 +105,4 @@ void TemplateDialog::refresh(bool withText) {
     m_saveDefault->setEnabled(m_model.saveOffered());
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace app {
+namespace qtwindow {
 
 /// 文案模板: draws windowcore::TemplateEditorModel (the picker, the name, the text, the live
 /// preview, the refusal beside it and what saving did) and forwards every edit and click to it.
@@ -42,4 +42,4 @@ private:
     bool m_filling = false; // while the boxes are refilled from the model
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -61,8 +61,8 @@ void TemplateWindowTest::editPreviewRefuseAndSave() {
     QVERIFY(templates);
     QCOMPARE(templates->text(), qs("文案模板…"));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(templates).center());
-    app::TemplateDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = t.window.findChild<app::TemplateDialog*>(qs("templateDialog"))) && dialog->isVisible());
+    qtwindow::TemplateDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = t.window.findChild<qtwindow::TemplateDialog*>(qs("templateDialog"))) && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), qs("文案模板"));
 
     auto* picker = dialog->findChild<QComboBox*>(qs("templatePicker"));
@@ -102,7 +102,7 @@ void TemplateWindowTest::editPreviewRefuseAndSave() {
     QVERIFY(reading.templates[0].isDefault);
     QCOMPARE(reading.templates[0].text, gbk("{序号}）{标题} {单价}元"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(qs("templateClose")), Qt::LeftButton);
-    QTRY_VERIFY(!t.window.findChild<app::TemplateDialog*>(qs("templateDialog")));
+    QTRY_VERIFY(!t.window.findChild<qtwindow::TemplateDialog*>(qs("templateDialog")));
 
     // 复制为文案 now goes through it.
     t.window.resultsTableMenu().copySelectedPosts();

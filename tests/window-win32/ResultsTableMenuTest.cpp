@@ -1,7 +1,7 @@
 // The results list's menu, Ctrl+C, link opening and table export in the Win32 window: a real
 // list view in a real window, the real clipboard and Windows' own save dialog, driven by window
 // messages. Only the browser is replaced by a recorder.
-#include "window-win32/ListActions.h"
+#include "window-win32/ResultsTableMenu.h"
 #include "window-win32/MenuDrawing.h"
 
 #include <commctrl.h>
@@ -40,7 +40,7 @@ const Item kItems[] = {
     {"=夹克D", ""},
 };
 
-class ListActionsTest : public ::testing::Test {
+class ResultsTableMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -60,7 +60,6 @@ protected:
         ListView_SetItemCountEx(m_listView, m_list.rowCount(), 0);
         m_view.handle = m_listView;
         m_view.list = &m_list;
-        m_view.order = &m_order;
         m_view.programDirectory = m_dir.path();
         m_view.window = &m_window;
         m_view.openInBrowser = [this](const std::wstring& link) {
@@ -97,7 +96,6 @@ protected:
     HWND m_owner = nullptr;
     HWND m_listView = nullptr;
     results::RowStore m_list;
-    std::vector<int> m_order;
     win32window::ListView m_view;
     std::vector<std::wstring> m_opened;
     bool m_browserStarts = true;
@@ -110,26 +108,25 @@ std::wstring pastedRow(int row) {
                 kItems[row].link + "\r\n");
 }
 
-TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowsAsShown) {
+TEST_F(ResultsTableMenuTest, CtrlCCopiesTheSelectedRowsAsShown) {
     select({1});
     win32window::copySelection(m_owner, m_view);
     EXPECT_EQ(win32test::clipboardText(), pastedRow(1));
 
-    // Sorted: display rows map to list rows, copied top to bottom as shown.
-    m_order = {3, 0, 2, 1};
-    select({0, 2});
+    // Rows apart: copied top to bottom, one line each.
+    select({2, 0});
     win32window::copySelection(m_owner, m_view);
-    EXPECT_EQ(win32test::clipboardText(), pastedRow(3) + pastedRow(2));
+    EXPECT_EQ(win32test::clipboardText(), pastedRow(0) + pastedRow(2));
     EXPECT_EQ(m_list.cellText(0, 0), "1"); // the list itself is untouched
 }
 
-TEST_F(ListActionsTest, CtrlCWithoutSelectionKeepsTheClipboard) {
+TEST_F(ResultsTableMenuTest, CtrlCWithoutSelectionKeepsTheClipboard) {
     select({});
     win32window::copySelection(m_owner, m_view);
     EXPECT_EQ(win32test::clipboardText(), L"before");
 }
 
-TEST_F(ListActionsTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
+TEST_F(ResultsTableMenuTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
     struct Case {
         int row; // display row under the pointer, -1 for none
         std::vector<int> selected;
@@ -169,7 +166,7 @@ TEST_F(ListActionsTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
     }
 }
 
-TEST_F(ListActionsTest, EntriesOnARow) {
+TEST_F(ResultsTableMenuTest, EntriesOnARow) {
     struct Case {
         TableAction action;
         int row;
@@ -204,7 +201,7 @@ TEST_F(ListActionsTest, EntriesOnARow) {
     }
 }
 
-TEST_F(ListActionsTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
+TEST_F(ResultsTableMenuTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
     select({2});
     const POINT at = rowPoint(2);
     const bool driven = win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
@@ -220,12 +217,11 @@ TEST_F(ListActionsTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
     EXPECT_EQ(win32test::clipboardText(), wide(kItems[2].title));
 }
 
-TEST_F(ListActionsTest, RightClickMenuCopiesTheSelectionAsPostsInTheOrderShown) {
+TEST_F(ResultsTableMenuTest, RightClickMenuCopiesTheSelectionAsPostsInListOrder) {
     fs::create_directories(m_dir.path() / "data");
     ASSERT_TRUE(os::writeWholeFile(m_dir.path() / "data" / "templates.toml",
                                    "[templates.\"短\"]\ntext = \"{序号}|{标题}\"\ndefault = true\n"));
-    m_order = {3, 0, 2, 1};
-    select({0, 2});
+    select({2, 3});
     const POINT at = rowPoint(2);
     // The right click as the list sends it to its owner, then the entry chosen in the menu.
     const bool driven =
@@ -239,11 +235,11 @@ TEST_F(ListActionsTest, RightClickMenuCopiesTheSelectionAsPostsInTheOrderShown) 
                               },
                               L"#32768");
     EXPECT_TRUE(driven);
-    EXPECT_EQ(win32test::clipboardText(), wide("1|=夹克D\r\n\r\n2|Say \"hi\", 夹克\r\n"));
+    EXPECT_EQ(win32test::clipboardText(), wide("1|Say \"hi\", 夹克\r\n\r\n2|=夹克D\r\n"));
     EXPECT_TRUE(m_status.empty());
 }
 
-TEST_F(ListActionsTest, ExportPostsInTheEncodingOfTheFileTypePicked) {
+TEST_F(ResultsTableMenuTest, ExportPostsInTheEncodingOfTheFileTypePicked) {
     const fs::path folder = m_dir.path() / fs::u8path("文案");
     fs::create_directory(folder);
     struct Case {
@@ -306,7 +302,7 @@ TEST_F(ListActionsTest, ExportPostsInTheEncodingOfTheFileTypePicked) {
     EXPECT_EQ(proposed, wide("全部.txt"));
 }
 
-TEST_F(ListActionsTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
+TEST_F(ResultsTableMenuTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
     const fs::path folder = m_dir.path() / fs::u8path("表格");
     fs::create_directory(folder);
     const fs::path typed = folder / fs::u8path("收集");

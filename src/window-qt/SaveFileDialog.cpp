@@ -1,4 +1,4 @@
-#include "window-qt/SaveDialog.h"
+#include "window-qt/SaveFileDialog.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -7,9 +7,9 @@
 #include "window-qt/CoreText.h"
 #include "results/WindowTexts.h"
 
-namespace app {
+namespace qtwindow {
 
-SaveDialog::SaveDialog(QWidget* parent, windowcore::Export which) : QFileDialog(parent) {
+SaveFileDialog::SaveFileDialog(QWidget* parent, windowcore::Export which) : QFileDialog(parent) {
     if (which == windowcore::Export::Links)
         setObjectName(QStringLiteral("通用对话框2"));
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -32,11 +32,11 @@ SaveDialog::SaveDialog(QWidget* parent, windowcore::Export which) : QFileDialog(
     selectFile(fromCoreText(facts.initialName));
 }
 
-void SaveDialog::followSelectedFileType() {
+void SaveFileDialog::followSelectedFileType() {
     followFileType(selectedNameFilter());
 }
 
-std::size_t SaveDialog::typeOf(const QString& selected) const {
+std::size_t SaveFileDialog::typeOf(const QString& selected) const {
     // With the details hidden, the type list may answer the caption alone.
     const QStringList filters = nameFilters();
     for (std::size_t index = 0; index < m_types.size(); ++index)
@@ -45,12 +45,12 @@ std::size_t SaveDialog::typeOf(const QString& selected) const {
     return 0;
 }
 
-void SaveDialog::followFileType(const QString& selected) {
+void SaveFileDialog::followFileType(const QString& selected) {
     if (!m_types.empty())
         setDefaultSuffix(m_types[typeOf(selected)].suffix);
 }
 
-std::optional<windowcore::SaveAnswer> SaveDialog::askSavePath(const windowcore::SaveOffer& offer) {
+std::optional<windowcore::SaveAnswer> SaveFileDialog::askSavePath(const windowcore::SaveOffer& offer) {
     setDirectory(fromPath(offer.folder));
     // A remembered full path takes the dialog to its folder, as the name proposed first.
     selectFile(offer.proposed.empty() ? fromCoreText(offer.initialName) : fromPath(offer.proposed));
@@ -65,7 +65,7 @@ std::optional<windowcore::SaveAnswer> SaveDialog::askSavePath(const windowcore::
     return windowcore::SaveAnswer{toPath(files.first()), typeOf(selectedNameFilter())};
 }
 
-void SaveDialog::accept() {
+void SaveFileDialog::accept() {
     // A name typed without a suffix gets the one of the file type selected now.
     followSelectedFileType();
     const QStringList files = selectedFiles();
@@ -85,4 +85,4 @@ void SaveDialog::accept() {
     QFileDialog::accept();
 }
 
-} // namespace app
+} // namespace qtwindow
