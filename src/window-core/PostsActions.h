@@ -11,7 +11,9 @@
 #include "window-core/SaveFlows.h"
 
 // The results list's posts, for both windows: 复制为文案 and 导出文案…, each through the
-// templates file's default template (the built-in one without a file or a default).
+// templates file's default template (the built-in one without a file or a default). The items
+// copied or written are marked posted in the program's history (data/history.sqlite) when there
+// is one.
 namespace windowcore {
 
 /// The template the window's posts use: the templates file's default (the built-in one without a

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "history/HistoryStore.h"
+#include "history/RunAlertRules.h"
 #include "os/WholeFile.h"
 #include "posts/PostText.h"
 #include "posts/TemplateFile.h"
@@ -51,6 +53,33 @@ TEST_F(PostsActionsTest, TheSelectedRowsInListOrderThroughTheDefaultTemplate) {
     ASSERT_TRUE(os::writeWholeFile(posts::templatesFile(m_dir.path()), "[templates.\"短\"]\ntext = \"{价格}\"\n"));
     EXPECT_EQ(windowcore::postsToCopy(m_dir.path(), m_window, {1}), std::nullopt);
     EXPECT_NE(text::gbkToUtf8(said()).find("templates.短.text"), std::string::npos) << text::gbkToUtf8(said());
+    // Without a history nothing is marked, and no history is made for it.
+    EXPECT_FALSE(fs::exists(history::historyFile(m_dir.path())));
+}
+
+TEST_F(PostsActionsTest, CopiedAndExportedItemsAreMarkedPostedInTheHistory) {
+    {
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(history::historyFile(m_dir.path()), true).opened());
+    }
+    ASSERT_TRUE(windowcore::postsToCopy(m_dir.path(), m_window, {1}));
+    windowcore::SaveFlow flow(windowcore::Export::Posts);
+    windowtest::AnsweringDialog dialog;
+    dialog.answers = {m_dir.path() / "all.txt"};
+    windowcore::exportPosts(flow, dialog, m_window, m_dir.path(), {});
+    // Cancelled: nothing more is marked.
+    dialog.answers = {{}};
+    windowcore::exportPosts(flow, dialog, m_window, m_dir.path(), {2});
+
+    history::HistoryStore store;
+    ASSERT_TRUE(store.open(history::historyFile(m_dir.path()), false).opened());
+    const auto posted = store.posted();
+    ASSERT_TRUE(posted);
+    std::vector<std::string> marks;
+    for (const history::PostedItem& item : *posted)
+        marks.push_back(item.link + " " + history::postedHowName(item.how));
+    EXPECT_EQ(marks, (std::vector<std::string>{"http://item/2 copied", "http://item/1 exported",
+                                               "http://item/2 exported", "http://item/3 exported"}));
 }
 
 TEST_F(PostsActionsTest, TheExportWritesTheSelectionOrTheListInTheChosenEncoding) {
