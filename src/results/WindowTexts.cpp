@@ -86,6 +86,16 @@ const std::string& aboutMenuCaption() {
     return caption;
 }
 
+const std::string& saveWatchMenuCaption() {
+    static const std::string caption = text::gbk("保存为定时采集…");
+    return caption;
+}
+
+const std::string& watchesMenuCaption() {
+    static const std::string caption = text::gbk("定时采集");
+    return caption;
+}
+
 const std::string& stopMenuCaption() {
     static const std::string caption = text::gbk("停止采集");
     return caption;

@@ -29,6 +29,8 @@
 #include "window-qt/AboutBox.h"
 #include "window-qt/SaveFileDialog.h"
 #include "window-qt/SettingsDialog.h"
+#include "window-qt/WatchDialog.h"
+#include "window-qt/WatchListDialog.h"
 #include "window-qt/StatusBar.h"
 #include "window-qt/WindowHistory.h"
 #include "results/WindowTexts.h"
@@ -174,6 +176,12 @@ void MainWindow::buildMenuBar() {
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
+    QAction* saveWatchAction = m_menuBar->addAction(fromCoreText(results::saveWatchMenuCaption()));
+    saveWatchAction->setObjectName(QStringLiteral("saveWatchAction"));
+    connect(saveWatchAction, &QAction::triggered, this, [this] { m_session->saveWatchClicked(); });
+    QAction* watchesAction = m_menuBar->addAction(fromCoreText(results::watchesMenuCaption()));
+    watchesAction->setObjectName(QStringLiteral("watchesAction"));
+    connect(watchesAction, &QAction::triggered, this, [this] { m_session->watchesClicked(); });
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
@@ -324,6 +332,24 @@ std::optional<settings::Settings> MainWindow::askSettings(const settings::Settin
     if (result != QDialog::Accepted || !dialog.valid())
         return std::nullopt;
     return dialog.values();
+}
+
+void MainWindow::setWatchDialogDrivers(WatchDialogDriver watchDriver, WatchListDriver listDriver) {
+    m_watchDialogDriver = std::move(watchDriver);
+    m_watchListDriver = std::move(listDriver);
+}
+
+bool MainWindow::askWatch(windowcore::WatchForm& form) {
+    WatchDialog dialog(form, this);
+    return (m_watchDialogDriver ? m_watchDialogDriver(dialog) : dialog.exec()) == QDialog::Accepted;
+}
+
+void MainWindow::showWatches(windowcore::WatchListModel& list) {
+    WatchListDialog dialog(list, m_watchDialogDriver, this);
+    if (m_watchListDriver)
+        m_watchListDriver(dialog);
+    else
+        dialog.exec();
 }
 
 results::WindowThreadPort& MainWindow::port() {

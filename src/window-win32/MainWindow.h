@@ -49,6 +49,8 @@ enum ControlId : int {
     kHistoryMenuItem,        // 历史, the menu bar's entry that opens the history menu
     kStopCommand,            // 停止采集
     kTemplatesCommand,       // 文案模板…
+    kSaveWatchCommand,       // 保存为定时采集…
+    kWatchesCommand,         // 定时采集
 };
 
 /// The id a control of the layout table gets: its box's, its action's or its kind's; 0 for a
@@ -157,6 +159,8 @@ private:
     void hideNotice() override;
     std::optional<settings::Settings> askSettings(const settings::Settings& current) override;
     void showHistory() override;
+    bool askWatch(windowcore::WatchForm& form) override;
+    void showWatches(windowcore::WatchListModel& list) override;
     void showAbout() override;
     void clearNewLinks() override;
     void addNewLinks(const std::vector<std::string>& links) override;
