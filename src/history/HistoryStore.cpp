@@ -410,6 +410,13 @@ std::optional<std::vector<alerts::ItemAlert>> HistoryStore::alertsOfRun(std::int
     return given;
 }
 
+std::optional<std::unordered_set<std::string>> HistoryStore::alertedLinks(std::int64_t run) {
+    std::unordered_set<std::string> links;
+    if (!forEachAlert(run, [&links](const alerts::ItemAlert& alert) { links.insert(alert.link); }))
+        return std::nullopt;
+    return links;
+}
+
 bool HistoryStore::markPosted(const std::vector<std::string>& links, PostedHow how, std::int64_t atMs) {
     if (links.empty())
         return true;

@@ -71,6 +71,8 @@ public:
     /// The same alerts one at a time, none of them kept: `take` sees each (the alert is
     /// reused). False on failure.
     bool forEachAlert(std::int64_t run, const std::function<void(const alerts::ItemAlert&)>& take);
+    /// The links a run's alerts were given for (for the window's marks of alerted rows).
+    std::optional<std::unordered_set<std::string>> alertedLinks(std::int64_t run);
     /// Remembers `links` as posted at `atMs` (milliseconds since 1970, UTC), `how` as said, each
     /// with the title the history keeps for it; in one transaction. False on failure.
     bool markPosted(const std::vector<std::string>& links, PostedHow how, std::int64_t atMs);

@@ -71,6 +71,11 @@ const std::string& windowTitle() {
     return title;
 }
 
+const std::string& templatesMenuCaption() {
+    static const std::string caption = text::gbk("文案模板…");
+    return caption;
+}
+
 const std::string& settingsMenuCaption() {
     static const std::string caption = text::gbk("设置…");
     return caption;

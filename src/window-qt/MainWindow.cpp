@@ -23,6 +23,7 @@
 #include "window-qt/QueuedCall.h"
 #include "window-qt/ResultsTable.h"
 #include "window-qt/ResultsTableMenu.h"
+#include "window-qt/TemplateDialog.h"
 #include "window-qt/RunFailureNotice.h"
 #include "window-qt/RunProgressBar.h"
 #include "window-qt/AboutBox.h"
@@ -166,6 +167,15 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, [this] { m_session->settingsClicked(); });
+    QAction* templatesAction = m_menuBar->addAction(fromCoreText(results::templatesMenuCaption()));
+    templatesAction->setObjectName(QStringLiteral("templatesAction"));
+    connect(templatesAction, &QAction::triggered, this, [this] {
+        auto* dialog = new TemplateDialog(
+            m_programDirectory,
+            windowcore::TemplateEditorModel::previewRowOf(*m_port, m_resultsTableMenu->selectedRows()), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
     QAction* saveWatchAction = m_menuBar->addAction(fromCoreText(results::saveWatchMenuCaption()));
     saveWatchAction->setObjectName(QStringLiteral("saveWatchAction"));
     connect(saveWatchAction, &QAction::triggered, this, [this] { m_session->saveWatchClicked(); });

@@ -48,6 +48,7 @@ enum ControlId : int {
     kRunProgressItem,        // the run's progress, at the menu bar's right end
     kHistoryMenuItem,        // 历史, the menu bar's entry that opens the history menu
     kStopCommand,            // 停止采集
+    kTemplatesCommand,       // 文案模板…
     kSaveWatchCommand,       // 保存为定时采集…
     kWatchesCommand,         // 定时采集
 };
@@ -56,7 +57,7 @@ enum ControlId : int {
 /// group box and -1 for a label, which are found by their captions.
 int controlId(const windowcore::ControlLayout& control);
 
-/// The program's one window, natively: the menu bar at the top (设置…, 历史, 关于 and the run's
+/// The program's one window, natively: the menu bar at the top (设置…, 文案模板…, 历史, 关于 and the run's
 /// progress at its right end); below it the client area of kWidth x kHeight with the list
 /// filters, collection settings, filter keywords and search keywords down the left, the results
 /// list on the right and the status bar along the bottom. Texts cross to the core as GBK

@@ -256,6 +256,9 @@ TEST(AlertMemory, TheRecorderDecidesTheRulesGivenAtTheRunsBeginning) {
     EXPECT_EQ(lines(*store.alertsOfRun(1)), (std::vector<std::string>{"new a  -> ", "new 100  -> "}));
     EXPECT_EQ(lines(*store.alertsOfRun(recorder.runNumber())),
               (std::vector<std::string>{"price-down:10 a 100 -> 80", "new 80  -> "}));
+    // What a window marks: the links alerted in the run.
+    EXPECT_EQ(store.alertedLinks(recorder.runNumber()),
+              (std::unordered_set<std::string>{"http://item.example/id=a", "http://item.example/id=80"}));
 }
 
 } // namespace

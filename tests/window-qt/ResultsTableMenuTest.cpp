@@ -46,8 +46,8 @@ void typeInto(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-const char* const kActionNames[] = {"copyLinkAction", "copyTitleAction", "copyRowsAction", "openLinkAction",
-                                    "exportTableAction"};
+const char* const kActionNames[] = {"copyLinkAction", "copyTitleAction",   "copyRowsAction",   "copyPostsAction",
+                                    "openLinkAction", "exportTableAction", "exportPostsAction"};
 
 } // namespace
 
@@ -69,6 +69,7 @@ private slots:
     void rowsForASpreadsheet();
     void exportTableThroughTheDialog();
     void exportTableToAVanishedFolder();
+    void copyAndExportPosts();
 
 private:
     void fillItems() {
@@ -192,8 +193,9 @@ void ResultsTableMenuTest::menuOnARow() {
     rightClickAt(rowPoint(row));
 
     QCOMPARE(m_menuShown, 1);
-    QCOMPARE(m_offered, (QStringList{qs("copyLinkAction"), qs("copyTitleAction"), qs("copyRowsAction"),
-                                     qs("openLinkAction"), qs("exportTableAction")}));
+    QCOMPARE(m_offered,
+             (QStringList{qs("copyLinkAction"), qs("copyTitleAction"), qs("copyRowsAction"), qs("copyPostsAction"),
+                          qs("openLinkAction"), qs("exportTableAction"), qs("exportPostsAction")}));
     QCOMPARE(menu().selectedRows(), std::vector<int>{row});
     QCOMPARE(clipboard(), copied);
     if (opened.isEmpty()) {
@@ -209,11 +211,11 @@ void ResultsTableMenuTest::menuBelowTheRows() {
     const QPoint below(40, view()->viewport()->height() - 4);
     QVERIFY(!view()->indexAt(below).isValid());
 
-    // Nothing under the pointer, nothing selected: only the export is offered.
+    // Nothing under the pointer, nothing selected: only the exports are offered.
     clickInNextMenu(qs("copyLinkAction"));
     rightClickAt(below);
     QCOMPARE(m_menuShown, 1);
-    QCOMPARE(m_offered, QStringList{qs("exportTableAction")});
+    QCOMPARE(m_offered, (QStringList{qs("exportTableAction"), qs("exportPostsAction")}));
     QCOMPARE(clipboard(), qs("before"));
 
     // A row selected before and the menu key pressed: its copy is offered, the row actions
@@ -221,7 +223,8 @@ void ResultsTableMenuTest::menuBelowTheRows() {
     leftClickRow(3);
     clickInNextMenu(qs("copyRowsAction"));
     menuKeyAt(below);
-    QCOMPARE(m_offered, (QStringList{qs("copyRowsAction"), qs("exportTableAction")}));
+    QCOMPARE(m_offered, (QStringList{qs("copyRowsAction"), qs("copyPostsAction"), qs("exportTableAction"),
+                                     qs("exportPostsAction")}));
     QCOMPARE(clipboard(), pastedRow(3));
     QVERIFY(m_opened.empty());
 }
@@ -387,6 +390,45 @@ void ResultsTableMenuTest::exportTableToAVanishedFolder() {
     QCOMPARE(m_window->window.statusText(0), qs("导出表格失败！"));
     QVERIFY(!fs::exists(folder));
     QCOMPARE(view()->model()->rowCount(), static_cast<int>(std::size(kItems)));
+}
+
+void ResultsTableMenuTest::copyAndExportPosts() {
+    const fs::path programDirectory = m_window->dir.path();
+    fs::create_directories(programDirectory / "data");
+    QVERIFY(os::writeWholeFile(programDirectory / "data" / "templates.toml",
+                               "[templates.\"短\"]\ntext = \"{序号}|{标题}|{链接}\"\ndefault = true\n"));
+    // The row under the right click is selected and copied as a post through the default template.
+    clickInNextMenu(qs("copyPostsAction"));
+    rightClickAt(rowPoint(2));
+    QCOMPARE(clipboard(), qs("1|Say \"hi\", 夹克|file:///etc/passwd\n"));
+
+    // 导出文案… with the GBK type picked in the dialog writes the selection in GBK.
+    const fs::path exports = programDirectory / "文案";
+    fs::create_directory(exports);
+    QString proposed;
+    menu().setSaveDialogDriver([&](QFileDialog& dialog) {
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* typeCombo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (!nameEdit || !typeCombo)
+            return static_cast<int>(QDialog::Rejected);
+        proposed = nameEdit->text();
+        dialog.setDirectory(qtwindow::fromPath(exports));
+        dialog.open();
+        typeCombo->setFocus();
+        QTest::keyClick(typeCombo, Qt::Key_Down); // the second type: GBK
+        nameEdit->selectAll();
+        QTest::keyClick(nameEdit, Qt::Key_Delete);
+        typeInto(nameEdit, qs("群"));
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    });
+    clickInNextMenu(qs("exportPostsAction"));
+    rightClickAt(rowPoint(0));
+    QCOMPARE(proposed, qs("Tarnel导出文案"));
+    QCOMPARE(os::readWholeFile(exports / "群.txt").value_or("<missing>"), gbk("1|夹克A|http://item.example/?id=1\n"));
+    QCOMPARE(m_window->window.statusText(0), qs("导出文案成功！"));
 }
 
 QTEST_MAIN(ResultsTableMenuTest)
