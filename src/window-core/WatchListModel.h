@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,9 @@ private:
     std::function<void(const std::string&)> m_endedUnheard;
     std::vector<watch::Watch> m_watches; // by row
     std::vector<std::vector<std::string>> m_rows;
-    std::set<std::string> m_running; // names of the watches 立即运行 started and not yet ended
+    // The watches 立即运行 started and not yet ended, with when each started.
+    std::map<std::string, std::time_t> m_running;
+    std::map<std::string, std::int64_t> m_lastRuns; // by name, as the runs' states say
     std::string m_message;
 };
 

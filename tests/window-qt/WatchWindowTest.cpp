@@ -23,6 +23,7 @@
 #include "support/TempDir.h"
 #include "watch/SchedulerFiles.h"
 #include "watch/WatchFile.h"
+#include "watch/WatchState.h"
 #include "window-qt/WatchDialog.h"
 #include "window-qt/WatchListDialog.h"
 
@@ -217,6 +218,11 @@ private slots:
         QVERIFY(os::writeWholeFile(program, "#!/bin/sh\nread line < '" + go.string() + "'\nexit 3\n"));
         fs::permissions(program, fs::perms::owner_all);
         t.window.session().setCollectProgram(program);
+        // An earlier run's outcome: this run records none, so the line must not repeat it.
+        watch::WatchState earlier;
+        earlier.lastRun = 86400;
+        earlier.lastOutcome = "12 rows, 3 new";
+        QVERIFY(watch::writeWatchStates(watch::watchStateFile(t.dir.path()), {{"morning", earlier}}));
         t.window.setWatchDialogDrivers(nullptr, [](qtwindow::WatchListDialog& dialog) {
             dialog.show();
             clickRow(dialog.table(), 0);
