@@ -27,7 +27,8 @@ sample_platform_start() {
     # The platform is stopped first, so a cleanup that removes its log's folder comes after it.
     local earlier
     earlier=$(trap -p EXIT)
-    if [ -n "$earlier" ]; then
+    # In a subshell bash still shows the script's trap, which is not the subshell's to run.
+    if [ -n "$earlier" ] && [ "$BASHPID" = "$$" ]; then
         eval "set -- $earlier"
         # shellcheck disable=SC2064 # the earlier trap is joined now, as it stands
         trap "sample_platform_stop; $3" EXIT
