@@ -37,7 +37,7 @@
 #include "window-qt/AppState.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -116,10 +116,10 @@ int runWindow(int argc, char** argv, Moment moment, const std::string& baseUrl, 
     web::initialiseHttp();
     QCoreApplication::setApplicationName(QStringLiteral("affiliate-collector"));
     QApplication application(argc, argv);
-    auto state = std::make_unique<app::AppState>();
+    auto state = std::make_unique<qtwindow::AppState>();
     int exitCode = 0;
     {
-        app::MainWindow window(*state, dir, baseUrl, baseUrl);
+        qtwindow::MainWindow window(*state, dir, baseUrl, baseUrl);
         window.startUp();
         results::WindowPort& port = window.port();
         port.setBoxText(results::Box::SearchKeywords, text::gbk(kKeywords));
@@ -129,13 +129,13 @@ int runWindow(int argc, char** argv, Moment moment, const std::string& baseUrl, 
         // The close as a window manager's close request ends in it; the moment and the rows
         // then in the list go to the loop first.
         auto close = [&window] {
-            std::printf("closing %lld %d\n", monotonicNs(), window.resultsModel().rowCount());
+            std::printf("closing %lld %d\n", monotonicNs(), window.resultsTable().rowCount());
             std::fflush(stdout);
             window.close();
         };
         auto queueClose = [&window, close] { QTimer::singleShot(0, &window, close); };
         const int rows = moment.value;
-        auto listHolds = [&window, rows] { return window.resultsModel().rowCount() >= rows; };
+        auto listHolds = [&window, rows] { return window.resultsTable().rowCount() >= rows; };
         auto runOver = [&] { return button("按钮_高佣开始采集")->isEnabled(); };
         // Dialog moments: a dialog opened by the export click is handled from timers running
         // in its own loop.
@@ -188,7 +188,7 @@ int runWindow(int argc, char** argv, Moment moment, const std::string& baseUrl, 
                 if (listHolds() || runOver()) {
                     done = true;
                     whenDialogShows([&](QFileDialog& dialog) {
-                        dialog.selectFile(app::fromPath(dir / "links.txt"));
+                        dialog.selectFile(qtwindow::fromPath(dir / "links.txt"));
                         queueClose();
                         QMetaObject::invokeMethod(&dialog, "accept");
                     });

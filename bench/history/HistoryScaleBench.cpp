@@ -33,7 +33,7 @@
 #include "WindowDriving.h"
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "collector/CollectionRun.h"
 #include "collector/RunObserver.h"
 #include "history/HistoryStore.h"
@@ -181,8 +181,8 @@ int windowRun(int argc, char** argv, const fs::path& programDirectory) {
     };
     const std::string base = "http://127.0.0.1:" + std::to_string(platform.start(options));
 
-    app::AppState state;
-    app::MainWindow window(state, programDirectory, "http://127.0.0.1:9", base);
+    qtwindow::AppState state;
+    qtwindow::MainWindow window(state, programDirectory, "http://127.0.0.1:9", base);
     window.startUp();
     window.show();
     window.setBoxText(results::Box::SearchKeywords, keywordBox(101, 300));
@@ -223,7 +223,7 @@ int windowRun(int argc, char** argv, const fs::path& programDirectory) {
     const long peak = peakKilobytes();
 
     // The answers of the last batches arrive after the run: wait until the count holds still.
-    app::ResultsModel& model = window.resultsModel();
+    qtwindow::ResultsTable& model = window.resultsTable();
     int newRows = -1;
     for (int still = 0, i = 0; still < 10 && i < 600; ++i) {
         QApplication::processEvents();

@@ -24,7 +24,7 @@
 #include "window-qt/AppState.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "web/Transfer.h"
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     const std::string baseUrl = "http://127.0.0.1:" + std::to_string(platform.port());
 
     testsupport::TempDir dir;
-    app::AppState state;
-    app::MainWindow window(state, dir.path(), baseUrl, baseUrl);
+    qtwindow::AppState state;
+    qtwindow::MainWindow window(state, dir.path(), baseUrl, baseUrl);
     window.startUp();
     results::WindowPort& port = window.port();
     std::string keywords;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     port.setBoxText(results::Box::CommissionHigh, "100000");
     int exports = 0;
     window.setSaveDialogDriver([&](QFileDialog& dialog) {
-        dialog.selectFile(app::fromPath(dir.path() / ("links" + std::to_string(++exports) + ".txt")));
+        dialog.selectFile(qtwindow::fromPath(dir.path() / ("links" + std::to_string(++exports) + ".txt")));
         return int(QDialog::Accepted);
     });
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         loop.exec();
     }
     const double runSeconds = static_cast<double>(run.elapsed()) / 1000.0;
-    const int rows = window.resultsModel().rowCount();
+    const int rows = window.resultsTable().rowCount();
     const long afterRunKb = statusKb("VmHWM:");
 
     std::vector<double> filterMs;
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     platform.stop();
     std::printf("load: %d keywords x %d pages, %zu requests, %d rows in %.1f s\n", keywordCount, pages,
                 platform.requests().size(), rows, runSeconds);
-    std::printf("load: filter (all %d rows kept) median %.1f ms of 5\n", window.resultsModel().rowCount(),
+    std::printf("load: filter (all %d rows kept) median %.1f ms of 5\n", window.resultsTable().rowCount(),
                 median(filterMs));
     std::printf("load: export median %.1f ms of 5\n", median(exportMs));
     std::printf("load: peak memory %.1f MB after the run, %.1f MB at the end (limit 200 MB)\n",

@@ -26,7 +26,7 @@
 #include "WindowDriving.h"
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "os/WholeFile.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -66,7 +66,7 @@ std::string keywordBoxText(const std::string& file) {
 }
 
 // A header click, until the view has been repainted.
-double timedHeaderClick(app::MainWindow& window, QTableView* view, int column) {
+double timedHeaderClick(qtwindow::MainWindow& window, QTableView* view, int column) {
     const Clock::time_point begin = Clock::now();
     emit view->horizontalHeader()->sectionClicked(column);
     QApplication::processEvents();
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     os::writeWholeFile(dir.path() / "data" / "settings.toml",
                        "[platform]\nsearch_base = \"" + base + "\"\nkeyword_base = \"" + base +
                            "\"\n\n[history]\nkeep = " + (history ? "true" : "false") + "\n");
-    app::AppState state;
-    app::MainWindow window(state, dir.path(), base, base);
+    qtwindow::AppState state;
+    qtwindow::MainWindow window(state, dir.path(), base, base);
     window.startUp();
     results::WindowPort& port = window.port();
     port.setBoxText(results::Box::SearchKeywords, keywordBoxText(keywordFile));
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     const double runMs = millisecondsSince(begin);
     // Whatever the history still writes after the button is enabled belongs to the run too.
     QApplication::processEvents();
-    const int rows = window.resultsModel().rowCount();
+    const int rows = window.resultsTable().rowCount();
     std::printf("rows=%d\nrun_ms=%.1f\npeak_kb=%ld\n", rows, runMs, statusKb("VmHWM:"));
 
     if (browse) {

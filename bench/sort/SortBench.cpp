@@ -15,7 +15,7 @@
 
 #include "window-qt/AppState.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-core/TitleOrder.h"
 #include "listtools/RowSort.h"
 #include "results/ColumnSnapshot.h"
@@ -98,8 +98,8 @@ BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
 // A header click in the shown window, until the view has been repainted.
 void headerClicks(benchmark::State& state, int column) {
     testsupport::TempDir dir;
-    app::AppState appState;
-    app::MainWindow window{appState, dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"};
+    qtwindow::AppState appState;
+    qtwindow::MainWindow window{appState, dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"};
     window.show();
     window.port().withList([&](results::ResultsList& list) {
         fillRows(list);
@@ -112,7 +112,7 @@ void headerClicks(benchmark::State& state, int column) {
         window.repaint();
         QApplication::processEvents();
     }
-    state.counters["rows"] = window.resultsModel().rowCount();
+    state.counters["rows"] = window.resultsTable().rowCount();
 }
 
 void BM_WindowHeaderClickCommission(benchmark::State& state) {

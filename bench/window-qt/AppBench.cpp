@@ -24,8 +24,8 @@ constexpr int kRows = 100000;
 /// One window for every benchmark, shown, as the program has it.
 struct ShownWindow {
     testsupport::TempDir dir;
-    app::AppState state;
-    app::MainWindow window{state, dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"};
+    qtwindow::AppState state;
+    qtwindow::MainWindow window{state, dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"};
     ShownWindow() {
         window.show();
         QApplication::processEvents();

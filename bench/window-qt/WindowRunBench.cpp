@@ -40,7 +40,7 @@
 #include "window-qt/AppState.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "collector/SearchQuery.h"
 #include "os/WholeFile.h"
 #include "support/TempDir.h"
@@ -127,8 +127,8 @@ double transferFloorMs(const std::string& baseUrl, int pagesPerKeyword) {
 
 struct ShownWindow {
     testsupport::TempDir dir;
-    app::AppState state;
-    app::MainWindow window;
+    qtwindow::AppState state;
+    qtwindow::MainWindow window;
 
     explicit ShownWindow(const std::string& searchBaseUrl)
         : window(state, dir.path(), "http://127.0.0.1:9", searchBaseUrl) {
@@ -163,7 +163,7 @@ struct RunFigures {
 // three quarters) are clicked while the run goes on.
 RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int expectedRows) {
     RunFigures figures;
-    app::ResultsModel& model = shown.window.resultsModel();
+    qtwindow::ResultsTable& model = shown.window.resultsTable();
     QPushButton* start = shown.button("按钮_高佣开始采集");
 
     QTimer lateness;
@@ -199,7 +199,7 @@ RunFigures runInWindow(ShownWindow& shown, Platform& platform, bool probe, int e
     shown.window.setSaveDialogDriver([&](QFileDialog& dialog) {
         figures.exportWaitMs = milliseconds(Clock::now() - exportPosted);
         figures.exportRows = model.rowCount() - rowsAtExport;
-        dialog.selectFile(app::fromPath(exportFile));
+        dialog.selectFile(qtwindow::fromPath(exportFile));
         dialog.open();
         QMetaObject::invokeMethod(&dialog, "accept");
         return dialog.result();

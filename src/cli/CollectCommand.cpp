@@ -62,13 +62,9 @@ std::string readFailure(const os::FileRead& file) {
 
 // Why the per-user folder is not there, for a program directory that fell back.
 std::string missingUserFolderReason(const os::ProgramDirectory& directory) {
-#ifdef _WIN32
-    constexpr const char* kNamedBy = "LOCALAPPDATA";
-#else
-    constexpr const char* kNamedBy = "HOME, XDG_DATA_HOME";
-#endif
     if (directory.unavailableFolder.empty())
-        return std::string("no folder for the program's files: the environment names none (") + kNamedBy + ")";
+        return std::string("no folder for the program's files: the environment names none (") +
+               os::userFolderVariables() + ")";
     return "cannot create the folder " + directory.unavailableFolder.string() + " for the program's files";
 }
 

@@ -1,71 +1,8 @@
 #include "cli/CommandLineText.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <shellapi.h>
-#endif
-
-#include <cstdlib>
-#include <string_view>
-
 #include "os/Environment.h"
-#include "text/Codepage.h"
 
 namespace cli {
-
-#ifdef _WIN32
-
-namespace {
-
-// Windows' wide characters are UTF-16 units.
-std::string fromWide(std::wstring_view wide) {
-    return text::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-}
-
-std::wstring toWide(const std::string& utf8) {
-    const std::u16string utf16 = text::utf8ToUtf16(utf8);
-    return std::wstring(utf16.begin(), utf16.end());
-}
-
-} // namespace
-
-std::vector<std::string> commandLineArguments(int argc, const char* const* argv) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
-        return std::vector<std::string>(argv, argv + argc);
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        arguments.push_back(fromWide(wide[i]));
-    LocalFree(wide);
-    return arguments;
-}
-
-TerminalEncoding argumentEncoding(TerminalEncoding) {
-    return TerminalEncoding::Utf8;
-}
-
-std::filesystem::path argumentPath(const std::string& argument) {
-    return std::filesystem::path(toWide(argument));
-}
-
-#else
-
-std::vector<std::string> commandLineArguments(int argc, const char* const* argv) {
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-TerminalEncoding argumentEncoding(TerminalEncoding terminal) {
-    return terminal;
-}
-
-std::filesystem::path argumentPath(const std::string& argument) {
-    return std::filesystem::path(argument);
-}
-
-#endif
 
 std::optional<std::string> environmentValue(const char* name) {
     // UTF-8 on Windows, read through the wide environment; the variable's bytes elsewhere.

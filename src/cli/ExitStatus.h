@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/StartUpRefusal.h"
+
 // The exit statuses of kestrava-collect and its subcommands, in one place; the man page's EXIT
 // STATUS lists each. 10 and 75 are taken by the watch commands (new items found; the run lock
 // held by another run): no other meaning may use them.
@@ -7,8 +9,9 @@ namespace cli {
 
 /// The command did what it was asked; for a collection run, every page it asked answered.
 inline constexpr int kExitDone = 0;
-/// Bad options, a file it cannot use, a system it cannot run on: nothing was asked.
-inline constexpr int kExitUsage = 2;
+/// Bad options, a file it cannot use, a system it cannot run on: nothing was asked. The status
+/// of a refused start, the windows' too.
+inline constexpr int kExitUsage = text::kExitCannotStart;
 /// Every page of the run failed (none answered); the outputs are written, empty. For `history
 /// diff`: one of the two runs failed, so there is nothing to compare.
 inline constexpr int kExitAllFailed = 3;

@@ -299,9 +299,7 @@ int runHistory(int argc, const char* const* argv) {
             if (!history::diffRunsStreamed(rowsOf(*runBefore), rowsOf(*runAfter),
                                            [&lines](history::DiffLine line) { lines.push_back(std::move(line)); }))
                 return failure("cannot read the history: " + store.lastError());
-            return writeFile(diffCsvFile,
-                             history::diffCsv(lines, diffEncoding.encoding() == listtools::TableEncoding::Gbk),
-                             lines.size(), "lines")
+            return writeFile(diffCsvFile, history::diffCsv(lines, diffEncoding.encoding()), lines.size(), "lines")
                        ? kExitDone
                        : kExitUsage;
         }

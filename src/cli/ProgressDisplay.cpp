@@ -23,15 +23,15 @@ std::string ProgressDisplay::elapsed() const {
 
 std::string ProgressDisplay::barText() const {
     constexpr int kWidth = 20;
-    const collector::RunPosition position{m_state.keywordNumber, m_state.keywordCount, m_state.page, m_state.lastPage};
+    const collector::RunPosition& position = m_state.position;
     const double done = collector::doneShare(position);
     const int filled = static_cast<int>(done * kWidth + 0.5);
     std::string bar = "[";
     for (int i = 0; i < kWidth; ++i)
         bar += i < filled ? '#' : '-';
-    bar += "] keyword " + std::to_string(m_state.keywordNumber) + "/" + std::to_string(m_state.keywordCount);
+    bar += "] keyword " + std::to_string(position.keywordNumber) + "/" + std::to_string(position.keywordCount);
     bar += "  page " + std::to_string(collector::shownPage(position)) + "/" +
-           (m_state.lastPage > 0 ? std::to_string(m_state.lastPage) : std::string("?"));
+           (position.lastPage > 0 ? std::to_string(position.lastPage) : std::string("?"));
     bar += "  " + std::to_string(m_state.rows) + " rows  " + elapsed();
     if (m_state.waitSeconds > 0)
         bar += waitText(m_state);
@@ -46,7 +46,7 @@ void ProgressDisplay::clearBar() {
 }
 
 void ProgressDisplay::drawBar() {
-    if (m_finished || m_state.keywordNumber == 0)
+    if (m_finished || m_state.position.keywordNumber == 0)
         return;
     std::fputs("\r\033[K", m_stream);
     std::fputs(barText().c_str(), m_stream);
@@ -68,18 +68,19 @@ void ProgressDisplay::line(const std::string& text) {
 
 void ProgressDisplay::update(const ProgressState& state) {
     // Page 0: a keyword has begun, and its status line says so.
-    if (state.page == 0)
+    if (state.position.page == 0)
         report(state, {});
     else
-        report(state, "keyword " + std::to_string(state.keywordNumber) + "/" + std::to_string(state.keywordCount) +
-                          " page " + std::to_string(state.page) + "/" + std::to_string(state.lastPage) + ": " +
-                          std::to_string(state.rows) + " rows, " + elapsed());
+        report(state, "keyword " + std::to_string(state.position.keywordNumber) + "/" +
+                          std::to_string(state.position.keywordCount) + " page " + std::to_string(state.position.page) +
+                          "/" + std::to_string(state.position.lastPage) + ": " + std::to_string(state.rows) +
+                          " rows, " + elapsed());
 }
 
 void ProgressDisplay::waiting(const ProgressState& state, bool begins) {
     if (begins)
-        report(state, "keyword " + std::to_string(state.keywordNumber) + "/" + std::to_string(state.keywordCount) +
-                          ":" + waitText(state) + ", " + elapsed());
+        report(state, "keyword " + std::to_string(state.position.keywordNumber) + "/" +
+                          std::to_string(state.position.keywordCount) + ":" + waitText(state) + ", " + elapsed());
     else
         report(state, {});
 }

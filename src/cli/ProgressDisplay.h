@@ -5,15 +5,15 @@
 #include <mutex>
 #include <string>
 
+#include "collector/RunProgress.h"
+
 namespace cli {
 
-/// Where a run stands, as the progress display shows it.
+/// Where a run stands, as the progress display shows it: the run's position (as the window's
+/// progress bar has it) and what only the terminal shows beside it.
 struct ProgressState {
-    std::size_t keywordNumber = 0;
-    std::size_t keywordCount = 0;
+    collector::RunPosition position;
     std::string keyword; // in the terminal's encoding
-    int page = 0;
-    int lastPage = 0;
     int rows = 0;
     /// Seconds the run still waits before its next request (0: not waiting), and whether that
     /// wait is for a retry of the page rather than the pace's pause.

@@ -9,11 +9,11 @@ void RunReport::keywordStarted(std::size_t number, std::size_t count, const std:
     ProgressState state;
     {
         std::lock_guard lock(m_mutex);
-        m_state.keywordNumber = number;
-        m_state.keywordCount = count;
+        m_state.position.keywordNumber = number;
+        m_state.position.keywordCount = count;
         m_state.keyword = toTerminal(keyword, m_encoding);
-        m_state.page = 0;
-        m_state.lastPage = 0;
+        m_state.position.page = 0;
+        m_state.position.lastPage = 0;
         m_state.waitSeconds = 0;
         state = m_state;
     }
@@ -25,8 +25,8 @@ void RunReport::pageFinished(int page, int lastPage, const collector::PageOutcom
     {
         std::lock_guard lock(m_mutex);
         m_counts.add(outcome);
-        m_state.page = page;
-        m_state.lastPage = lastPage;
+        m_state.position.page = page;
+        m_state.position.lastPage = lastPage;
         m_state.rows = m_counts.items.kept;
         m_state.waitSeconds = 0;
         state = m_state;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/ExitStatus.h"
+#include "text/StartUpRefusal.h"
 
 namespace cli {
 
@@ -10,8 +11,7 @@ std::optional<int> refuseToStart(std::FILE* errors, std::string_view gbkConverte
     const std::string problem = text::gbkConversionProblem(gbkConverterName);
     if (problem.empty())
         return std::nullopt;
-    std::fprintf(errors, "kestrava-collect: cannot start: %s, so every Chinese text would turn into \"?\"\n",
-                 problem.c_str());
+    std::fprintf(errors, "%s\n", text::startUpRefusalLine("kestrava-collect", problem).c_str());
     return kExitUsage;
 }
 

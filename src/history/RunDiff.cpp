@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "listtools/TableExport.h"
 #include "results/WindowTexts.h"
 #include "text/Codepage.h"
 
@@ -151,7 +150,8 @@ std::vector<std::string> diffCaptions() {
     return captions;
 }
 
-std::string diffCsv(const std::vector<DiffLine>& lines, bool gbk) {
+std::string diffCsv(const std::vector<DiffLine>& lines, listtools::TableEncoding encoding) {
+    const bool gbk = encoding == listtools::TableEncoding::Gbk;
     const auto encode = [gbk](const std::string& gbkText) { return gbk ? gbkText : text::gbkToUtf8(gbkText); };
     std::vector<std::string> fields = diffCaptions();
     std::string out = gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/RunRecord.h"
+#include "listtools/TableExport.h"
 
 namespace history {
 
@@ -58,7 +59,8 @@ std::string diffText(const std::vector<DiffLine>& lines);
 std::vector<std::string> diffCaptions();
 
 /// The diff as CSV, in the table export's form: a header row (diffCaptions()), one record per
-/// line; a changed column holds "old → new", an unchanged one is empty.
-std::string diffCsv(const std::vector<DiffLine>& lines, bool gbk);
+/// line; a changed column holds "old → new", an unchanged one is empty. In `encoding`, as the
+/// table export writes it.
+std::string diffCsv(const std::vector<DiffLine>& lines, listtools::TableEncoding encoding);
 
 } // namespace history

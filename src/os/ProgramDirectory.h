@@ -14,6 +14,10 @@ std::filesystem::path dataFolder(const std::filesystem::path& programDirectory);
 /// %LOCALAPPDATA%\Kestrava). Empty when the environment names no such place.
 std::filesystem::path userProgramDirectory();
 
+/// The environment variables userProgramDirectory() reads, for a message that none named a
+/// place: "HOME, XDG_DATA_HOME" (on Windows "LOCALAPPDATA").
+const char* userFolderVariables();
+
 /// The running program's own executable file; empty when the system does not tell.
 std::filesystem::path executablePath();
 

@@ -17,6 +17,10 @@ fs::path userProgramDirectory() {
     return home.is_absolute() ? home / ".local" / "share" / "kestrava" : fs::path();
 }
 
+const char* userFolderVariables() {
+    return "HOME, XDG_DATA_HOME";
+}
+
 fs::path executablePath() {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);

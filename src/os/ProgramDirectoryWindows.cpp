@@ -17,6 +17,10 @@ fs::path userProgramDirectory() {
     return localAppData.is_absolute() ? localAppData / "Kestrava" : fs::path();
 }
 
+const char* userFolderVariables() {
+    return "LOCALAPPDATA";
+}
+
 fs::path executablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

@@ -119,7 +119,7 @@ void HistoryDialogModel::compare(const std::vector<int>& selectedRows) {
 
 std::optional<std::string> HistoryDialogModel::exportContent(const std::vector<int>& selectedRows) {
     if (m_diffShown)
-        return history::diffCsv(m_diff, false);
+        return history::diffCsv(m_diff, listtools::TableEncoding::Utf8WithBom);
     const std::vector<std::int64_t> runs = selectedRuns(selectedRows);
     if (runs.size() != 1 || !m_store) {
         say(history::chooseRunOrCompareText());

@@ -8,7 +8,7 @@
 #include "window-core/AboutModel.h"
 #include "results/WindowTexts.h"
 
-namespace app {
+namespace qtwindow {
 
 void showAboutBox(QWidget* owner, const settings::Settings& inForce) {
     const windowcore::AboutContent about = windowcore::aboutContent(inForce);
@@ -29,4 +29,4 @@ void showAboutBox(QWidget* owner, const settings::Settings& inForce) {
     box->show();
 }
 
-} // namespace app
+} // namespace qtwindow

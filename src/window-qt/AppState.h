@@ -3,7 +3,7 @@
 #include "collector/CollectorState.h"
 #include "results/ColumnSnapshot.h"
 
-namespace app {
+namespace qtwindow {
 
 /// The process-wide values: created at start-up before the window, released after the message
 /// loop (once no collection run uses them any more), never saved.
@@ -12,4 +12,4 @@ struct AppState {
     collector::CollectorState collector;
 };
 
-} // namespace app
+} // namespace qtwindow

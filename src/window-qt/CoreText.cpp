@@ -2,7 +2,7 @@
 
 #include "text/Codepage.h"
 
-namespace app {
+namespace qtwindow {
 
 std::string toCoreText(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -39,4 +39,4 @@ QString fromPath(const std::filesystem::path& path) {
     return QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size()));
 }
 
-} // namespace app
+} // namespace qtwindow

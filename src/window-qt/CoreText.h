@@ -6,7 +6,7 @@
 #include <QString>
 
 // The crossing between the window's Unicode texts and the core's GBK texts.
-namespace app {
+namespace qtwindow {
 
 /// A control's text as the core sees it: GBK, every line feed as CR LF. A lone CR stays as it
 /// is; a character GBK cannot hold becomes "?".
@@ -20,4 +20,4 @@ QString fromCoreText(const std::string& gbk);
 std::filesystem::path toPath(const QString& path);
 QString fromPath(const std::filesystem::path& path);
 
-} // namespace app
+} // namespace qtwindow

@@ -14,7 +14,7 @@
 #include "listtools/TableActions.h"
 #include "text/Codepage.h"
 
-namespace app {
+namespace qtwindow {
 namespace {
 
 QString utf8(const char* text) {
@@ -96,7 +96,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     layout->addWidget(m_message);
     layout->addWidget(m_diffTable, 3);
 
-    m_saveDialog = new SaveDialog(this, windowcore::Export::History);
+    m_saveDialog = new SaveFileDialog(this, windowcore::Export::History);
 
     connect(load, &QPushButton::clicked, this, &HistoryDialog::loadSelectedRun);
     connect(compare, &QPushButton::clicked, this, &HistoryDialog::compareSelectedRuns);
@@ -106,7 +106,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
 
 HistoryDialog::~HistoryDialog() = default;
 
-void HistoryDialog::setSaveDialogDriver(SaveDialog::Driver driver) {
+void HistoryDialog::setSaveDialogDriver(SaveFileDialog::Driver driver) {
     m_saveDialog->setDriver(std::move(driver));
 }
 
@@ -160,4 +160,4 @@ void HistoryDialog::exportCsv() {
     showMessage();
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -9,14 +9,14 @@
 
 #include <QDialog>
 
-#include "window-qt/SaveDialog.h"
+#include "window-qt/SaveFileDialog.h"
 #include "window-core/HistoryDialogModel.h"
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace app {
+namespace qtwindow {
 
 /// 采集记录…: draws windowcore::HistoryDialogModel (the runs, 载入, 比较, 导出CSV and what they
 /// say) and forwards the buttons and the selection to it.
@@ -32,7 +32,7 @@ public:
 
     /// Reads the runs again; a file that cannot be read is said in the message line.
     void refresh(const QString& problem = {});
-    void setSaveDialogDriver(SaveDialog::Driver driver);
+    void setSaveDialogDriver(SaveFileDialog::Driver driver);
     /// Selects the runs shown at these rows of the run table (0-based).
     void selectRuns(const std::vector<int>& tableRows);
 
@@ -57,8 +57,8 @@ private:
     QTableWidget* m_runsTable = nullptr;
     QTableWidget* m_diffTable = nullptr;
     QLabel* m_message = nullptr;
-    SaveDialog* m_saveDialog = nullptr;
+    SaveFileDialog* m_saveDialog = nullptr;
     windowcore::SaveFlow m_export{windowcore::Export::History};
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -21,19 +21,19 @@
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindowPort.h"
 #include "window-qt/QueuedCall.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/ResultsTableMenu.h"
 #include "window-qt/RunFailureNotice.h"
 #include "window-qt/RunProgressBar.h"
 #include "window-qt/AboutBox.h"
-#include "window-qt/SaveDialog.h"
+#include "window-qt/SaveFileDialog.h"
 #include "window-qt/SettingsDialog.h"
 #include "window-qt/StatusBar.h"
 #include "window-qt/WindowHistory.h"
 #include "results/WindowTexts.h"
 #include "window-core/WindowLayout.h"
 
-namespace app {
+namespace qtwindow {
 
 using results::Box;
 
@@ -219,7 +219,7 @@ void MainWindow::buildLayout() {
     m_keywordFilterButton = m_buttons[static_cast<std::size_t>(windowcore::Action::KeywordFilter)];
     m_fetchButton = m_buttons[static_cast<std::size_t>(windowcore::Action::FetchFilterKeywords)];
 
-    m_saveDialog = new SaveDialog(this, windowcore::Export::Links);
+    m_saveDialog = new SaveFileDialog(this, windowcore::Export::Links);
 
     for (int box = 0; box < results::kBoxCount; ++box)
         setBoxText(static_cast<Box>(box), results::initialBoxText(static_cast<Box>(box)));
@@ -228,7 +228,7 @@ void MainWindow::buildLayout() {
 // The results list: ten left-aligned columns in a fixed order. A header click sorts the list
 // itself (sortByColumn), not a view of it, so exports and copies write the rows as shown.
 QTableView* MainWindow::buildResultsList(QWidget* parent) {
-    m_resultsModel = new ResultsModel(this);
+    m_resultsTable = new ResultsTable(this);
     m_resultsView = new QTableView(parent);
     QFont listFont = m_resultsView->font();
     listFont.setPixelSize(windowcore::kListFont.pixelHeight);
@@ -242,7 +242,7 @@ QTableView* MainWindow::buildResultsList(QWidget* parent) {
     listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, colour(windowcore::kTextColour));
     m_resultsView->setPalette(listPalette);
     m_resultsView->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_resultsView->setModel(m_resultsModel);
+    m_resultsView->setModel(m_resultsTable);
     m_resultsView->setSortingEnabled(false);
     m_resultsView->setShowGrid(true);
     m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -320,8 +320,8 @@ results::WindowThreadPort& MainWindow::port() {
     return *m_port;
 }
 
-ResultsModel& MainWindow::resultsModel() {
-    return *m_resultsModel;
+ResultsTable& MainWindow::resultsTable() {
+    return *m_resultsTable;
 }
 
 ResultsTableMenu& MainWindow::resultsTableMenu() {
@@ -453,11 +453,11 @@ void MainWindow::showHistory() {
 }
 
 void MainWindow::clearNewLinks() {
-    m_resultsModel->clearNewLinks();
+    m_resultsTable->clearNewLinks();
 }
 
 void MainWindow::addNewLinks(const std::vector<std::string>& links) {
-    m_resultsModel->addNewLinks(links);
+    m_resultsTable->addNewLinks(links);
 }
 
 QTimer& MainWindow::timer(Timer which) {
@@ -477,4 +477,4 @@ void MainWindow::post(std::function<void()> call) {
     postQueuedCall(this, std::move(call));
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -30,15 +30,15 @@ class QAction;
 class QPushButton;
 class QTableView;
 
-namespace app {
+namespace qtwindow {
 
 struct AppState;
 class MainWindowPort;
-class ResultsModel;
+class ResultsTable;
 class ResultsTableMenu;
 class RunFailureNotice;
 class RunProgressBar;
-class SaveDialog;
+class SaveFileDialog;
 class SettingsDialog;
 class WindowHistory;
 
@@ -93,7 +93,7 @@ public:
     results::WindowThreadPort& port() override;
     /// The window's decisions.
     windowcore::WindowSession& session() { return *m_session; }
-    ResultsModel& resultsModel();
+    ResultsTable& resultsTable();
     /// The results list's right-click menu, copy and double-click behaviour.
     ResultsTableMenu& resultsTableMenu();
     /// The run history: recording, new rows tinted, the 历史 menu.
@@ -169,13 +169,13 @@ private:
     // The buttons by the action they run (windowcore::Action).
     std::array<QPushButton*, static_cast<std::size_t>(windowcore::Action::ExportLinks) + 1> m_buttons{};
     QTableView* m_resultsView = nullptr;
-    ResultsModel* m_resultsModel = nullptr;
+    ResultsTable* m_resultsTable = nullptr;
     ResultsTableMenu* m_resultsTableMenu = nullptr;
     WindowHistory* m_history = nullptr;
     RunProgressBar* m_runProgress = nullptr;
     RunFailureNotice* m_runFailures = nullptr;
     StatusBar* m_statusBar = nullptr;
-    SaveDialog* m_saveDialog = nullptr;
+    SaveFileDialog* m_saveDialog = nullptr;
     windowcore::SaveFlow m_linkExport{windowcore::Export::Links};
 
     bool m_userFolderUnavailable = false;
@@ -186,4 +186,4 @@ private:
     std::unique_ptr<windowcore::WindowSession> m_session;
 };
 
-} // namespace app
+} // namespace qtwindow

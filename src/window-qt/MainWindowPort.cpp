@@ -4,9 +4,9 @@
 
 #include "window-qt/MainWindow.h"
 #include "window-qt/QueuedCall.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 
-namespace app {
+namespace qtwindow {
 
 MainWindowPort::MainWindowPort(MainWindow& window) : m_window(window) {}
 
@@ -44,18 +44,18 @@ void MainWindowPort::showStatusText(int part, const std::string& text, StatusPai
 }
 
 results::ResultsList& MainWindowPort::beginListStep() {
-    ResultsModel& model = m_window.resultsModel();
+    ResultsTable& model = m_window.resultsTable();
     model.beginStep();
     return model;
 }
 
 void MainWindowPort::endListStep(ListStep step) {
-    m_window.resultsModel().endStep(step == ListStep::AppendsMayWait ? ResultsModel::Appends::MayWait
-                                                                     : ResultsModel::Appends::AnnounceNow);
+    m_window.resultsTable().endStep(step == ListStep::AppendsMayWait ? ResultsTable::Appends::MayWait
+                                                                     : ResultsTable::Appends::AnnounceNow);
 }
 
 bool MainWindowPort::askForSaveFile(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {
     return m_window.runSaveDialog(startFolder, chosen);
 }
 
-} // namespace app
+} // namespace qtwindow

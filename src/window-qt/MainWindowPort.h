@@ -7,7 +7,7 @@
 
 #include "results/WindowThreadPort.h"
 
-namespace app {
+namespace qtwindow {
 
 class MainWindow;
 
@@ -35,4 +35,4 @@ private:
     QObject m_context; // lives on the window's thread; a wake still queued dies with it
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace app {
+namespace qtwindow {
 
 QTranslator* installChineseQtTexts(QCoreApplication& application) {
     // Owned by the application, so it lives as long as the texts are asked for.
@@ -17,4 +17,4 @@ QTranslator* installChineseQtTexts(QCoreApplication& application) {
     return translator;
 }
 
-} // namespace app
+} // namespace qtwindow

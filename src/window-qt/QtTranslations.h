@@ -3,7 +3,7 @@
 class QCoreApplication;
 class QTranslator;
 
-namespace app {
+namespace qtwindow {
 
 /// Installs Qt's own Chinese texts (qtbase_zh_CN from Debian's qt6-translations-l10n, in
 /// QLibraryInfo's translations folder) into `application`, whatever the locale: the window's
@@ -12,4 +12,4 @@ namespace app {
 /// not there (Qt's texts then stay English).
 QTranslator* installChineseQtTexts(QCoreApplication& application);
 
-} // namespace app
+} // namespace qtwindow

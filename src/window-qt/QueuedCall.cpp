@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-namespace app {
+namespace qtwindow {
 
 void postQueuedCall(QObject* receiver, std::function<void()> call) {
     // Qt's event queue hands the call over under a lock that ThreadSanitizer cannot see (Qt is
@@ -20,4 +20,4 @@ void postQueuedCall(QObject* receiver, std::function<void()> call) {
         Qt::QueuedConnection);
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -15,7 +15,7 @@
 #include "listtools/TableActions.h"
 #include "text/Codepage.h"
 
-namespace app {
+namespace qtwindow {
 
 namespace {
 
@@ -48,7 +48,7 @@ ResultsTableMenu::ResultsTableMenu(QTableView& view, results::WindowPort& window
     : QObject(&view), m_view(view), m_window(window), m_programDirectory(std::move(programDirectory)),
       m_linkOpener([](const QUrl& link) { return QDesktopServices::openUrl(link); }),
       m_menuDriver([](QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }) {
-    m_tableDialog = new SaveDialog(dialogParent, windowcore::Export::Table);
+    m_tableDialog = new SaveFileDialog(dialogParent, windowcore::Export::Table);
     m_tableDialog->setObjectName(QStringLiteral("tableExportDialog"));
 
     m_view.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -69,7 +69,7 @@ void ResultsTableMenu::setMenuDriver(MenuDriver driver) {
     m_menuDriver = std::move(driver);
 }
 
-void ResultsTableMenu::setSaveDialogDriver(SaveDialog::Driver driver) {
+void ResultsTableMenu::setSaveDialogDriver(SaveFileDialog::Driver driver) {
     m_tableDialog->setDriver(std::move(driver));
 }
 
@@ -191,4 +191,4 @@ void ResultsTableMenu::showMenu(const QPoint& position) {
     m_menuDriver(menu, m_view.viewport()->mapToGlobal(position));
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "window-qt/SaveDialog.h"
+#include "window-qt/SaveFileDialog.h"
 #include "listtools/TableActions.h"
 #include "results/ResultsList.h"
 #include "results/WindowPort.h"
@@ -19,7 +19,7 @@ class QMenu;
 class QTableView;
 class QWidget;
 
-namespace app {
+namespace qtwindow {
 
 /// What the results list offers beyond showing rows: a right-click menu (copy the link, copy
 /// the title, copy the selected rows tab-separated, open the link in the browser, export the
@@ -43,10 +43,10 @@ public:
     ResultsTableMenu(QTableView& view, results::WindowPort& window, std::filesystem::path programDirectory,
                      QWidget* dialogParent);
 
-    /// Defaults: QDesktopServices::openUrl, QMenu::exec, SaveDialog::exec.
+    /// Defaults: QDesktopServices::openUrl, QMenu::exec, SaveFileDialog::exec.
     void setLinkOpener(LinkOpener opener);
     void setMenuDriver(MenuDriver driver);
-    void setSaveDialogDriver(SaveDialog::Driver driver);
+    void setSaveDialogDriver(SaveFileDialog::Driver driver);
 
     /// The rows selected in the view, top to bottom.
     std::vector<int> selectedRows() const;
@@ -81,10 +81,10 @@ private:
     QTableView& m_view;
     results::WindowPort& m_window;
     std::filesystem::path m_programDirectory;
-    SaveDialog* m_tableDialog = nullptr;
+    SaveFileDialog* m_tableDialog = nullptr;
     LinkOpener m_linkOpener;
     MenuDriver m_menuDriver;
     windowcore::SaveFlow m_tableExport{windowcore::Export::Table};
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -9,7 +9,7 @@
 #include "results/WindowTexts.h"
 #include "window-core/WindowLayout.h"
 
-namespace app {
+namespace qtwindow {
 
 RunFailureNotice::RunFailureNotice(QWidget& window, QObject* parent) : QObject(parent), m_window(window) {}
 
@@ -52,4 +52,4 @@ void RunFailureNotice::show(const std::vector<std::string>& lines) {
     place();
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -8,7 +8,7 @@
 class QMessageBox;
 class QWidget;
 
-namespace app {
+namespace qtwindow {
 
 /// Tells the user, once a collection run has ended with pages that failed, how many failed and
 /// why, with the first reason of each cause (collector::pageFailureLines, in Chinese), in a notice box beside the
@@ -38,4 +38,4 @@ private:
     QMessageBox* m_notice = nullptr;
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace app {
+namespace qtwindow {
 namespace {
 
 constexpr int kSteps = 1000; // the bar's range: tenths of a percent
@@ -41,4 +41,4 @@ QString RunProgressBar::progressText(const collector::RunPosition& position, qin
     return fromCoreText(collector::progressText(position, std::chrono::milliseconds(elapsedMs)));
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -6,7 +6,7 @@
 
 #include "collector/RunProgress.h"
 
-namespace app {
+namespace qtwindow {
 
 /// The progress of a collection run, for the menu bar's corner: how much of the run is done,
 /// keyword i of n, page p of the keyword's last, the time since the start click and an estimate
@@ -31,4 +31,4 @@ public:
     QSize sizeHint() const override;
 };
 
-} // namespace app
+} // namespace qtwindow

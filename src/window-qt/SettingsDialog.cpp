@@ -15,7 +15,7 @@
 #include "os/PathText.h"
 #include "text/Codepage.h"
 
-namespace app {
+namespace qtwindow {
 
 SettingsDialog::SettingsDialog(const settings::Settings& values, QWidget* parent) : QDialog(parent), m_form(values) {
     setObjectName(QStringLiteral("settingsDialog"));
@@ -166,4 +166,4 @@ QPushButton* SettingsDialog::okButton() const {
     return m_buttons->button(QDialogButtonBox::Ok);
 }
 
-} // namespace app
+} // namespace qtwindow

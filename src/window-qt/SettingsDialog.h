@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace app {
+namespace qtwindow {
 
 /// 设置…: draws windowcore::SettingsForm, a row per field (a switch in a check box, the password
 /// in a box that never shows what is typed), each box's refusal wrapped under it; OK stays
@@ -65,4 +65,4 @@ private:
     FileDialogDriver m_fileDialogDriver;
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -4,17 +4,15 @@
 #include <string_view>
 
 #include "text/Codepage.h"
+#include "text/StartUpRefusal.h"
 
-namespace app {
-
-/// The window's exit status when it cannot start, as kestrava-collect's for the same cause.
-inline constexpr int kExitCannotStart = 2;
+namespace qtwindow {
 
 /// Refuses to start on a system that cannot convert GBK (every Chinese text would turn into
 /// "?" without a word): says why in a message box and on standard error, and answers
-/// kExitCannotStart once the box is closed. Nullopt when the window can start. Call with the
+/// text::kExitCannotStart once the box is closed. Nullopt when the window can start. Call with the
 /// application made and before the window shows. `gbkConverterName` is the build's own unless
 /// a test names one that does not exist.
 std::optional<int> refuseToStart(std::string_view gbkConverterName = text::gbkConverterName());
 
-} // namespace app
+} // namespace qtwindow

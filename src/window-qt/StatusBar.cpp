@@ -7,7 +7,7 @@
 #include "results/WindowTexts.h"
 #include "window-core/WindowLayout.h"
 
-namespace app {
+namespace qtwindow {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_showWaiting(new QTimer(this)) {
     m_showWaiting->setSingleShot(true);
@@ -85,4 +85,4 @@ QLabel* StatusBar::partLabel(int part) const {
     return part >= 0 && part < kPartCount ? m_parts[static_cast<std::size_t>(part)] : nullptr;
 }
 
-} // namespace app
+} // namespace qtwindow

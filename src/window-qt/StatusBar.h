@@ -12,7 +12,7 @@
 class QLabel;
 class QTimer;
 
-namespace app {
+namespace qtwindow {
 
 /// The status bar 状态条1: three sunken parts whose right edges lie at 400, 1150 and 1250
 /// pixels from its left edge (a part reaching past the window is cut off). Status part 0 shows its whole
@@ -53,4 +53,4 @@ private:
     QElapsedTimer m_sinceShown;
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-namespace app {
+namespace qtwindow {
 
 void nameWindowClass(QWidget& window) {
     // Qt would name the class after the application; that name must stay apart from the main
@@ -21,4 +21,4 @@ void nameWindowClass(QWidget& window) {
     xcb_flush(connection);
 }
 
-} // namespace app
+} // namespace qtwindow

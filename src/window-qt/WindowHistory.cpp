@@ -8,10 +8,10 @@
 #include "window-qt/CoreText.h"
 #include "window-qt/HistoryDialog.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "history/HistoryTexts.h"
 
-namespace app {
+namespace qtwindow {
 
 namespace {
 
@@ -29,7 +29,7 @@ WindowHistory::WindowHistory(MainWindow& window, history::WindowRecording& recor
     QAction* records = m_menu->addAction(fromCoreText(history::recordsMenuEntry()));
     records->setObjectName(utf8("historyRecordsAction"));
     connect(records, &QAction::triggered, this, &WindowHistory::openDialog);
-    connect(&window.resultsModel(), &ResultsModel::newRowCountChanged, this, &WindowHistory::showNewRowCount);
+    connect(&window.resultsTable(), &ResultsTable::newRowCountChanged, this, &WindowHistory::showNewRowCount);
 }
 
 WindowHistory::~WindowHistory() = default;
@@ -50,7 +50,7 @@ void WindowHistory::openDialog() {
     m_dialog->open();
 }
 
-void WindowHistory::setSaveDialogDriver(SaveDialog::Driver driver) {
+void WindowHistory::setSaveDialogDriver(SaveFileDialog::Driver driver) {
     m_saveDialogDriver = driver;
     if (m_dialog != nullptr)
         m_dialog->setSaveDialogDriver(std::move(driver));
@@ -60,4 +60,4 @@ void WindowHistory::showNewRowCount(int count) {
     m_menu->setTitle(fromCoreText(history::historyMenuCaption(count)));
 }
 
-} // namespace app
+} // namespace qtwindow

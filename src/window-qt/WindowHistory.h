@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "window-qt/SaveDialog.h"
+#include "window-qt/SaveFileDialog.h"
 #include "history/WindowRecording.h"
 
 class QMenu;
@@ -18,7 +18,7 @@ namespace results {
 class ColumnSnapshot;
 }
 
-namespace app {
+namespace qtwindow {
 
 class HistoryDialog;
 class MainWindow;
@@ -48,8 +48,8 @@ public:
     /// Why there is no history, for the dialog; empty when there is one.
     QString problem() const;
 
-    /// Opens the export's save dialog through `driver` (tests), as SaveDialog::choose does.
-    void setSaveDialogDriver(SaveDialog::Driver driver);
+    /// Opens the export's save dialog through `driver` (tests), as SaveFileDialog::choose does.
+    void setSaveDialogDriver(SaveFileDialog::Driver driver);
 
 private:
     void showNewRowCount(int count);
@@ -59,7 +59,7 @@ private:
     results::ColumnSnapshot& m_snapshot;
     QMenu* m_menu = nullptr;
     HistoryDialog* m_dialog = nullptr;
-    SaveDialog::Driver m_saveDialogDriver;
+    SaveFileDialog::Driver m_saveDialogDriver;
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     }
     if (noDisplay(arguments)) {
         std::fputs(windowcore::noDisplayText().c_str(), stderr);
-        return app::kExitCannotStart;
+        return text::kExitCannotStart;
     }
     // Before any thread starts.
     web::initialiseHttp();
@@ -67,20 +67,20 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrava"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(os::kVersion));
     QApplication application(argc, argv);
-    app::installChineseQtTexts(application);
-    if (const std::optional<int> status = app::refuseToStart())
+    qtwindow::installChineseQtTexts(application);
+    if (const std::optional<int> status = qtwindow::refuseToStart())
         return *status;
 
-    auto state = std::make_unique<app::AppState>();
+    auto state = std::make_unique<qtwindow::AppState>();
     int exitCode = 0;
     {
         // Beside the program when data/ is there (a build tree, an unpacked archive), otherwise
         // a folder of the user's own.
         const os::ProgramDirectory programDirectory = os::programDirectory();
         const settings::Settings builtIn = settings::defaults();
-        app::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase,
-                               builtIn.platform.searchBase);
-        app::nameWindowClass(window);
+        qtwindow::MainWindow window(*state, programDirectory.path, builtIn.platform.keywordBase,
+                                    builtIn.platform.searchBase);
+        qtwindow::nameWindowClass(window);
         window.setUserFolderUnavailable(programDirectory.userFolderUnavailable);
         window.startUp();
         exitCode = application.exec();

@@ -7,7 +7,7 @@
 
 #include "window-win32/AboutBox.h"
 #include "window-win32/Fonts.h"
-#include "window-win32/ListActions.h"
+#include "window-win32/ResultsTableMenu.h"
 #include "window-win32/MainWindowPort.h"
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
@@ -482,7 +482,7 @@ void MainWindow::showShopType(int selection) {
 }
 
 void MainWindow::showSortIndicator(int column, listtools::SortOrder order) {
-    m_results.showSortArrow(column, order == listtools::SortOrder::Descending);
+    m_results.showSortArrow(column, order);
 }
 
 void MainWindow::showNotice(const std::vector<std::string>& lines) {
@@ -601,7 +601,7 @@ bool MainWindow::onNotify(const NMHDR& header, LRESULT& result) {
         return true;
     if (header.hwndFrom != m_results.handle())
         return false;
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
+    const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
     switch (header.code) {
     case LVN_COLUMNCLICK:
         m_session->headerClicked(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
@@ -636,7 +636,7 @@ void MainWindow::onContextMenu(HWND from, POINT at) {
             at = POINT{0, 0};
         ClientToScreen(from, &at);
     }
-    const ListView view{m_results.handle(), &m_results.rows(), nullptr, m_port.get(), m_programDirectory, m_linkOpener};
+    const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
     showListMenu(m_window, view, at);
 }
 
@@ -671,7 +671,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         runPostedCalls();
         return 0;
     case WM_TIMER:
-        if (wParam == ResultsView::kAnnounceTimer)
+        if (wParam == ResultsTable::kAnnounceTimer)
             m_results.announceWaiting();
         else if (m_session && wParam == kProgressTimer)
             m_session->timerFired(Timer::Progress);

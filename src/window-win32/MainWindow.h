@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "window-win32/AppState.h"
-#include "window-win32/ResultsView.h"
+#include "window-win32/ResultsTable.h"
 #include "window-win32/SaveFileDialog.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
@@ -93,7 +93,7 @@ public:
     results::WindowThreadPort& port() override;
     /// The window's decisions.
     windowcore::WindowSession& session() { return *m_session; }
-    ResultsView& resultsView() { return m_results; }
+    ResultsTable& resultsTable() { return m_results; }
     RunFailureNotice& runFailures() { return *m_runFailures; }
     const settings::Settings& currentSettings() const { return m_session->currentSettings(); }
     bool collectionRunning() const;
@@ -179,7 +179,7 @@ private:
     int m_dpi = 96;
     std::vector<HWND> m_groupBoxes;
     std::map<UINT, std::wstring> m_menuCaptions; // by command, the entries drawn by the window
-    ResultsView m_results;
+    ResultsTable m_results;
     std::array<std::wstring, results::kStatusPartCount> m_statusTexts;
     SaveFileDialog m_saveDialog; // 通用对话框2
     windowcore::SaveFlow m_linkExport{windowcore::Export::Links};

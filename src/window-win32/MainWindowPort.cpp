@@ -1,7 +1,7 @@
 #include "window-win32/MainWindowPort.h"
 
 #include "window-win32/MainWindow.h"
-#include "window-win32/ResultsView.h"
+#include "window-win32/ResultsTable.h"
 
 namespace win32window {
 
@@ -42,14 +42,14 @@ void MainWindowPort::showStatusText(int part, const std::string& text, StatusPai
 }
 
 results::ResultsList& MainWindowPort::beginListStep() {
-    ResultsView& view = m_window.resultsView();
+    ResultsTable& view = m_window.resultsTable();
     view.beginStep();
     return view.rows();
 }
 
 void MainWindowPort::endListStep(ListStep step) {
-    m_window.resultsView().endStep(step == ListStep::AppendsMayWait ? ResultsView::Appends::MayWait
-                                                                    : ResultsView::Appends::AnnounceNow);
+    m_window.resultsTable().endStep(step == ListStep::AppendsMayWait ? ResultsTable::Appends::MayWait
+                                                                     : ResultsTable::Appends::AnnounceNow);
 }
 
 bool MainWindowPort::askForSaveFile(const std::filesystem::path& startFolder, std::filesystem::path& chosen) {

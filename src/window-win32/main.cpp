@@ -16,6 +16,7 @@
 #include "os/ProgramDirectory.h"
 #include "settings/Settings.h"
 #include "text/Codepage.h"
+#include "text/StartUpRefusal.h"
 #include "web/Transfer.h"
 #include "window-core/WindowCommandLine.h"
 
@@ -54,10 +55,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     // Without the system's GBK code page every Chinese text would turn into "?".
     if (const std::string problem = text::gbkConversionProblem(); !problem.empty()) {
-        const std::wstring message = win32window::wide("无法启动：本系统不能转换GBK文字，所有中文都会变成“?”。\n\n") +
-                                     win32window::wide(problem);
+        const std::wstring message = win32window::wide(text::startUpRefusalBoxText(problem));
         MessageBoxW(nullptr, message.c_str(), L"Kestrava", MB_OK | MB_ICONERROR);
-        return 2; // as the Qt window: it cannot start
+        return text::kExitCannotStart;
     }
     // Before any thread starts.
     web::initialiseHttp();

@@ -486,7 +486,8 @@ TEST_F(HistoryCommand, ALongDiffIsPrintedAsTheWholeDiffTextReads) {
     ASSERT_EQ(diff.exitCode, 0) << diff.err;
     EXPECT_TRUE(diff.out == text::gbkToUtf8(whole)) << "the printed diff differs from the whole text";
     ASSERT_EQ(history({"diff", "1", "2", "--csv", file("long.csv").string()}).exitCode, 0);
-    EXPECT_TRUE(fileText(file("long.csv")) == history::diffCsv(lines, false)) << "the CSV differs";
+    EXPECT_TRUE(fileText(file("long.csv")) == history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom))
+        << "the CSV differs";
 }
 
 TEST_F(HistoryCommand, TwoProgramsRecordingAtOnceBothKeepTheirRuns) {

@@ -42,7 +42,7 @@ TEST(RunDiff, NewGoneAndChangedItemsInTheirRunsOrder) {
     EXPECT_EQ(history::diffText(lines), "new\tL5\t" + text::gbk("新品") + "\n" + "changed\tL3\tthree\t" +
                                             text::gbk("佣金比率 30 → 35") + "\t" + text::gbk("单价 10 → 9.9") + "\n" +
                                             "gone\tL2\ttwo\n");
-    EXPECT_EQ(history::diffCsv(lines, false),
+    EXPECT_EQ(history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom),
               "\xEF\xBB\xBF" +
                   text::gbkToUtf8(text::gbk("变化,链接,商品标题,佣金比率,佣金,单价,月销量,月支出佣金,剩余天数")) +
                   "\r\n" + "new,L5," + text::gbkToUtf8(text::gbk("新品")) + ",,,,,,\r\n" + "changed,L3,three," +
@@ -64,11 +64,13 @@ TEST(RunDiff, EveryComparedColumnIsNamedAndSameRunsGiveNothing) {
     EXPECT_TRUE(history::diffRuns({}, {}).empty());
     // A title with a comma and a quote is quoted in the CSV.
     const auto gone = history::diffRuns({item("L", "a,\"b\"")}, {});
-    EXPECT_EQ(history::diffCsv(gone, true).substr(history::diffCsv(gone, true).find("\r\n") + 2),
+    EXPECT_EQ(history::diffCsv(gone, listtools::TableEncoding::Gbk)
+                  .substr(history::diffCsv(gone, listtools::TableEncoding::Gbk).find("\r\n") + 2),
               "gone,L,\"a,\"\"b\"\"\",,,,,,\r\n");
     // Titles and links the platform wrote are text to a spreadsheet, never formulas.
     const auto hostile = history::diffRuns({item("=HYPERLINK(\"x\")", "@SUM(1)")}, {});
-    EXPECT_EQ(history::diffCsv(hostile, true).substr(history::diffCsv(hostile, true).find("\r\n") + 2),
+    EXPECT_EQ(history::diffCsv(hostile, listtools::TableEncoding::Gbk)
+                  .substr(history::diffCsv(hostile, listtools::TableEncoding::Gbk).find("\r\n") + 2),
               "gone,\"'=HYPERLINK(\"\"x\"\")\",'@SUM(1),,,,,,\r\n");
 }
 

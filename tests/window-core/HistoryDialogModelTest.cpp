@@ -162,8 +162,8 @@ TEST_P(HistorySelectionTest, LoadTakesOneRunCompareTwoExportOneOrTheComparison) 
             EXPECT_EQ(dialog.diffRows()[line], history::diffTableCells(lines[line]));
         EXPECT_EQ(dialog.message(), history::comparedText(1, 2, lines.size()));
         // Once a comparison shows, the export writes it whatever is selected.
-        EXPECT_EQ(dialog.exportContent({}), history::diffCsv(lines, false));
-        EXPECT_EQ(dialog.exportContent({0}), history::diffCsv(lines, false));
+        EXPECT_EQ(dialog.exportContent({}), history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom));
+        EXPECT_EQ(dialog.exportContent({0}), history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom));
     } else {
         EXPECT_TRUE(dialog.diffRows().empty());
         EXPECT_EQ(dialog.message(), history::chooseTwoRunsText());

@@ -15,7 +15,7 @@
 #include "ProgramRun.h"
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
 #include "os/WholeFile.h"
@@ -98,7 +98,7 @@ void CliSameResultsTest::sameRequestsAndSameRows() {
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 60000);
     const std::size_t windowRequests = platform.requests().size();
     results::RowStore windowRows;
-    const app::ResultsModel& model = t.window.resultsModel();
+    const qtwindow::ResultsTable& model = t.window.resultsTable();
     for (int row = 0; row < model.rowCount(); ++row) {
         results::Row cells;
         for (int column = 0; column < results::kColumnCount; ++column)

@@ -20,7 +20,7 @@
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
 #include "window-qt/CoreText.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "collector/CollectionRun.h"
 #include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
@@ -126,7 +126,7 @@ void CollectionWindowTest::clickFillsTheListWithTheRowsWorkedOutByHand() {
         {"3", "夹克", "3", "4", "", "8", "10", "1", "10", "http://item.example/g"},
         {"4", "连衣裙", "1", "2", "3.5", "100", "99", "100", "0.5", "http://item.example/h"},
     };
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     QCOMPARE(model.rowCount(), 4);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < results::kColumnCount; ++column)
@@ -158,7 +158,7 @@ void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
 
     const std::vector<results::Row> expected = collectWithoutWindow(baseUrlOf(platform), keywords, "10");
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     QVERIFY(!expected.empty());
     QCOMPARE(model.rowCount(), static_cast<int>(expected.size()));
     for (int row = 0; row < model.rowCount(); ++row)
@@ -166,7 +166,7 @@ void CollectionWindowTest::clickFillsTheListAndReportsTheCount() {
             QCOMPARE(model.cellText(row, column),
                      expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
     // What the view shows is the same text, converted from GBK.
-    QCOMPARE(model.index(0, 1).data().toString(), app::fromCoreText(expected[0][1]));
+    QCOMPARE(model.index(0, 1).data().toString(), qtwindow::fromCoreText(expected[0][1]));
 
     QCOMPARE(t.window.statusText(0), qs("全部关键词采集完成！"));
     QCOMPARE(t.window.statusText(1), qs("共采集到：") + QString::number(model.rowCount()) + qs("件宝贝"));
@@ -196,14 +196,14 @@ void CollectionWindowTest::filtersAndExportsDuringARunKeepListAndSnapshotInStep(
     int exports = 0;
     auto exportPath = [&t](int number) { return t.dir.path() / ("links" + std::to_string(number) + ".txt"); };
     t.window.setSaveDialogDriver([&](QFileDialog& dialog) {
-        dialog.selectFile(app::fromPath(exportPath(++exports)));
+        dialog.selectFile(qtwindow::fromPath(exportPath(++exports)));
         dialog.open();
         QMetaObject::invokeMethod(&dialog, "accept");
         return dialog.result();
     });
 
     QPushButton* start = button(t, "按钮_高佣开始采集");
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     // Between any two events the window handles, a filter click and now and then an export,
     // each followed by a look at the list, the snapshot and the file.
     int checks = 0;
@@ -283,7 +283,7 @@ void CollectionWindowTest::stopInTheMenuBarEndsTheRunAndKeepsItsRows() {
     QPushButton* start = button(t, "按钮_高佣开始采集");
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(stop->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsModel().rowCount(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsTable().rowCount(), 3, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(platform.requests().size(), std::size_t(2), 10000);
 
     stop->trigger();
@@ -291,7 +291,7 @@ void CollectionWindowTest::stopInTheMenuBarEndsTheRunAndKeepsItsRows() {
     QVERIFY(!t.window.collectionRunning());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(t.window.statusText(0), qs("采集已停止！"));
-    QCOMPARE(t.window.resultsModel().rowCount(), 3);
+    QCOMPARE(t.window.resultsTable().rowCount(), 3);
     held.open();
 }
 
@@ -330,7 +330,7 @@ void CollectionWindowTest::enabledStartButtonFindsTheRunDoneAndStartsAnother() {
     t.window.startUp();
     t.window.setBoxText(results::Box::SearchKeywords, keywords);
     QPushButton* start = button(t, "按钮_高佣开始采集");
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     // Looks between any two events the window handles; the first time the button is enabled,
     // the run must be complete, and a click on it must start the next run.
     struct Seen {
@@ -399,7 +399,7 @@ void CollectionWindowTest::criteriaTypedDuringARunReachTheNextRequest() {
     QTest::keyClick(rateLow, Qt::Key_Backspace);
     QTest::keyClicks(rateLow, qs("33"));
     // Once page 1's rows are shown, a days-left bound no item passes: pages 2 and 3 add none.
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, 10000);
     QVERIFY(platform.requests().size() <= 2); // page 2 is still on its way
     daysLeft->setText(qs("1000"));
@@ -444,7 +444,7 @@ void CollectionWindowTest::closingInterruptsARunWhileFiltersAndExportsRun() {
     int exports = 0;
     auto exportPath = [&folder](int number) { return folder / ("links" + std::to_string(number) + ".txt"); };
     t->window.setSaveDialogDriver([&](QFileDialog& dialog) {
-        dialog.selectFile(app::fromPath(exportPath(++exports)));
+        dialog.selectFile(qtwindow::fromPath(exportPath(++exports)));
         dialog.open();
         QMetaObject::invokeMethod(&dialog, "accept");
         return dialog.result();
@@ -460,7 +460,7 @@ void CollectionWindowTest::closingInterruptsARunWhileFiltersAndExportsRun() {
     connect(&clicker, &QTimer::timeout, [&] {
         if (closed || !fault.isEmpty())
             return;
-        app::ResultsModel& model = t->window.resultsModel();
+        qtwindow::ResultsTable& model = t->window.resultsTable();
         QTest::mouseClick(button(*t, "按钮_高佣金过滤"), Qt::LeftButton);
         if (t->state.snapshot.size() != model.rowCount())
             fault = QStringLiteral("snapshot and list differ after a filter");

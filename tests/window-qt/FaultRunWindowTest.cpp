@@ -18,7 +18,7 @@
 #include "SampleCatalog.h"
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
 #include "web/Transfer.h"
@@ -181,7 +181,7 @@ void FaultRunWindowTest::runOverFaultyKeywordsKeepsEveryGoodRow() {
     platform.stop();
 
     const std::vector<std::vector<std::string>> expected = expectedRows();
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     QCOMPARE(model.rowCount(), static_cast<int>(expected.size()));
     for (int row = 0; row < model.rowCount(); ++row)
         for (int column = 0; column < results::kColumnCount; ++column)

@@ -74,7 +74,7 @@ void type(apptest::TestWindow& t, const char* box, const QString& text) {
 }
 
 QString fromPath(const fs::path& path) {
-    return QDir::cleanPath(app::fromPath(path));
+    return QDir::cleanPath(qtwindow::fromPath(path));
 }
 
 } // namespace
@@ -256,7 +256,7 @@ void FiltersExportWindowTest::exportThroughTheDialog() {
         if (typedName.isEmpty())
             return static_cast<int>(QDialog::Rejected);
         // The user goes to the exports folder, types a name and presses the dialog's save button.
-        dialog.setDirectory(app::fromPath(exports));
+        dialog.setDirectory(qtwindow::fromPath(exports));
         dialog.open();
         auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));

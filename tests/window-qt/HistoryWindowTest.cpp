@@ -21,7 +21,7 @@
 #include "window-qt/CoreText.h"
 #include "window-qt/HistoryDialog.h"
 #include "window-qt/MainWindow.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/SettingsDialog.h"
 #include "window-qt/WindowHistory.h"
 #include "history/Database.h"
@@ -47,8 +47,8 @@ QString qs(const char* utf8) {
 // A window over a program directory with a data/ folder, as an installation has.
 struct HistoryWindow {
     explicit HistoryWindow(const fs::path& directory, const std::string& base) : window(state, directory, base, base) {}
-    app::AppState state;
-    app::MainWindow window;
+    qtwindow::AppState state;
+    qtwindow::MainWindow window;
 };
 
 } // namespace
@@ -65,11 +65,11 @@ private:
         QTest::mouseClick(start, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->window.collectionRunning() && start->isEnabled(), 30000);
     }
-    app::ResultsModel& model() { return m_window->window.resultsModel(); }
+    qtwindow::ResultsTable& model() { return m_window->window.resultsTable(); }
     // A new row shows on the new rows' background; any other on the list's own.
     bool markedNew(int row) {
         const QVariant background = model().data(model().index(row, 1), Qt::BackgroundRole);
-        return background.isValid() && background.value<QBrush>().color() == app::ResultsModel::newRowBackground();
+        return background.isValid() && background.value<QBrush>().color() == qtwindow::ResultsTable::newRowBackground();
     }
     std::string cell(int row, int column) { return model().cellText(row, column); }
     fs::path historyFile() const { return history::historyFile(m_dir->path()); }
@@ -165,7 +165,7 @@ private slots:
 
         // Turned on in 设置…: the next run is recorded.
         const auto keepHistory = [this](bool keep) {
-            m_window->window.setSettingsDialogDriver([keep](app::SettingsDialog& dialog) -> int {
+            m_window->window.setSettingsDialogDriver([keep](qtwindow::SettingsDialog& dialog) -> int {
                 QCheckBox* check = dialog.switchBox(settings::Key::HistoryKeep);
                 if (check == nullptr || dialog.box(settings::Key::HistoryKeep) != nullptr)
                     return QDialog::Rejected;
@@ -204,12 +204,12 @@ private slots:
         collect("男装");
         collect("男装\n女装");
         const int secondRows = model().rowCount();
-        app::WindowHistory& history = m_window->window.history();
+        qtwindow::WindowHistory& history = m_window->window.history();
         QAction* records = history.menu()->findChild<QAction*>(qs("historyRecordsAction"));
         QVERIFY(records != nullptr);
         QCOMPARE(records->text(), qs("采集记录…"));
         records->trigger();
-        app::HistoryDialog* dialog = history.dialog();
+        qtwindow::HistoryDialog* dialog = history.dialog();
         QVERIFY(dialog != nullptr && dialog->isVisible());
         QCOMPARE(dialog->runsTable()->rowCount(), 2);
         QCOMPARE(dialog->runsTable()->item(1, 0)->text(), qs("2"));
@@ -238,22 +238,23 @@ private slots:
         QVERIFY(!lines.empty());
         QCOMPARE(dialog->diffTable()->rowCount(), static_cast<int>(lines.size()));
         QCOMPARE(dialog->diffTable()->item(0, 0)->text(), qs("新增"));
-        QCOMPARE(dialog->diffTable()->item(0, 1)->text(), app::fromCoreText(lines[0].link));
+        QCOMPARE(dialog->diffTable()->item(0, 1)->text(), qtwindow::fromCoreText(lines[0].link));
 
         const fs::path diffFile = m_dir->path() / "diff.csv";
         history.setSaveDialogDriver([&](QFileDialog& fileDialog) {
-            fileDialog.selectFile(app::fromPath(diffFile));
+            fileDialog.selectFile(qtwindow::fromPath(diffFile));
             return static_cast<int>(QDialog::Accepted);
         });
         dialog->exportCsv();
-        QCOMPARE(os::readWholeFile(diffFile).value_or(""), history::diffCsv(lines, false));
+        QCOMPARE(os::readWholeFile(diffFile).value_or(""),
+                 history::diffCsv(lines, listtools::TableEncoding::Utf8WithBom));
 
         // A run's own rows, exported as the list's CSV export writes them.
         dialog->refresh();
         dialog->selectRuns({1});
         const fs::path runFile = m_dir->path() / "run2.csv";
         history.setSaveDialogDriver([&](QFileDialog& fileDialog) {
-            fileDialog.selectFile(app::fromPath(runFile));
+            fileDialog.selectFile(qtwindow::fromPath(runFile));
             return static_cast<int>(QDialog::Accepted);
         });
         dialog->exportCsv();
@@ -373,7 +374,7 @@ private slots:
         m_window = std::make_unique<HistoryWindow>(m_dir->path(), m_base);
         m_window->window.startUp();
         m_window->window.history().openDialog();
-        app::HistoryDialog* dialog = m_window->window.history().dialog();
+        qtwindow::HistoryDialog* dialog = m_window->window.history().dialog();
         QVERIFY2(dialog->message().contains(qs("下次采集时会把它更新")), qPrintable(dialog->message()));
         QCOMPARE(dialog->runsTable()->rowCount(), 0);
         dialog->close();

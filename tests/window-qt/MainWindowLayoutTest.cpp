@@ -21,7 +21,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/StatusBar.h"
 #include "os/Version.h"
@@ -59,10 +59,10 @@ QString shownText(QWidget* widget, ControlKind kind) {
 // What the widget of a control of the table shows at creation.
 QString tableText(const ControlLayout& control) {
     if (control.box)
-        return app::fromCoreText(results::initialBoxText(*control.box));
+        return qtwindow::fromCoreText(results::initialBoxText(*control.box));
     if (control.kind == ControlKind::ComboBox)
-        return app::fromCoreText(windowcore::shopEntries().front());
-    return app::fromCoreText(control.caption);
+        return qtwindow::fromCoreText(windowcore::shopEntries().front());
+    return qtwindow::fromCoreText(control.caption);
 }
 
 bool isKind(QWidget* widget, ControlKind kind) {
@@ -125,7 +125,7 @@ private slots:
     void saveDialogExistsHidden();
 
 private:
-    app::MainWindow& window() { return m_window->window; }
+    qtwindow::MainWindow& window() { return m_window->window; }
     template <class T> T* control(const char* name) { return window().findChild<T*>(qs(name)); }
 
     apptest::TestWindow* m_window = nullptr;
@@ -140,19 +140,19 @@ void MainWindowLayoutTest::controls_data() {
 void MainWindowLayoutTest::controls() {
     QFETCH(int, row);
     const ControlLayout& expected = kControls[std::size_t(row)];
-    QWidget* widget = window().findChild<QWidget*>(app::fromCoreText(expected.name));
+    QWidget* widget = window().findChild<QWidget*>(qtwindow::fromCoreText(expected.name));
     QVERIFY(widget);
     QVERIFY(isKind(widget, expected.kind));
     QWidget* parent = widget->parentWidget();
     QVERIFY(parent);
     if (expected.group >= 0)
-        QCOMPARE(parent->objectName(), app::fromCoreText(kControls[std::size_t(expected.group)].name));
+        QCOMPARE(parent->objectName(), qtwindow::fromCoreText(kControls[std::size_t(expected.group)].name));
     else
         QCOMPARE(parent, window().clientArea());
     if (expected.kind == ControlKind::StatusBar) {
         // Docked along the bottom, across the full width, in the bar's own height.
-        QCOMPARE(widget->geometry(),
-                 QRect(0, expected.place.top - app::StatusBar::kHeight, expected.place.width, app::StatusBar::kHeight));
+        QCOMPARE(widget->geometry(), QRect(0, expected.place.top - qtwindow::StatusBar::kHeight, expected.place.width,
+                                           qtwindow::StatusBar::kHeight));
     } else {
         QCOMPARE(widget->geometry(), rect(expected.place));
     }
@@ -231,7 +231,7 @@ void MainWindowLayoutTest::menuBarAboveClientArea() {
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
     for (const ControlLayout& c : kControls) {
-        QWidget* widget = window().findChild<QWidget*>(app::fromCoreText(c.name));
+        QWidget* widget = window().findChild<QWidget*>(qtwindow::fromCoreText(c.name));
         const QPoint topLeft = widget->mapTo(&window(), QPoint(0, 0));
         QVERIFY(topLeft.y() >= bar->height());
         QVERIFY(topLeft.y() + widget->height() <= window().height());
@@ -256,8 +256,7 @@ void MainWindowLayoutTest::aboutShowsTheVersion() {
     QCOMPARE(lines[0], qs("Kestrava ") + QString::fromLatin1(os::kVersion));
     QCOMPARE(lines[2], qs("平台地址：") + QString::fromStdString(window().currentSettings().platform.searchBase));
     // Qt's message box never grows past the screen's width less 480 (320 on the offscreen screen).
-    QVERIFY(box->width() >=
-            std::min(windowcore::kAboutMinimumWidth, box->screen()->availableGeometry().width() - 480));
+    QVERIFY(box->width() >= std::min(windowcore::kAboutMinimumWidth, box->screen()->availableGeometry().width() - 480));
     QVERIFY(box->width() > QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) + 100);
     QCOMPARE(box->button(QMessageBox::Ok)->text(), qs("确定"));
     // The box does not hold the window up: its buttons still take clicks.
@@ -274,7 +273,7 @@ void MainWindowLayoutTest::lineEditsTakeAnyText() {
     for (const ControlLayout& c : kControls) {
         if (c.kind != ControlKind::LineEdit)
             continue;
-        auto* edit = window().findChild<QLineEdit*>(app::fromCoreText(c.name));
+        auto* edit = window().findChild<QLineEdit*>(qtwindow::fromCoreText(c.name));
         QCOMPARE(edit->maxLength(), INT_MAX);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(!edit->validator());
@@ -332,7 +331,7 @@ void MainWindowLayoutTest::shopTypeCombo() {
     const std::vector<std::string>& entries = windowcore::shopEntries();
     QCOMPARE(combo->count(), int(entries.size()));
     for (int index = 0; index < combo->count(); ++index)
-        QCOMPARE(combo->itemText(index), app::fromCoreText(entries[std::size_t(index)]));
+        QCOMPARE(combo->itemText(index), qtwindow::fromCoreText(entries[std::size_t(index)]));
     QCOMPARE(combo->currentIndex(), 0);
 }
 
@@ -346,14 +345,14 @@ void MainWindowLayoutTest::shopTypeSelectionThroughPort() {
 
 void MainWindowLayoutTest::resultsList() {
     auto* view = control<QTableView>("超级列表框_高佣采集宝贝");
-    QVERIFY(qobject_cast<app::ResultsModel*>(view->model()));
+    QVERIFY(qobject_cast<qtwindow::ResultsTable*>(view->model()));
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(view->model()->columnCount(), 10);
     QHeaderView* header = view->horizontalHeader();
     int length = 0;
     for (int column = 0; column < 10; ++column) {
         QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(),
-                 app::fromCoreText(results::columnCaption(column)));
+                 qtwindow::fromCoreText(results::columnCaption(column)));
         QCOMPARE(header->sectionSize(column), windowcore::kColumnWidths[std::size_t(column)]);
         length += windowcore::kColumnWidths[std::size_t(column)];
         QCOMPARE(view->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
@@ -413,21 +412,21 @@ void MainWindowLayoutTest::statusBarParts() {
     int left = 0;
     for (int part = 0; part < 3; ++part) {
         const int right = windowcore::kStatusPartEdges[std::size_t(part)];
-        QCOMPARE(parts[part]->geometry(), QRect(left, 0, right - left, app::StatusBar::kHeight));
+        QCOMPARE(parts[part]->geometry(), QRect(left, 0, right - left, qtwindow::StatusBar::kHeight));
         QCOMPARE(parts[part]->frameShadow(), QFrame::Sunken);
-        QCOMPARE(parts[part]->text(), app::fromCoreText(results::initialStatusText(part)));
+        QCOMPARE(parts[part]->text(), qtwindow::fromCoreText(results::initialStatusText(part)));
         QCOMPARE(window().statusText(part), parts[part]->text());
         left = right;
     }
     // Status part 0 shows its whole text as a tooltip while the field cuts it, and only then.
     const QString longText = qs("采集记录写入失败：") + QString(80, QChar(0x957F));
-    window().setStatusText(0, app::toCoreText(longText));
+    window().setStatusText(0, qtwindow::toCoreText(longText));
     QCOMPARE(parts[0]->toolTip(), longText);
     window().setStatusText(0, apptest::gbk("无任务"));
     QCOMPARE(parts[0]->toolTip(), QString());
-    window().setStatusText(0, app::toCoreText(longText), app::StatusBar::Paint::Soon);
+    window().setStatusText(0, qtwindow::toCoreText(longText), qtwindow::StatusBar::Paint::Soon);
     QTRY_COMPARE(parts[0]->toolTip(), longText);
-    window().setStatusText(1, app::toCoreText(longText + longText));
+    window().setStatusText(1, qtwindow::toCoreText(longText + longText));
     QCOMPARE(parts[1]->toolTip(), QString());
     // Docked at the bottom: it ends where the client area ends, which is the window's bottom.
     QCOMPARE(bar->parentWidget(), window().clientArea());

@@ -23,7 +23,7 @@
 #include "results/PackedRow.h"
 #include "window-qt/CoreText.h"
 #include "window-qt/MainWindowPort.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/StatusBar.h"
 
 using apptest::gbk;
@@ -77,7 +77,7 @@ private:
 
 /// Waits, without running this thread's event loop, until `port` counts `calls` pending calls;
 /// false after ten seconds.
-bool waitForPendingCalls(const app::MainWindowPort& port, int calls) {
+bool waitForPendingCalls(const qtwindow::MainWindowPort& port, int calls) {
     QElapsedTimer waited;
     waited.start();
     while (port.waitingCalls() != calls) {
@@ -119,9 +119,9 @@ private slots:
     void closingDropsQueuedStepsAndReleasesAWaitingWorker();
 
 private:
-    app::MainWindow& window() { return m_window->window; }
+    qtwindow::MainWindow& window() { return m_window->window; }
     results::WindowPort& port() { return m_window->window.port(); }
-    app::MainWindowPort& windowPort() { return static_cast<app::MainWindowPort&>(port()); }
+    qtwindow::MainWindowPort& windowPort() { return static_cast<qtwindow::MainWindowPort&>(port()); }
     QTableView* view() { return window().findChild<QTableView*>(qs("超级列表框_高佣采集宝贝")); }
 
     apptest::TestWindow* m_window = nullptr;
@@ -198,7 +198,7 @@ void MainWindowPortTest::deleteAllRows() {
 }
 
 void MainWindowPortTest::deletedRowsAreFreedAfterTheStep() {
-    const int rows = static_cast<int>(app::ResultsModel::kRowsFreedAtOnce) * 2 + 5;
+    const int rows = static_cast<int>(qtwindow::ResultsTable::kRowsFreedAtOnce) * 2 + 5;
     // Copies of the first and last row: the list's own copies are let go of when the count
     // falls back to one.
     results::PackedRow first, last;
@@ -227,7 +227,7 @@ void MainWindowPortTest::statusParts() {
     for (int part : {3, -1, 100})
         port().setStatusText(part, "ignored");
     for (int part = 0; part < 3; ++part)
-        QCOMPARE(window().statusText(part), app::fromCoreText(texts[part]));
+        QCOMPARE(window().statusText(part), qtwindow::fromCoreText(texts[part]));
     QCOMPARE(window().statusText(3), QString());
 }
 
@@ -235,7 +235,7 @@ void MainWindowPortTest::stepTextsShowAtTheStatusBarsPace() {
     window().show();
     auto* field = window().findChild<QLabel*>(qs("statusPart1"));
     QVERIFY(field);
-    QTest::qWait(app::StatusBar::kSoonMs + 20);
+    QTest::qWait(qtwindow::StatusBar::kSoonMs + 20);
     // Three texts of a run's step in quick succession: the first shows at once, the last one
     // within kSoonMs, and the status text is always the last one set.
     runOnWorker([&] {
@@ -247,7 +247,7 @@ void MainWindowPortTest::stepTextsShowAtTheStatusBarsPace() {
     });
     QCOMPARE(window().statusText(1), qs("共采集到：3件宝贝"));
     QCOMPARE(field->text(), qs("共采集到：1件宝贝"));
-    QTRY_COMPARE_WITH_TIMEOUT(field->text(), qs("共采集到：3件宝贝"), app::StatusBar::kSoonMs * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), qs("共采集到：3件宝贝"), qtwindow::StatusBar::kSoonMs * 3);
 
     // A text set outside a step shows at once, and brings a waiting one along.
     runOnWorker([&] {
@@ -325,11 +325,11 @@ void MainWindowPortTest::lineBreakConversion() {
         {qs("\n\n"), "\r\n\r\n"}, {qs("a\r\nb"), "a\r\r\nb"}, {qs("男装\n"), gbk("男装\r\n")}, {QString(), ""},
     };
     for (const auto& c : cases)
-        QCOMPARE(app::toCoreText(c.shown), c.core);
-    QCOMPARE(app::fromCoreText("a\r\nb\rc\n"), qs("a\nb\rc\n"));
-    QCOMPARE(app::fromCoreText(gbk("男装\r\n女装")), qs("男装\n女装"));
+        QCOMPARE(qtwindow::toCoreText(c.shown), c.core);
+    QCOMPARE(qtwindow::fromCoreText("a\r\nb\rc\n"), qs("a\nb\rc\n"));
+    QCOMPARE(qtwindow::fromCoreText(gbk("男装\r\n女装")), qs("男装\n女装"));
     // A character GBK cannot hold reaches the core as "?".
-    QCOMPARE(app::toCoreText(QString(QChar(0xAC00))), std::string("?"));
+    QCOMPARE(qtwindow::toCoreText(QString(QChar(0xAC00))), std::string("?"));
 }
 
 void MainWindowPortTest::startButtonEnabling() {
@@ -383,7 +383,7 @@ void MainWindowPortTest::listChangesAnnouncedOncePerStep() {
 }
 
 void MainWindowPortTest::changesOutsideAStepAnnouncedAtOnce() {
-    app::ResultsModel& model = window().resultsModel();
+    qtwindow::ResultsTable& model = window().resultsTable();
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     model.appendRow();
     QCOMPARE(inserted.count(), 1);
@@ -520,7 +520,7 @@ void MainWindowPortTest::workerReadsBoxesWithoutWaitingForTheWindow() {
     while (!done && waited.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!done)
-        static_cast<app::MainWindowPort&>(port()).beginShutdown(); // releases a blocked read
+        static_cast<qtwindow::MainWindowPort&>(port()).beginShutdown(); // releases a blocked read
     worker.join();
     QVERIFY2(done, "a worker's read waited for the window's thread");
     QCOMPARE(rate, std::string("12"));
@@ -529,7 +529,7 @@ void MainWindowPortTest::workerReadsBoxesWithoutWaitingForTheWindow() {
 }
 
 void MainWindowPortTest::postedStepsRunInOrderWithALimitOnTheWay() {
-    QCOMPARE(app::MainWindowPort::kMaxStepsInFlight, 1);
+    QCOMPARE(qtwindow::MainWindowPort::kMaxStepsInFlight, 1);
     std::vector<int> ran;
     std::atomic<int> posted{0};
     std::atomic<bool> allPosted{false};
@@ -559,7 +559,7 @@ void MainWindowPortTest::postedStepsRunInOrderWithALimitOnTheWay() {
     worker.join();
     QCOMPARE(ran, (std::vector<int>{0, 1, 2}));
     QCOMPARE(window().statusText(1), qs("after the steps"));
-    QCOMPARE(window().resultsModel().rowCount(), 3);
+    QCOMPARE(window().resultsTable().rowCount(), 3);
     // The view learns of rows appended by posted steps within a short pause.
     QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), 3, 5000);
     QCOMPARE(view()->model()->index(2, 0).data().toString(), qs("3"));
@@ -588,7 +588,7 @@ void MainWindowPortTest::closingDropsQueuedStepsAndReleasesAWaitingWorker() {
     QVERIFY(!secondAnswer);
     QCoreApplication::processEvents();
     QVERIFY(!stepRan);
-    QCOMPARE(window().resultsModel().rowCount(), 0);
+    QCOMPARE(window().resultsTable().rowCount(), 0);
 }
 
 QTEST_MAIN(MainWindowPortTest)

@@ -17,7 +17,7 @@
 
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "results/WindowTexts.h"
 
 using apptest::qs;
@@ -88,7 +88,7 @@ void NewRowMarkTest::newRowsShowEveryFigureWholeAndStandOut() {
     keywords->setPlainText(qs("男装"));
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!t.window.collectionRunning() && start->isEnabled(), 30000);
-    app::ResultsModel& model = t.window.resultsModel();
+    qtwindow::ResultsTable& model = t.window.resultsTable();
     std::set<std::string> firstLinks;
     for (int row = 0; row < model.rowCount(); ++row)
         firstLinks.insert(model.cellText(row, results::kLinkColumn));

@@ -133,7 +133,7 @@ private:
         });
     }
 
-    app::ResultsTableMenu& menu() { return m_window->window.resultsTableMenu(); }
+    qtwindow::ResultsTableMenu& menu() { return m_window->window.resultsTableMenu(); }
     QString clipboard() { return QGuiApplication::clipboard()->text(); }
 
     apptest::TestWindow* m_window = nullptr;
@@ -293,7 +293,7 @@ void ResultsTableMenuTest::webLink_data() {
 void ResultsTableMenuTest::webLink() {
     QFETCH(QString, cell);
     QFETCH(QString, link);
-    const std::optional<QUrl> answer = app::ResultsTableMenu::webLink(cell);
+    const std::optional<QUrl> answer = qtwindow::ResultsTableMenu::webLink(cell);
     QCOMPARE(answer.has_value(), !link.isEmpty());
     if (answer)
         QCOMPARE(*answer, QUrl(link));
@@ -305,10 +305,10 @@ void ResultsTableMenuTest::rowsForASpreadsheet() {
     results::RowStore rows;
     rows.appendFilledRow({"1", gbk("两行\r\n标题"), "", "", "", "", "", "", "", "http://a.example/"});
     rows.appendFilledRow({"2", gbk("夹克"), "3", "4", "5", "6", "7", "8", "9%", "http://b.example/"});
-    QCOMPARE(app::ResultsTableMenu::tabSeparatedRows(rows, {0, 1, 5}),
+    QCOMPARE(qtwindow::ResultsTableMenu::tabSeparatedRows(rows, {0, 1, 5}),
              qs("1\t\"两行\r\n标题\"\t\t\t\t\t\t\t\thttp://a.example/\n"
                 "2\t夹克\t3\t4\t5\t6\t7\t8\t9%\thttp://b.example/\n"));
-    QCOMPARE(app::ResultsTableMenu::tabSeparatedRows(rows, {}), QString());
+    QCOMPARE(qtwindow::ResultsTableMenu::tabSeparatedRows(rows, {}), QString());
 }
 
 void ResultsTableMenuTest::exportTableThroughTheDialog() {
@@ -331,7 +331,7 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
                             nameEdit ? nameEdit->text() : QString(), typeCombo ? typeCombo->currentText() : QString()});
         if (typedName.isEmpty() || !nameEdit)
             return static_cast<int>(QDialog::Rejected);
-        dialog.setDirectory(app::fromPath(exports));
+        dialog.setDirectory(qtwindow::fromPath(exports));
         dialog.open();
         nameEdit->selectAll();
         QTest::keyClick(nameEdit, Qt::Key_Delete);
@@ -362,10 +362,10 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
     rightClickAt(rowPoint(0));
     QCOMPARE(openings.size(), std::size_t(2));
     QCOMPARE(openings[0].name, qs("tableExportDialog"));
-    QCOMPARE(openings[0].folder, QDir::cleanPath(app::fromPath(programDirectory)));
+    QCOMPARE(openings[0].folder, QDir::cleanPath(qtwindow::fromPath(programDirectory)));
     QCOMPARE(openings[0].proposed, qs("Tarnel导出表格"));
     QCOMPARE(openings[0].fileType, qs("CSV 表格（*.csv）"));
-    QCOMPARE(openings[1].folder, QDir::cleanPath(app::fromPath(exports)));
+    QCOMPARE(openings[1].folder, QDir::cleanPath(qtwindow::fromPath(exports)));
     QCOMPARE(openings[1].proposed, qs("收集.csv"));
     QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
 
@@ -385,7 +385,7 @@ void ResultsTableMenuTest::exportTableToAVanishedFolder() {
     fs::create_directory(folder);
     // The user confirms a name; the folder disappears before the file is written.
     menu().setSaveDialogDriver([&](QFileDialog& dialog) {
-        dialog.setDirectory(app::fromPath(folder));
+        dialog.setDirectory(qtwindow::fromPath(folder));
         dialog.open();
         auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!nameEdit)

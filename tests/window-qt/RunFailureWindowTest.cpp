@@ -17,7 +17,7 @@
 #include <httplib.h>
 
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/RunFailureNotice.h"
 #include "os/WholeFile.h"
 #include "support/Gate.h"
@@ -81,23 +81,23 @@ std::unique_ptr<apptest::TestWindow> windowFor(const KeywordPlatform& platform, 
     return t;
 }
 
-QPushButton* startButton(app::MainWindow& window) {
+QPushButton* startButton(qtwindow::MainWindow& window) {
     return window.findChild<QPushButton*>(qs("按钮_高佣开始采集"));
 }
 
-void startRun(app::MainWindow& window, const QString& keywords) {
+void startRun(qtwindow::MainWindow& window, const QString& keywords) {
     window.findChild<QPlainTextEdit*>(qs("编辑框_高佣关键词"))->setPlainText(keywords);
     QTest::mouseClick(startButton(window), Qt::LeftButton);
 }
 
 // Collects `keywords` to the end of the run; the run's end has reached the window's notice
 // then, because it is posted before the step that enables the button.
-void collect(app::MainWindow& window, const QString& keywords) {
+void collect(qtwindow::MainWindow& window, const QString& keywords) {
     startRun(window, keywords);
     QTRY_VERIFY_WITH_TIMEOUT(!window.collectionRunning() && startButton(window)->isEnabled(), 30000);
 }
 
-bool noticeShown(app::MainWindow& window) {
+bool noticeShown(qtwindow::MainWindow& window) {
     QMessageBox* notice = window.runFailures().notice();
     return notice != nullptr && notice->isVisible();
 }
@@ -151,7 +151,7 @@ void RunFailureWindowTest::failedPagesAreCountedBesideTheStatusTexts() {
     const auto t = windowFor(platform, retries);
     collect(t->window, keywords);
 
-    QCOMPARE(t->window.resultsModel().rowCount(), rows);
+    QCOMPARE(t->window.resultsTable().rowCount(), rows);
     QCOMPARE(platform.requestCount(), requests);
     // The status bar says what it always said at the end of a run.
     QCOMPARE(t->window.statusText(0), qs("全部关键词采集完成！"));

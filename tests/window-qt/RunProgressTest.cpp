@@ -33,7 +33,7 @@ void answerPage(const httplib::Request& request, httplib::Response& response) {
 }
 
 // Where every control of the client area is, to see that none moves.
-QStringList clientGeometries(app::MainWindow& window) {
+QStringList clientGeometries(qtwindow::MainWindow& window) {
     QStringList places;
     for (QWidget* widget : window.findChild<QWidget*>(QStringLiteral("clientArea"))->findChildren<QWidget*>())
         if (!widget->objectName().isEmpty()) {
@@ -86,7 +86,7 @@ void RunProgressTest::progressText() {
     QFETCH(qint64, elapsedMs);
     QFETCH(QString, expected);
     const collector::RunPosition position{std::size_t(keyword), std::size_t(keywords), page, lastPage};
-    QCOMPARE(app::RunProgressBar::progressText(position, elapsedMs), expected);
+    QCOMPARE(qtwindow::RunProgressBar::progressText(position, elapsedMs), expected);
 }
 
 void RunProgressTest::shownDuringARunAndGoneAtItsEnd() {
@@ -103,7 +103,7 @@ void RunProgressTest::shownDuringARunAndGoneAtItsEnd() {
     QVERIFY(QTest::qWaitForWindowExposed(&t.window));
     t.window.setBoxText(results::Box::SearchKeywords, apptest::gbk("男装\r\n女装"));
     t.window.setBoxText(results::Box::PagesPerKeyword, "3");
-    app::RunProgressBar& bar = t.window.runProgress();
+    qtwindow::RunProgressBar& bar = t.window.runProgress();
     auto* menuBar = t.window.findChild<QMenuBar*>(QStringLiteral("menuBar"));
     QCOMPARE(menuBar->cornerWidget(Qt::TopRightCorner), static_cast<QWidget*>(&bar));
     QVERIFY(!bar.isVisible());
@@ -154,7 +154,7 @@ void RunProgressTest::goneWhenTheWindowClosesDuringARun() {
     t.window.startUp();
     t.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.window));
-    app::RunProgressBar& bar = t.window.runProgress();
+    qtwindow::RunProgressBar& bar = t.window.runProgress();
     QTest::mouseClick(t.window.findChild<QPushButton*>(qs("按钮_高佣开始采集")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!platform.requests().empty(), 20000);
     QTRY_VERIFY(bar.text().startsWith(qs("关键词 1/1  第 1/? 页")));

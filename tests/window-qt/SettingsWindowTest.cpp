@@ -17,7 +17,7 @@
 #include <httplib.h>
 
 #include "WindowFixture.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/SettingsDialog.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
@@ -191,7 +191,7 @@ void SettingsWindowTest::proxyCarriesTheRequestsWithThePasswordFromTheEnvironmen
     QPushButton* start = button(t, "按钮_高佣开始采集");
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsModel().rowCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.window.resultsTable().rowCount(), 1, 10000);
 
     const std::vector<std::string> targets = proxy.admittedTargets();
     QCOMPARE(int(targets.size()), 2);
@@ -208,7 +208,7 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
     QAction* action = settingsAction(t);
     QVERIFY(action);
     bool driven = false;
-    auto drive = [&](app::SettingsDialog& dialog) {
+    auto drive = [&](qtwindow::SettingsDialog& dialog) {
         driven = true;
         // Opens valid: the defaults.
         QVERIFY(dialog.okButton()->isEnabled());
@@ -255,7 +255,7 @@ void SettingsWindowTest::dialogRefusesInvalidValuesWithTheirReason() {
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     };
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         drive(dialog);
         dialog.reject();
         return dialog.result();
@@ -270,7 +270,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     apptest::TestWindow t;
     const fs::path file = writeSettings(t, "# kept comment\n[pace]\nretries = 1 # how many\n");
     t.window.startUp();
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         [&] { QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("1")); }();
         dialog.box(settings::Key::SearchBase)->setText(qs("https://search.test:8443"));
         dialog.box(settings::Key::KeywordBase)->setText(qs("http://keywords.test"));
@@ -319,7 +319,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));
 
     // The dialog opens again with what is in force, password included.
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         [&] {
             QCOMPARE(dialog.box(settings::Key::IntervalMs)->text(), qs("1200"));
             QCOMPARE(dialog.passwordBox()->text(), qs("typed-secret"));
@@ -337,13 +337,13 @@ void SettingsWindowTest::cookieFileIsPickedWithItsButton() {
     const fs::path cookies = t.dir.path() / "cookies.txt";
     QVERIFY(os::writeWholeFile(cookies, "# Netscape HTTP Cookie File\n"));
     QString offered;
-    t.window.setSettingsDialogDriver([&](app::SettingsDialog& dialog) -> int {
+    t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         QPushButton* choose = dialog.chooseButton(settings::Key::CookiesFile);
         if (choose == nullptr || dialog.chooseButton(settings::Key::UserAgent) != nullptr)
             return QDialog::Rejected;
         dialog.setFileDialogDriver([&](QFileDialog& chooser) {
             offered = chooser.nameFilters().join(QLatin1Char('|'));
-            chooser.selectFile(app::fromPath(cookies));
+            chooser.selectFile(qtwindow::fromPath(cookies));
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(choose, Qt::LeftButton);

@@ -197,7 +197,7 @@ void StartUpAndKeywordsTest::fetch() {
 
     QCOMPARE(server.requests().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(server.requests()[0].target), qs("/keywords/guolv.txt"));
-    QCOMPARE(keywordBox(t)->toPlainText(), app::fromCoreText(stored.toStdString()));
+    QCOMPARE(keywordBox(t)->toPlainText(), qtwindow::fromCoreText(stored.toStdString()));
     QCOMPARE(os::readWholeFile(keywordFile(t.dir.path())), std::optional(stored.toStdString()));
     QCOMPARE(t.window.statusText(0), qs("获取过滤关键词完成！"));
     QCOMPARE(t.window.statusText(1), countText);

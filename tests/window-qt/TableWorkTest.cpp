@@ -22,7 +22,7 @@
 
 #include "WindowFixture.h"
 #include "window-qt/CoreText.h"
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 #include "window-qt/ResultsTableMenu.h"
 #include "window-core/TitleOrder.h"
 #include "listtools/SpreadsheetCell.h"
@@ -114,7 +114,7 @@ private slots:
 private:
     QTableView* view() { return m_window->window.findChild<QTableView*>(qs("超级列表框_高佣采集宝贝")); }
     QPushButton* button(const char* name) { return m_window->window.findChild<QPushButton*>(qs(name)); }
-    app::ResultsTableMenu& menu() { return m_window->window.resultsTableMenu(); }
+    qtwindow::ResultsTableMenu& menu() { return m_window->window.resultsTableMenu(); }
 
     void fillItems() {
         m_window->window.port().withList([](results::ResultsList& list) {
@@ -123,7 +123,7 @@ private:
                                       "20", "99.00", item.commission, "30",
                                       "http://item.example/" + std::to_string(list.rowCount() + 1)});
         });
-        m_window->state.snapshot.refresh(m_window->window.resultsModel());
+        m_window->state.snapshot.refresh(m_window->window.resultsTable());
     }
 
     void clickHeader(int column) {
@@ -155,7 +155,7 @@ private:
     // The next table export types `name` after selecting the file type at `typeIndex`.
     void exportTableAs(const fs::path& folder, const QString& name, int typeIndex) {
         menu().setSaveDialogDriver([&, folder, name, typeIndex](QFileDialog& dialog) {
-            dialog.setDirectory(app::fromPath(folder));
+            dialog.setDirectory(qtwindow::fromPath(folder));
             dialog.open();
             auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -295,7 +295,7 @@ void TableWorkTest::aFilterAndTheExportsKeepTheSort() {
     // The link export and the copy write the rows in the order shown.
     const fs::path file = m_window->dir.path() / "links.txt";
     m_window->window.setSaveDialogDriver([&](QFileDialog& dialog) {
-        dialog.selectFile(app::fromPath(file));
+        dialog.selectFile(qtwindow::fromPath(file));
         return static_cast<int>(QDialog::Accepted);
     });
     QTest::mouseClick(button("按钮_高佣导出网址"), Qt::LeftButton);
@@ -440,7 +440,7 @@ void TableWorkTest::hostileTitlesThroughEveryWindowOutput() {
     // The link export writes the links byte for byte.
     const fs::path links = folder / "links.txt";
     m_window->window.setSaveDialogDriver([&](QFileDialog& dialog) {
-        dialog.selectFile(app::fromPath(links));
+        dialog.selectFile(qtwindow::fromPath(links));
         return static_cast<int>(QDialog::Accepted);
     });
     QTest::mouseClick(button("按钮_高佣导出网址"), Qt::LeftButton);

@@ -109,7 +109,7 @@ void VersionOptionTest::withoutAnOptionTheProgramNeedsADisplay() {
 void VersionOptionTest::withNoDisplayItSaysSoAndCannotStart() {
     const Finished finished = runWindowProgram({}, withoutDisplay());
     QVERIFY(finished.normalExit);
-    QCOMPARE(finished.exitCode, app::kExitCannotStart);
+    QCOMPARE(finished.exitCode, text::kExitCannotStart);
     QCOMPARE(finished.err, QByteArray::fromStdString(windowcore::noDisplayText()));
     QVERIFY(finished.out.isEmpty());
 }

@@ -56,7 +56,7 @@ private slots:
 
 void WindowChecksTest::dialogGivesEveryAddressTheVerdictOfTheSharedTable() {
     using testsupport::AddressVerdict;
-    app::SettingsDialog dialog(settings::defaults());
+    qtwindow::SettingsDialog dialog(settings::defaults());
     dialog.show();
     QVERIFY(dialog.okButton()->isEnabled());
     for (const testsupport::AddressCase& c : testsupport::kAddressCases) {
@@ -94,15 +94,15 @@ void WindowChecksTest::dialogGivesEveryAddressTheVerdictOfTheSharedTable() {
 void WindowChecksTest::withoutGbkConversionTheWindowRefusesToStartAndSaysWhy() {
     {
         ModalBoxCloser closer;
-        QVERIFY(!app::refuseToStart().has_value());
+        QVERIFY(!qtwindow::refuseToStart().has_value());
         QVERIFY(!closer.shown());
     }
     ModalBoxCloser closer;
-    const std::optional<int> status = app::refuseToStart("NO-SUCH-CODEPAGE");
+    const std::optional<int> status = qtwindow::refuseToStart("NO-SUCH-CODEPAGE");
     // The box was shown, and closed, before the answer came.
     QVERIFY(closer.shown());
     QVERIFY(status.has_value());
-    QCOMPARE(*status, app::kExitCannotStart);
+    QCOMPARE(*status, text::kExitCannotStart);
     QVERIFY2(closer.text().contains(QStringLiteral("无法启动")), qPrintable(closer.text()));
     QVERIFY2(closer.text().contains(QStringLiteral("NO-SUCH-CODEPAGE (GBK)")), qPrintable(closer.text()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);

@@ -20,8 +20,8 @@ struct TestWindow {
         : window(state, dir.path(), std::move(keywordBaseUrl), std::move(searchBaseUrl)) {}
 
     testsupport::TempDir dir;
-    app::AppState state;
-    app::MainWindow window;
+    qtwindow::AppState state;
+    qtwindow::MainWindow window;
 };
 
 /// A GBK text from a UTF-8 literal, and a QString from one.

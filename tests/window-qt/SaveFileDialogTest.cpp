@@ -60,7 +60,7 @@ void touch(const std::filesystem::path& path) {
 
 } // namespace
 
-class SaveDialogTest : public QObject {
+class SaveFileDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -78,13 +78,13 @@ private slots:
     void qtsOwnTextsAreChinese();
 
 private:
-    app::MainWindow& window() { return m_window->window; }
+    qtwindow::MainWindow& window() { return m_window->window; }
     const std::filesystem::path& folder() { return m_window->dir.path(); }
 
     apptest::TestWindow* m_window = nullptr;
 };
 
-void SaveDialogTest::settings() {
+void SaveFileDialogTest::settings() {
     bool driven = false;
     bool checked = false; // every check inside the driver passed
     window().setSaveDialogDriver([&](QFileDialog& dialog) {
@@ -106,7 +106,7 @@ void SaveDialogTest::settings() {
             QCOMPARE(typeCombo(dialog)->itemText(0), qs("文本文件（*.txt）"));
             QCOMPARE(typeCombo(dialog)->currentIndex(), 0);
             QCOMPARE(nameEdit(dialog)->text(), qs("Tarnel导出网址"));
-            QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(app::fromPath(folder())).canonicalPath());
+            QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(qtwindow::fromPath(folder())).canonicalPath());
             checked = true;
         }();
         return int(QDialog::Rejected);
@@ -118,7 +118,7 @@ void SaveDialogTest::settings() {
     QCOMPARE(chosen, std::filesystem::path("unchanged"));
 }
 
-void SaveDialogTest::listsOnlyTextFiles() {
+void SaveFileDialogTest::listsOnlyTextFiles() {
     touch(folder() / "links.txt");
     touch(folder() / "table.csv");
     touch(folder() / u8"导出.txt");
@@ -137,7 +137,7 @@ void SaveDialogTest::listsOnlyTextFiles() {
     QCOMPARE(names, (QStringList{qs("links.txt"), qs("sub"), qs("导出.txt")}));
 }
 
-void SaveDialogTest::defaultSuffix_data() {
+void SaveFileDialogTest::defaultSuffix_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
     QTest::newRow("no extension") << qs("links") << qs("links.txt");
@@ -146,7 +146,7 @@ void SaveDialogTest::defaultSuffix_data() {
     QTest::newRow("proposed name as is") << QString() << qs("Tarnel导出网址.txt");
 }
 
-void SaveDialogTest::defaultSuffix() {
+void SaveFileDialogTest::defaultSuffix() {
     QFETCH(QString, typed);
     QFETCH(QString, saved);
     window().setSaveDialogDriver([&](QFileDialog& dialog) {
@@ -160,12 +160,13 @@ void SaveDialogTest::defaultSuffix() {
     });
     std::filesystem::path chosen;
     QVERIFY(window().port().runSaveDialog(folder(), chosen));
-    QCOMPARE(app::fromPath(chosen.filename()), saved);
-    QCOMPARE(QDir(app::fromPath(chosen.parent_path())).canonicalPath(), QDir(app::fromPath(folder())).canonicalPath());
+    QCOMPARE(qtwindow::fromPath(chosen.filename()), saved);
+    QCOMPARE(QDir(qtwindow::fromPath(chosen.parent_path())).canonicalPath(),
+             QDir(qtwindow::fromPath(folder())).canonicalPath());
     QVERIFY(chosen.is_absolute());
 }
 
-void SaveDialogTest::cancelAnswersNo() {
+void SaveFileDialogTest::cancelAnswersNo() {
     window().setSaveDialogDriver([](QFileDialog& dialog) {
         typeName(dialog, QStringLiteral("links"));
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
@@ -176,7 +177,7 @@ void SaveDialogTest::cancelAnswersNo() {
     QCOMPARE(chosen, std::filesystem::path("unchanged"));
 }
 
-void SaveDialogTest::overwriteIsConfirmed() {
+void SaveFileDialogTest::overwriteIsConfirmed() {
     touch(folder() / "links.txt");
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
         QString question;
@@ -203,10 +204,10 @@ void SaveDialogTest::overwriteIsConfirmed() {
     }
 }
 
-void SaveDialogTest::missingFolderIsRefused() {
+void SaveFileDialogTest::missingFolderIsRefused() {
     bool stayedOpen = false;
     window().setSaveDialogDriver([&](QFileDialog& dialog) {
-        typeName(dialog, app::fromPath(folder() / "missing" / "links.txt"));
+        typeName(dialog, qtwindow::fromPath(folder() / "missing" / "links.txt"));
         static_cast<QDialog&>(dialog).accept(); // QFileDialog hides accept()
         stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
         // The warning the dialog shows is not modal to the test; close it and give up.
@@ -221,7 +222,7 @@ void SaveDialogTest::missingFolderIsRefused() {
     QVERIFY(!std::filesystem::exists(folder() / "missing"));
 }
 
-void SaveDialogTest::confirmedPathIsProposedNext() {
+void SaveFileDialogTest::confirmedPathIsProposedNext() {
     std::filesystem::create_directory(folder() / "first");
     std::filesystem::create_directory(folder() / "second");
     window().setSaveDialogDriver([](QFileDialog& dialog) {
@@ -246,14 +247,14 @@ void SaveDialogTest::confirmedPathIsProposedNext() {
     window().port().runSaveDialog(folder() / "second", second);
     // The whole confirmed path is proposed: its name, in its folder.
     QCOMPARE(proposedName, qs("links.txt"));
-    QCOMPARE(proposedFolder, QDir(app::fromPath(folder() / "first")).canonicalPath());
-    QCOMPARE(selected, app::fromPath(first));
+    QCOMPARE(proposedFolder, QDir(qtwindow::fromPath(folder() / "first")).canonicalPath());
+    QCOMPARE(selected, qtwindow::fromPath(first));
 }
 
-QTEST_MAIN(SaveDialogTest)
-void SaveDialogTest::qtsOwnTextsAreChinese() {
+QTEST_MAIN(SaveFileDialogTest)
+void SaveFileDialogTest::qtsOwnTextsAreChinese() {
     // As the program does at its start, whatever the locale.
-    QTranslator* chinese = app::installChineseQtTexts(*QCoreApplication::instance());
+    QTranslator* chinese = qtwindow::installChineseQtTexts(*QCoreApplication::instance());
     QVERIFY2(chinese, "qtbase_zh_CN.qm is missing (Debian's qt6-translations-l10n)");
     // A window made after it, as the program makes its window.
     delete m_window;
@@ -294,4 +295,4 @@ void SaveDialogTest::qtsOwnTextsAreChinese() {
     QVERIFY2(answers.contains(qs("是")) && answers.contains(qs("否")), qPrintable(answers));
 }
 
-#include "SaveDialogTest.moc"
+#include "SaveFileDialogTest.moc"

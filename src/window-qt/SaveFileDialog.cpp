@@ -1,4 +1,4 @@
-#include "window-qt/SaveDialog.h"
+#include "window-qt/SaveFileDialog.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -7,9 +7,9 @@
 #include "window-qt/CoreText.h"
 #include "results/WindowTexts.h"
 
-namespace app {
+namespace qtwindow {
 
-SaveDialog::SaveDialog(QWidget* parent, windowcore::Export which) : QFileDialog(parent) {
+SaveFileDialog::SaveFileDialog(QWidget* parent, windowcore::Export which) : QFileDialog(parent) {
     if (which == windowcore::Export::Links)
         setObjectName(QStringLiteral("通用对话框2"));
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -32,11 +32,11 @@ SaveDialog::SaveDialog(QWidget* parent, windowcore::Export which) : QFileDialog(
     selectFile(fromCoreText(facts.initialName));
 }
 
-void SaveDialog::followSelectedFileType() {
+void SaveFileDialog::followSelectedFileType() {
     followFileType(selectedNameFilter());
 }
 
-void SaveDialog::followFileType(const QString& selected) {
+void SaveFileDialog::followFileType(const QString& selected) {
     // With the details hidden, the type list may answer the caption alone.
     const QStringList filters = nameFilters();
     for (std::size_t index = 0; index < m_types.size(); ++index)
@@ -44,7 +44,7 @@ void SaveDialog::followFileType(const QString& selected) {
             setDefaultSuffix(m_types[index].suffix);
 }
 
-std::optional<std::filesystem::path> SaveDialog::askSavePath(const windowcore::SaveOffer& offer) {
+std::optional<std::filesystem::path> SaveFileDialog::askSavePath(const windowcore::SaveOffer& offer) {
     setDirectory(fromPath(offer.folder));
     // A remembered full path takes the dialog to its folder, as the name proposed first.
     selectFile(offer.proposed.empty() ? fromCoreText(offer.initialName) : fromPath(offer.proposed));
@@ -59,7 +59,7 @@ std::optional<std::filesystem::path> SaveDialog::askSavePath(const windowcore::S
     return toPath(files.first());
 }
 
-void SaveDialog::accept() {
+void SaveFileDialog::accept() {
     // A name typed without a suffix gets the one of the file type selected now.
     followSelectedFileType();
     const QStringList files = selectedFiles();
@@ -79,4 +79,4 @@ void SaveDialog::accept() {
     QFileDialog::accept();
 }
 
-} // namespace app
+} // namespace qtwindow

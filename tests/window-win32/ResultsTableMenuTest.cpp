@@ -1,7 +1,7 @@
 // The results list's menu, Ctrl+C, link opening and table export in the Win32 window: a real
 // list view in a real window, the real clipboard and Windows' own save dialog, driven by window
 // messages. Only the browser is replaced by a recorder.
-#include "window-win32/ListActions.h"
+#include "window-win32/ResultsTableMenu.h"
 #include "window-win32/MenuDrawing.h"
 
 #include <commctrl.h>
@@ -39,7 +39,7 @@ const Item kItems[] = {
     {"=夹克D", ""},
 };
 
-class ListActionsTest : public ::testing::Test {
+class ResultsTableMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -59,7 +59,6 @@ protected:
         ListView_SetItemCountEx(m_listView, m_list.rowCount(), 0);
         m_view.handle = m_listView;
         m_view.list = &m_list;
-        m_view.order = &m_order;
         m_view.programDirectory = m_dir.path();
         m_view.window = &m_window;
         m_view.openInBrowser = [this](const std::wstring& link) {
@@ -96,7 +95,6 @@ protected:
     HWND m_owner = nullptr;
     HWND m_listView = nullptr;
     results::RowStore m_list;
-    std::vector<int> m_order;
     win32window::ListView m_view;
     std::vector<std::wstring> m_opened;
     bool m_browserStarts = true;
@@ -109,26 +107,25 @@ std::wstring pastedRow(int row) {
                 kItems[row].link + "\r\n");
 }
 
-TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowsAsShown) {
+TEST_F(ResultsTableMenuTest, CtrlCCopiesTheSelectedRowsAsShown) {
     select({1});
     win32window::copySelection(m_owner, m_view);
     EXPECT_EQ(win32test::clipboardText(), pastedRow(1));
 
-    // Sorted: display rows map to list rows, copied top to bottom as shown.
-    m_order = {3, 0, 2, 1};
-    select({0, 2});
+    // Rows apart: copied top to bottom, one line each.
+    select({2, 0});
     win32window::copySelection(m_owner, m_view);
-    EXPECT_EQ(win32test::clipboardText(), pastedRow(3) + pastedRow(2));
+    EXPECT_EQ(win32test::clipboardText(), pastedRow(0) + pastedRow(2));
     EXPECT_EQ(m_list.cellText(0, 0), "1"); // the list itself is untouched
 }
 
-TEST_F(ListActionsTest, CtrlCWithoutSelectionKeepsTheClipboard) {
+TEST_F(ResultsTableMenuTest, CtrlCWithoutSelectionKeepsTheClipboard) {
     select({});
     win32window::copySelection(m_owner, m_view);
     EXPECT_EQ(win32test::clipboardText(), L"before");
 }
 
-TEST_F(ListActionsTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
+TEST_F(ResultsTableMenuTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
     struct Case {
         int row; // display row under the pointer, -1 for none
         std::vector<int> selected;
@@ -167,7 +164,7 @@ TEST_F(ListActionsTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
     }
 }
 
-TEST_F(ListActionsTest, EntriesOnARow) {
+TEST_F(ResultsTableMenuTest, EntriesOnARow) {
     struct Case {
         TableAction action;
         int row;
@@ -202,7 +199,7 @@ TEST_F(ListActionsTest, EntriesOnARow) {
     }
 }
 
-TEST_F(ListActionsTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
+TEST_F(ResultsTableMenuTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
     select({2});
     const POINT at = rowPoint(2);
     const bool driven = win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
@@ -218,7 +215,7 @@ TEST_F(ListActionsTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
     EXPECT_EQ(win32test::clipboardText(), wide(kItems[2].title));
 }
 
-TEST_F(ListActionsTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
+TEST_F(ResultsTableMenuTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
     const fs::path folder = m_dir.path() / fs::u8path("表格");
     fs::create_directory(folder);
     const fs::path typed = folder / fs::u8path("收集");

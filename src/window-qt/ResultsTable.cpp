@@ -1,4 +1,4 @@
-#include "window-qt/ResultsModel.h"
+#include "window-qt/ResultsTable.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "text/Codepage.h"
 #include "window-core/WindowLayout.h"
 
-namespace app {
+namespace qtwindow {
 
 namespace {
 
@@ -22,7 +22,7 @@ bool validColumn(int column) {
 
 } // namespace
 
-ResultsModel::ResultsModel(QObject* parent)
+ResultsTable::ResultsTable(QObject* parent)
     : QAbstractTableModel(parent), m_pendingInsertion(new QTimer(this)), m_freeDeletedRows(new QTimer(this)) {
     m_pendingInsertion->setSingleShot(true);
     connect(m_pendingInsertion, &QTimer::timeout, this, [this] { announce(); });
@@ -30,7 +30,7 @@ ResultsModel::ResultsModel(QObject* parent)
     connect(m_freeDeletedRows, &QTimer::timeout, this, [this] { freeSomeDeletedRows(); });
 }
 
-void ResultsModel::freeSomeDeletedRows() {
+void ResultsTable::freeSomeDeletedRows() {
     for (std::size_t freed = 0; freed < kRowsFreedAtOnce && !m_deletedRows.empty(); ++freed)
         m_deletedRows.pop_back();
     if (m_deletedRows.empty()) {
@@ -39,21 +39,21 @@ void ResultsModel::freeSomeDeletedRows() {
     }
 }
 
-int ResultsModel::columnWidth(int column) {
+int ResultsTable::columnWidth(int column) {
     return validColumn(column) ? windowcore::kColumnWidths[static_cast<std::size_t>(column)] : 0;
 }
 
-int ResultsModel::appendRow() {
+int ResultsTable::appendRow() {
     const int index = m_rows.appendRow();
     announce();
     return index;
 }
 
-int ResultsModel::rowCount() const {
+int ResultsTable::rowCount() const {
     return m_rows.rowCount();
 }
 
-void ResultsModel::setCellText(int row, int column, const std::string& text) {
+void ResultsTable::setCellText(int row, int column, const std::string& text) {
     if (row < 0 || row >= m_rows.rowCount() || !validColumn(column))
         return;
     m_rows.setCellText(row, column, text);
@@ -65,11 +65,11 @@ void ResultsModel::setCellText(int row, int column, const std::string& text) {
     announce();
 }
 
-std::string ResultsModel::cellText(int row, int column) const {
+std::string ResultsTable::cellText(int row, int column) const {
     return m_rows.cellText(row, column);
 }
 
-void ResultsModel::deleteAllRows() {
+void ResultsTable::deleteAllRows() {
     if (m_rows.rowCount() == 0 && m_shownRows == 0)
         return;
     std::vector<results::PackedRow> rows = m_rows.releaseAllRows();
@@ -84,21 +84,21 @@ void ResultsModel::deleteAllRows() {
     announce();
 }
 
-int ResultsModel::appendFilledRow(results::Row row) {
+int ResultsTable::appendFilledRow(results::Row row) {
     const int index = m_rows.appendFilledRow(std::move(row));
     announce();
     return index;
 }
 
-results::SharedRow ResultsModel::sharedRow(int row) const {
+results::SharedRow ResultsTable::sharedRow(int row) const {
     return m_rows.sharedRow(row);
 }
 
-results::PackedRow ResultsModel::packedRow(int row) const {
+results::PackedRow ResultsTable::packedRow(int row) const {
     return m_rows.packedRow(row);
 }
 
-void ResultsModel::reorderRows(const std::vector<int>& order) {
+void ResultsTable::reorderRows(const std::vector<int>& order) {
     const std::uint64_t before = m_rows.revision();
     m_rows.reorderRows(order);
     if (m_rows.revision() == before)
@@ -107,21 +107,21 @@ void ResultsModel::reorderRows(const std::vector<int>& order) {
     announce();
 }
 
-std::uint64_t ResultsModel::revision() const {
+std::uint64_t ResultsTable::revision() const {
     return m_rows.revision();
 }
 
-void ResultsModel::beginStep() {
+void ResultsTable::beginStep() {
     ++m_stepDepth;
 }
 
-void ResultsModel::endStep(Appends appends) {
+void ResultsTable::endStep(Appends appends) {
     if (m_stepDepth > 0)
         --m_stepDepth;
     announce(appends);
 }
 
-void ResultsModel::announce(Appends appends) {
+void ResultsTable::announce(Appends appends) {
     if (m_stepDepth > 0)
         return;
     const int count = m_rows.rowCount();
@@ -165,15 +165,15 @@ void ResultsModel::announce(Appends appends) {
     }
 }
 
-int ResultsModel::rowCount(const QModelIndex& parent) const {
+int ResultsTable::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_shownRows;
 }
 
-int ResultsModel::columnCount(const QModelIndex& parent) const {
+int ResultsTable::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : results::kColumnCount;
 }
 
-QVariant ResultsModel::data(const QModelIndex& index, int role) const {
+QVariant ResultsTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shownRows)
         return {};
     switch (role) {
@@ -188,24 +188,24 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QColor ResultsModel::newRowBackground() {
+QColor ResultsTable::newRowBackground() {
     const windowcore::Colour colour = windowcore::kNewRowBackground;
     return QColor(colour.red, colour.green, colour.blue);
 }
 
-void ResultsModel::clearNewLinks() {
+void ResultsTable::clearNewLinks() {
     m_newRowMarks.clearNewLinks();
     newLinksChanged();
 }
 
-void ResultsModel::addNewLinks(const std::vector<std::string>& links) {
+void ResultsTable::addNewLinks(const std::vector<std::string>& links) {
     if (links.empty())
         return;
     m_newRowMarks.addNewLinks(links);
     newLinksChanged();
 }
 
-void ResultsModel::newLinksChanged() {
+void ResultsTable::newLinksChanged() {
     // Listeners hear the count before the views repaint and once more after.
     emit newRowCountChanged(m_newRowMarks.newRowCount());
     if (m_shownRows > 0)
@@ -213,11 +213,11 @@ void ResultsModel::newLinksChanged() {
     emit newRowCountChanged(m_newRowMarks.newRowCount());
 }
 
-bool ResultsModel::isNewRow(int row) const {
+bool ResultsTable::isNewRow(int row) const {
     return m_newRowMarks.isNewRow(row);
 }
 
-QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ResultsTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || !validColumn(section))
         return {};
     switch (role) {
@@ -230,10 +230,10 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags ResultsTable::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-} // namespace app
+} // namespace qtwindow

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include "history/NewRowMarks.h"
+#include "listtools/RowSort.h"
 #include "results/RowStore.h"
 #include "window-core/WindowLayout.h"
 
@@ -25,7 +26,7 @@ namespace win32window {
 /// the announcement wait (Appends::MayWait): the control then hears of new rows at most every
 /// kAppendPauseMs, since a run appends a page at a time far more often than a screen needs.
 /// Used on the window's thread only.
-class ResultsView {
+class ResultsTable {
 public:
     enum class Appends { AnnounceNow, MayWait };
     static constexpr int kAppendPauseMs = windowcore::kAppendPauseMs;
@@ -35,9 +36,9 @@ public:
     static constexpr COLORREF kNewRowBackground =
         RGB(windowcore::kNewRowBackground.red, windowcore::kNewRowBackground.green, windowcore::kNewRowBackground.blue);
 
-    ResultsView() = default;
-    ResultsView(const ResultsView&) = delete;
-    ResultsView& operator=(const ResultsView&) = delete;
+    ResultsTable() = default;
+    ResultsTable(const ResultsTable&) = delete;
+    ResultsTable& operator=(const ResultsTable&) = delete;
 
     /// Makes the control at `place` (already scaled) in `parent` with control id `id`.
     void create(HWND parent, int id, RECT place, HFONT font, int dpi);
@@ -66,8 +67,8 @@ public:
     /// Told on the window's thread whenever newRowCount() changes.
     void setNewRowCountListener(std::function<void(int)> listener) { m_newRowListener = std::move(listener); }
 
-    /// Shows an arrow in column `column`'s header (-1: none).
-    void showSortArrow(int column, bool descending);
+    /// Shows an arrow in column `column`'s header (-1: none), pointing as `order` runs.
+    void showSortArrow(int column, listtools::SortOrder order);
 
 private:
     void announce();

@@ -1,4 +1,4 @@
-#include "window-win32/ListActions.h"
+#include "window-win32/ResultsTableMenu.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -16,13 +16,10 @@ namespace {
 
 constexpr UINT kFirstCommand = 0x5100;
 
-// The list row a display row shows; -1 when there is none.
+// The list row a display row shows (sorting reorders the list itself); -1 when there is none.
 int listRow(const ListView& view, int displayRow) {
     if (displayRow < 0 || !view.list)
         return -1;
-    if (view.order && !view.order->empty())
-        return displayRow < static_cast<int>(view.order->size()) ? (*view.order)[static_cast<std::size_t>(displayRow)]
-                                                                 : -1;
     return displayRow < view.list->rowCount() ? displayRow : -1;
 }
 

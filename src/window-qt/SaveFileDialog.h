@@ -9,14 +9,14 @@
 
 #include "window-core/SaveFlows.h"
 
-namespace app {
+namespace qtwindow {
 
 /// A save dialog as the program's exports use it: Qt's own file dialog (the same on every
 /// platform), saving, the file types of the export's windowcore::SaveFacts listing only files
 /// with their suffix, the selected type's suffix added to a name typed without one, confirming
 /// before an existing file is overwritten, and accepting a name only in a folder that exists.
 /// What it opens with (folder, proposed name, type) is the windowcore::SaveFlow's offer.
-class SaveDialog : public QFileDialog, public windowcore::SaveDialogView {
+class SaveFileDialog : public QFileDialog, public windowcore::SaveDialogView {
     Q_OBJECT
 
 public:
@@ -25,7 +25,7 @@ public:
     using Driver = std::function<int(QFileDialog& dialog)>;
 
     /// The dialog of the export `which`; the link export's is 通用对话框2.
-    SaveDialog(QWidget* parent, windowcore::Export which);
+    SaveFileDialog(QWidget* parent, windowcore::Export which);
 
     /// Opens through the driver when one is set, exec() otherwise.
     void setDriver(Driver driver) { m_driver = std::move(driver); }
@@ -51,4 +51,4 @@ private:
     Driver m_driver;
 };
 
-} // namespace app
+} // namespace qtwindow

@@ -15,11 +15,10 @@ namespace win32window {
 
 /// The results list 超级列表框_高佣采集宝贝 as its actions see it, on the window's thread.
 struct ListView {
-    HWND handle = nullptr;                   // the list view control
-    results::ResultsList* list = nullptr;    // its rows; only read by the actions
-    const std::vector<int>* order = nullptr; // display row -> list row; empty (or null) for the same order
-    results::WindowPort* window = nullptr;   // status part 0 for failures
-    std::filesystem::path programDirectory;  // where the table export's save dialog opens first
+    HWND handle = nullptr;                  // the list view control
+    results::ResultsList* list = nullptr;   // its rows; only read by the actions
+    results::WindowPort* window = nullptr;  // status part 0 for failures
+    std::filesystem::path programDirectory; // where the table export's save dialog opens first
     /// Hands a web address to the browser; false when it could not. Empty: ShellExecuteW's
     /// "open" (tests put a recorder here, so no browser starts).
     std::function<bool(const std::wstring& link)> openInBrowser = {};

@@ -14,7 +14,7 @@
 #include "results/RowStore.h"
 #include "window-core/WindowLayout.h"
 
-namespace app {
+namespace qtwindow {
 
 /// The rows of the results list 超级列表框_高佣采集宝贝 and the view's model of them. The
 /// cells stay GBK and become QStrings only when the view asks for them.
@@ -27,11 +27,11 @@ namespace app {
 /// lay out and repaint, and a run appends a page at a time far more often than a screen
 /// needs. Any other announcement, and the next step that does not wait, include them.
 /// Used on the UI thread only.
-class ResultsModel : public QAbstractTableModel, public results::ResultsList {
+class ResultsTable : public QAbstractTableModel, public results::ResultsList {
     Q_OBJECT
 
 public:
-    explicit ResultsModel(QObject* parent = nullptr);
+    explicit ResultsTable(QObject* parent = nullptr);
 
     // results::ResultsList
     int appendRow() override;
@@ -107,4 +107,4 @@ private:
     QTimer* m_freeDeletedRows = nullptr;
 };
 
-} // namespace app
+} // namespace qtwindow

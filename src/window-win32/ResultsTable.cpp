@@ -1,4 +1,4 @@
-#include "window-win32/ResultsView.h"
+#include "window-win32/ResultsTable.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include "results/WindowTexts.h"
 
 namespace win32window {
-void ResultsView::create(HWND parent, int id, RECT place, HFONT font, int dpi) {
+void ResultsTable::create(HWND parent, int id, RECT place, HFONT font, int dpi) {
     // No LVS_SHOWSELALWAYS: the selection shows only while the list has the focus.
     m_handle = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL,
@@ -32,11 +32,11 @@ void ResultsView::create(HWND parent, int id, RECT place, HFONT font, int dpi) {
     m_shownRevision = m_rows.revision();
 }
 
-void ResultsView::beginStep() {
+void ResultsTable::beginStep() {
     ++m_stepDepth;
 }
 
-void ResultsView::endStep(Appends appends) {
+void ResultsTable::endStep(Appends appends) {
     if (--m_stepDepth > 0)
         return;
     const bool onlyAppended = m_rows.revision() == m_shownRevision && m_rows.rowCount() >= m_shownRows;
@@ -52,14 +52,14 @@ void ResultsView::endStep(Appends appends) {
     announce();
 }
 
-void ResultsView::announceWaiting() {
+void ResultsTable::announceWaiting() {
     if (m_handle != nullptr)
         KillTimer(GetParent(m_handle), kAnnounceTimer);
     if (m_announceWaiting && m_stepDepth == 0)
         announce();
 }
 
-void ResultsView::announce() {
+void ResultsTable::announce() {
     m_announceWaiting = false;
     if (m_handle == nullptr)
         return;
@@ -81,17 +81,17 @@ void ResultsView::announce() {
         m_newRowListener(m_newRowMarks.newRowCount());
 }
 
-bool ResultsView::isNewRow(int row) const {
+bool ResultsTable::isNewRow(int row) const {
     return m_newRowMarks.isNewRow(row);
 }
 
-void ResultsView::clearNewLinks() {
+void ResultsTable::clearNewLinks() {
     const int oldNewRows = m_newRowMarks.newRowCount();
     m_newRowMarks.clearNewLinks();
     newLinksChanged(oldNewRows);
 }
 
-void ResultsView::addNewLinks(const std::vector<std::string>& links) {
+void ResultsTable::addNewLinks(const std::vector<std::string>& links) {
     if (links.empty())
         return;
     const int oldNewRows = m_newRowMarks.newRowCount();
@@ -99,14 +99,14 @@ void ResultsView::addNewLinks(const std::vector<std::string>& links) {
     newLinksChanged(oldNewRows);
 }
 
-void ResultsView::newLinksChanged(int oldNewRows) {
+void ResultsTable::newLinksChanged(int oldNewRows) {
     if (m_handle != nullptr)
         InvalidateRect(m_handle, nullptr, FALSE);
     if (m_newRowMarks.newRowCount() != oldNewRows && m_newRowListener)
         m_newRowListener(m_newRowMarks.newRowCount());
 }
 
-bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
+bool ResultsTable::notify(const NMHDR& header, LRESULT& result) {
     if (header.hwndFrom != m_handle)
         return false;
     if (header.code == LVN_GETDISPINFOW) {
@@ -136,7 +136,7 @@ bool ResultsView::notify(const NMHDR& header, LRESULT& result) {
     return false;
 }
 
-void ResultsView::showSortArrow(int column, bool descending) {
+void ResultsTable::showSortArrow(int column, listtools::SortOrder order) {
     HWND header = ListView_GetHeader(m_handle);
     for (int index = 0; index < results::kColumnCount; ++index) {
         HDITEMW item{};
@@ -144,7 +144,7 @@ void ResultsView::showSortArrow(int column, bool descending) {
         Header_GetItem(header, index, &item);
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (index == column)
-            item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+            item.fmt |= order == listtools::SortOrder::Descending ? HDF_SORTDOWN : HDF_SORTUP;
         Header_SetItem(header, index, &item);
     }
 }
