@@ -14,7 +14,8 @@ add_custom_target(threads_tests)
 set(KESTRAVA_LINUX_ONLY_TESTS
     web/HttpsTest.cpp web/SamplePlatformTest.cpp web/TransferLimitsTest.cpp web/CurlProtocolsTest.cpp
     listtools/FilterKeywordsTest.cpp listtools/LinkExportTest.cpp collector/CollectionRunTest.cpp collector/PaceRetryTest.cpp os/WholeFileTest.cpp listtools/SpreadsheetOutputTest.cpp
-    cli/CollectCommandTest.cpp window-core/WindowSessionTest.cpp notify/ChannelSendTest.cpp watch/SystemdUnitsTest.cpp)
+    cli/CollectCommandTest.cpp window-core/WindowSessionTest.cpp notify/ChannelSendTest.cpp watch/SystemdUnitsTest.cpp
+    window-core/WatchDialogsTest.cpp)
 function(kestrava_windows_test_sources variable)
     if(MINGW)
         set(kept "")

@@ -31,11 +31,22 @@ std::vector<ItemAlert> runAlerts(const std::vector<results::Row>& rows, const st
                                  const PastOf& pastOf, const LastAlerted& lastAlerted, int capDays,
                                  std::time_t runStart);
 
+/// The alerts of one item, its row `row` heard first in a run and `past` what the history knew
+/// of it before, appended to `out` in the rules' order; the cap as runAlerts() has it.
+void itemAlerts(const results::Row& row, const ItemPast& past, const std::vector<Rule>& rules,
+                const LastAlerted& lastAlerted, int capDays, std::time_t runStart, std::vector<ItemAlert>& out);
+
 /// The figures of a row that rules compare.
 Figures figuresOf(const results::Row& row);
 
 /// The alerts as CSV: a header (规则, 链接, 商品标题, 之前, 之后), then one record an alert, quoted
 /// and made formula-safe as the table export does; UTF-8 after a byte-order mark, or GBK.
 std::string alertsCsv(const std::vector<ItemAlert>& alerts, listtools::TableEncoding encoding);
+
+/// The start of alertsCsv(): the byte-order mark (UTF-8) and the header record.
+std::string alertsCsvHeader(listtools::TableEncoding encoding);
+
+/// Appends one alert's record as alertsCsv() writes it, for alerts read one at a time.
+void appendAlertCsv(std::string& out, const ItemAlert& alert, listtools::TableEncoding encoding);
 
 } // namespace alerts

@@ -1,5 +1,6 @@
 #include "cli/CollectCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/AlignedTable.h"
@@ -31,6 +33,7 @@
 #include "listtools/TableExport.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
+#include "alerts/RunAlerts.h"
 #include "posts/PostsExport.h"
 #include "posts/TemplateFile.h"
 #include "results/HeadlessWindow.h"
@@ -109,7 +112,7 @@ struct Encodings {
 };
 
 // The files a run can write, each named by its option.
-enum class OutputKind { Links, Csv, Json, Xlsx, Posts };
+enum class OutputKind { Links, Csv, Json, Xlsx, Posts, Alerts };
 
 struct OutputFile {
     OutputKind kind;
@@ -235,7 +238,7 @@ std::optional<int> checkOutputs(const CollectOptions& options, std::vector<Outpu
     const OutputFile named[] = {
         {OutputKind::Links, "--links", options.linksFile}, {OutputKind::Csv, "--csv", options.csvFile},
         {OutputKind::Json, "--json", options.jsonFile},    {OutputKind::Xlsx, "--xlsx", options.xlsxFile},
-        {OutputKind::Posts, "--posts", options.postsFile},
+        {OutputKind::Posts, "--posts", options.postsFile}, {OutputKind::Alerts, "--alerts", options.alertsFile},
     };
     for (const OutputFile& output : named) {
         if (output.path.empty())
@@ -386,10 +389,12 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
     return rowsLeft;
 }
 
-// Writes each output file asked for, or the aligned table on standard output when none is.
-// Answers the exit status: 2 when a file could not be written.
+// Writes each output file asked for, or the aligned table on standard output when none is (the
+// alerts file alone leaves the table there). The links of the rows written as posts go to
+// `posted`. Answers the exit status: 2 when a file could not be written.
 int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
-                 const RowKeywords& keywords, TerminalEncoding shown) {
+                 const RowKeywords& keywords, const RunAlertsReport& runAlerts, std::vector<std::string>& posted,
+                 TerminalEncoding shown) {
     const std::vector<OutputFile>& outputs = inputs.outputs;
     int exitCode = kExitDone;
     window.withList([&](results::ResultsList& list) {
@@ -414,11 +419,23 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
                     list, {}, *inputs.postTemplate, [&](const std::string& link) { return keywords.keywordOf(link); },
                     posts::postDate(std::time(nullptr)), posts::fileLineEnds());
                 written = writeOutput(output.path, posts::postsFileBytes(posts, options.csvEncoding));
+                if (written) {
+                    std::unordered_set<std::string> seen;
+                    for (int row = 0; row < rows; ++row)
+                        if (std::string link = list.cellText(row, results::kLinkColumn); seen.insert(link).second)
+                            posted.push_back(std::move(link));
+                }
                 break;
             }
+            case OutputKind::Alerts:
+                written = writeOutput(output.path, runAlerts.csv);
+                break;
             }
             if (written) {
-                if (!options.quiet)
+                if (!options.quiet && output.kind == OutputKind::Alerts)
+                    std::cerr << "kestrava-collect: wrote " << runAlerts.total << " alerts to "
+                              << shownOutputName(output.path) << "\n";
+                else if (!options.quiet)
                     std::cerr << "kestrava-collect: wrote " << rows << " rows to " << shownOutputName(output.path)
                               << "\n";
             } else {
@@ -426,7 +443,11 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
                 exitCode = kExitUsage;
             }
         }
-        if (outputs.empty()) {
+        // The alerts file to a file of its own leaves the rows' table on standard output.
+        const bool tableShown = std::all_of(outputs.begin(), outputs.end(), [](const OutputFile& output) {
+            return output.kind == OutputKind::Alerts && output.path != kStandardOutputName;
+        });
+        if (tableShown) {
             writeAlignedTable(list, shown,
                               [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stdout); });
             std::fflush(stdout);
@@ -500,8 +521,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
         return *refused;
     // The history is opened (and a newer or damaged file refused) before any request too.
     CollectHistory history;
-    if (const std::optional<std::string> refused =
-            history.open(options, inputs.settings.history, inputs.programDirectory))
+    if (const std::optional<std::string> refused = history.open(options, inputs.settings, inputs.programDirectory))
         return usageError(*refused);
 
     if (const std::optional<std::string> hint = ignoredProxyHint(inputs.settings.proxy.url))
@@ -525,7 +545,14 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
             return kExitUsage;
         rowsAfterFilters = *newRows;
     }
-    const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, shown);
+    RunAlertsReport runAlerts(options.alertRules, options.alertsFile.empty()
+                                                      ? std::nullopt
+                                                      : std::optional<listtools::TableEncoding>(options.csvEncoding));
+    if (!options.alertRules.empty())
+        history.forEachRunAlert([&runAlerts](const alerts::ItemAlert& alert) { runAlerts.add(alert); });
+    std::vector<std::string> posted;
+    const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, runAlerts, posted, shown);
+    history.markPosted(posted);
 
     const RunCounts counts = report.counts();
     outcome.counts = counts;
@@ -537,8 +564,11 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
                 kept[column] = list.cellText(row, column);
         }
     });
-    if (!options.quiet)
+    if (!options.quiet) {
         std::cerr << RunReport::summary(counts, rowsAfterFilters, interrupted, shown);
+        if (!options.alertRules.empty())
+            std::cerr << RunReport::alertsPart(runAlerts, shown);
+    }
     return exitStatus(writeStatus, interrupted, counts, history.writeFailed());
 }
 

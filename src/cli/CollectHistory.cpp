@@ -25,7 +25,10 @@ struct CollectHistory::Parts {
     std::unique_ptr<history::RunRecorder> recorder;
     int keepDays = 0;
     int newSinceDays = -1;
+    history::RunAlertRules alertRules;
+    fs::path file;
     history::HistoryStore earlierRuns;
+    bool earlierRunsOpen = false;
     std::int64_t runStartMs = 0;
     bool writeFailed = false;
     // --new-since: the recorder's answers as the run goes, by the link's 64-bit hash: known or
@@ -42,9 +45,12 @@ CollectHistory::CollectHistory() : m_parts(std::make_unique<Parts>()) {}
 
 CollectHistory::~CollectHistory() = default;
 
-std::optional<std::string> CollectHistory::open(const CollectOptions& options, const settings::History& settings,
+std::optional<std::string> CollectHistory::open(const CollectOptions& options, const settings::Settings& all,
                                                 const fs::path& programDirectory) {
+    const settings::History& settings = all.history;
+    m_parts->alertRules = {options.alertRules, all.alerts.capDays, all.posts.postedDays, options.includePosted};
     const fs::path historyPath = history::historyFile(programDirectory);
+    m_parts->file = historyPath;
     std::error_code noFolder;
     const fs::path dataFolder = historyPath.parent_path();
     const bool cannotCreate =
@@ -62,14 +68,53 @@ std::optional<std::string> CollectHistory::open(const CollectOptions& options, c
         m_parts->recorder = std::make_unique<history::RunRecorder>(std::move(store));
         m_parts->keepDays = settings.keepDays;
     }
+    if (!options.alertRules.empty() && !m_parts->recorder)
+        return "--alert decides against the history, and this run is not recorded in it";
     m_parts->newSinceDays = options.newSinceDays;
     if (options.newSinceDays >= 0) {
         const history::OpenOutcome opened =
             openHistory(m_parts->earlierRuns, historyPath, m_parts->recorder != nullptr);
         if (!opened.opened())
             return "--new-since: " + opened.message;
+        m_parts->earlierRunsOpen = true;
     }
     return std::nullopt;
+}
+
+history::HistoryStore* CollectHistory::reader() {
+    if (!m_parts->earlierRunsOpen) {
+        const history::OpenOutcome opened = openHistory(m_parts->earlierRuns, m_parts->file, false);
+        if (!opened.opened()) {
+            std::cerr << "kestrava-collect: cannot read the history: " << opened.message << "\n";
+            return nullptr;
+        }
+        m_parts->earlierRunsOpen = true;
+    }
+    return &m_parts->earlierRuns;
+}
+
+bool CollectHistory::forEachRunAlert(const std::function<void(const alerts::ItemAlert&)>& take) {
+    const history::RunRecorder* recorder = m_parts->recorder.get();
+    if (!recorder || m_parts->alertRules.rules.empty())
+        return true;
+    history::HistoryStore* store = recorder->runNumber() > 0 ? reader() : nullptr;
+    if (store && store->forEachAlert(recorder->runNumber(), take))
+        return true;
+    std::cerr << "kestrava-collect: cannot read the run's alerts from the history"
+              << (store ? ": " + store->lastError() : std::string()) << "\n";
+    m_parts->writeFailed = true;
+    return false;
+}
+
+void CollectHistory::markPosted(const std::vector<std::string>& links) {
+    if (!m_parts->recorder || links.empty())
+        return;
+    history::HistoryStore* store = reader();
+    if (!store || !store->markPosted(links, history::PostedHow::Exported, history::nowMs())) {
+        std::cerr << "kestrava-collect: a write to the history failed: the posts written could not be marked posted"
+                  << (store ? ": " + store->lastError() : std::string()) << "\n";
+        m_parts->writeFailed = true;
+    }
 }
 
 void CollectHistory::noteRunStart() {
@@ -88,7 +133,8 @@ void CollectHistory::recordRun(results::HeadlessWindow& window, collector::Colle
                 parts->answers[history::linkHash(answer.links[i])] = answer.known[i];
         };
     }
-    m_parts->recorder->beginRun(history::criteriaOf(window), m_parts->keepDays, std::move(question));
+    m_parts->recorder->beginRun(history::criteriaOf(window), m_parts->keepDays, std::move(question),
+                                m_parts->alertRules);
     m_parts->recorder->flush();
     run.addObserver(m_parts->recorder.get());
 }
@@ -151,6 +197,18 @@ std::optional<int> CollectHistory::keepNewRows(results::HeadlessWindow& window, 
             }
             for (std::size_t i = 0; i < unanswered.size(); ++i)
                 known[unanswered[i]] = (*looked)[i];
+        }
+        // Items posted lately are not news either, unless --include-posted.
+        if (!m_parts->alertRules.includePosted) {
+            const auto posted = m_parts->earlierRuns.postedWithin(m_parts->alertRules.postedDays, m_parts->runStartMs);
+            if (!posted) {
+                failure = m_parts->earlierRuns.lastError();
+                return;
+            }
+            if (!posted->empty())
+                for (int row = 0; row < before; ++row)
+                    if (posted->count(list.cellText(row, results::kLinkColumn)) > 0)
+                        known[static_cast<std::size_t>(row)] = true;
         }
         kept = history::keepNewRows(list, known);
         snapshot.refresh(list);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "alerts/RunAlerts.h"
 #include "cli/CollectOptions.h"
+#include "history/HistoryStore.h"
 #include "collector/CollectionRun.h"
 #include "results/HeadlessWindow.h"
 #include "settings/Settings.h"
@@ -25,7 +28,8 @@ public:
     /// settings say no) and for --new-since. A history that cannot be created is said on
     /// standard error and the run goes on unrecorded; answers what is wrong with a history file
     /// that is there but cannot be used (the run must not start), nullopt when it can go on.
-    std::optional<std::string> open(const CollectOptions& options, const settings::History& settings,
+    /// With --alert the run must be recorded: a run that will not be is refused here too.
+    std::optional<std::string> open(const CollectOptions& options, const settings::Settings& settings,
                                     const std::filesystem::path& programDirectory);
 
     /// Notes the time the run starts, from which --new-since counts its days.
@@ -45,7 +49,17 @@ public:
     std::optional<int> keepNewRows(results::HeadlessWindow& window, results::ColumnSnapshot& snapshot, int days,
                                    bool sayCount);
 
+    /// The alerts the run's rules gave, in order, one at a time, once the run has ended. False
+    /// when they cannot be read (said on standard error, and counted as a failed write).
+    bool forEachRunAlert(const std::function<void(const alerts::ItemAlert&)>& take);
+
+    /// Remembers the items of `links` as posted now (written by --posts). Nothing for a run not
+    /// recorded; a failure is said on standard error and counted as a failed write.
+    void markPosted(const std::vector<std::string>& links);
+
 private:
+    // The history for reading (and for the marks of what was posted), opened when first needed.
+    history::HistoryStore* reader();
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };

@@ -100,7 +100,8 @@ std::string standardOutputProblem(const CollectOptions& o) {
                                        {"--csv", &o.csvFile},
                                        {"--xlsx", &o.xlsxFile},
                                        {"--json", &o.jsonFile},
-                                       {"--posts", &o.postsFile}})
+                                       {"--posts", &o.postsFile},
+                                       {"--alerts", &o.alertsFile}})
         if (*file == kStandardOutputName)
             toStandardOutput.push_back(option);
     if (toStandardOutput.size() < 2)
@@ -267,6 +268,21 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                              "\"";
         }))
         ->group(after);
+    app.add_flag("--include-posted", o.includePosted,
+                 "Let --new-since and the new rule keep items posted within posts.posted_days days")
+        ->group(after);
+    std::vector<std::string> alertTexts;
+    app.add_option("--alert", alertTexts,
+                   "Tell when an item got better since it was last recorded (repeatable): rate-up:N (佣金比率 "
+                   "points), commission-up:N and price-down:N (per cent), price-low, back:DAYS, new")
+        ->option_text("RULE")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(valueCheck([](const std::string& value) {
+            const auto rule = alerts::parseRule(value);
+            return std::holds_alternative<std::string>(rule) ? std::get<std::string>(rule) : std::string();
+        }))
+        ->group(after);
 
     auto* outputs = "Output (default: an aligned table on standard output)";
     addFileOption(app, "--links", o.linksFile, "Write the links, one per line (GBK, CR LF), as the window exports them")
@@ -284,6 +300,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     app.add_option("--template", o.templateName,
                    "The template of data/templates.toml for --posts (default: its default, else the built-in one)")
         ->option_text("NAME")
+        ->group(outputs);
+    addFileOption(app, "--alerts", o.alertsFile,
+                  "Write the run's alerts as CSV (rule, link, title, before, after), in the --encoding")
         ->group(outputs);
 
     try {
@@ -322,6 +341,16 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         }
     }
     o.recordHistory = !noHistory;
+    for (const std::string& given : alertTexts)
+        o.alertRules.push_back(std::get<alerts::Rule>(alerts::parseRule(given)));
+    if (!o.alertsFile.empty() && o.alertRules.empty()) {
+        parsed.message = "--alerts goes with --alert RULE";
+        return parsed;
+    }
+    if (!o.alertRules.empty() && noHistory) {
+        parsed.message = "--alert decides against the history: it cannot go with --no-history";
+        return parsed;
+    }
     if (!newSince.empty())
         o.newSinceDays = std::stoi(newSince);
     o.csvEncoding = encoding.encoding();

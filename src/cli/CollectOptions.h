@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "alerts/AlertRule.h"
 #include "listtools/Filters.h"
 #include "listtools/TableExport.h"
 #include "results/CriteriaTexts.h"
@@ -66,6 +67,12 @@ struct CollectOptions {
     /// After the list filters keep only rows whose link no run that started within this many
     /// days before this one recorded (0: no earlier run at all); -1 keeps every row.
     int newSinceDays = -1;
+    /// --include-posted: --new-since and the `new` rule keep items posted lately too.
+    bool includePosted = false;
+    /// --alert in the order given: decided for the run's rows against the history.
+    std::vector<alerts::Rule> alertRules;
+    /// --alerts: the run's alerts as CSV, in --encoding.
+    std::string alertsFile;
 
     /// --quiet: no progress, status texts or summary on standard error; errors are still said.
     bool quiet = false;

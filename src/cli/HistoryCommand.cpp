@@ -24,6 +24,7 @@
 #include "history/RunComparison.h"
 #include "history/RunDiff.h"
 #include "history/RunListing.h"
+#include "history/RunRecorder.h"
 #include "listtools/LinkExport.h"
 #include "listtools/TableExport.h"
 #include "os/ProgramDirectory.h"
@@ -111,13 +112,9 @@ std::string padded(const std::string& utf8, int width) {
     return utf8 + std::string(static_cast<std::size_t>(std::max(0, width - displayWidth(utf8))), ' ');
 }
 
-// The run list as an aligned table, in the terminal's encoding.
-std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncoding encoding) {
-    std::vector<std::vector<std::string>> table = {{"run", "started", "duration", "ended", "keywords", "rows", "new"}};
-    for (const history::RunSummary& run : runs)
-        table.push_back({text::decimal(run.number), history::localTimeText(run.startedMs), history::durationText(run),
-                         history::endText(run), text::gbkToUtf8(history::keywordsText(run)),
-                         text::decimal(run.rowsKept), text::decimal(run.rowsNew)});
+// Lines of UTF-8 cells as an aligned table, in the terminal's encoding: the first line names
+// the columns.
+std::string alignedLines(const std::vector<std::vector<std::string>>& table, TerminalEncoding encoding) {
     std::vector<int> widths(table.front().size(), 0);
     for (const auto& line : table)
         for (std::size_t column = 0; column < line.size(); ++column)
@@ -130,6 +127,39 @@ std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncod
         out += encoding == TerminalEncoding::Gbk ? text::utf8ToGbk(utf8) : utf8;
         out += '\n';
     }
+    return out;
+}
+
+// The run list as an aligned table, in the terminal's encoding.
+std::string runTable(const std::vector<history::RunSummary>& runs, TerminalEncoding encoding) {
+    std::vector<std::vector<std::string>> table = {{"run", "started", "duration", "ended", "keywords", "rows", "new"}};
+    for (const history::RunSummary& run : runs)
+        table.push_back({text::decimal(run.number), history::localTimeText(run.startedMs), history::durationText(run),
+                         history::endText(run), text::gbkToUtf8(history::keywordsText(run)),
+                         text::decimal(run.rowsKept), text::decimal(run.rowsNew)});
+    return alignedLines(table, encoding);
+}
+
+// What was posted, oldest first, as an aligned table in the terminal's encoding: when, how,
+// the title (control characters shown as ?) and the link.
+std::string postedTable(const std::vector<history::PostedItem>& items, TerminalEncoding encoding) {
+    std::vector<std::vector<std::string>> table = {{"posted", "how", "title", "link"}};
+    for (const history::PostedItem& item : items)
+        table.push_back({history::localTimeText(item.postedMs), history::postedHowName(item.how),
+                         terminalSafe(text::gbkToUtf8(item.title)), terminalSafe(text::gbkToUtf8(item.link))});
+    return alignedLines(table, encoding);
+}
+
+// The same as CSV: a header (发布时间, 方式, 商品标题, 链接), one record an item.
+std::string postedCsv(const std::vector<history::PostedItem>& items, listtools::TableEncoding encoding) {
+    const bool gbk = encoding == listtools::TableEncoding::Gbk;
+    const auto encode = [gbk](const std::string& gbkText) { return gbk ? gbkText : text::gbkToUtf8(gbkText); };
+    std::string out = gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);
+    listtools::appendCsvRecord(out, {encode(text::gbk("发布时间")), encode(text::gbk("方式")),
+                                     encode(text::gbk("商品标题")), encode(text::gbk("链接"))});
+    for (const history::PostedItem& item : items)
+        listtools::appendCsvRecord(out, {history::localTimeText(item.postedMs), history::postedHowName(item.how),
+                                         encode(item.title), encode(item.link)});
     return out;
 }
 
@@ -199,6 +229,13 @@ int runHistory(int argc, const char* const* argv) {
     addFileOption(*diff, "--csv", diffCsvFile, "Write the lines as CSV instead of printing them");
     diffEncoding.addTo(*diff);
 
+    std::string postedCsvFile;
+    CsvEncodingOption postedEncoding;
+    CLI::App* posted =
+        app.add_subcommand("posted", "List the items posted (copied, exported or sent in a digest), oldest first");
+    addFileOption(*posted, "--csv", postedCsvFile, "Write the list as CSV instead of printing it");
+    postedEncoding.addTo(*posted);
+
     try {
         parseArguments(app, argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -209,7 +246,7 @@ int runHistory(int argc, const char* const* argv) {
     }
 
     int toStandardOutput = 0;
-    for (const std::string& output : {linksFile, csvFile, jsonFile, postsFile, diffCsvFile}) {
+    for (const std::string& output : {linksFile, csvFile, jsonFile, postsFile, diffCsvFile, postedCsvFile}) {
         if (output.empty())
             continue;
         const std::string problem = outputProblem(output, false);
@@ -234,6 +271,13 @@ int runHistory(int argc, const char* const* argv) {
 
     history::HistoryStore store;
     const history::OpenOutcome opened = openHistory(store, history::historyFile(os::programDirectory().path), false);
+    if (opened.status == history::OpenStatus::Missing && *posted) {
+        if (!postedCsvFile.empty())
+            return writeFile(postedCsvFile, postedCsv({}, postedEncoding.encoding()), 0, "items") ? kExitDone
+                                                                                                  : kExitUsage;
+        printBytes(postedTable({}, encoding));
+        return kExitDone;
+    }
     if (opened.status == history::OpenStatus::Missing)
         return withoutHistory(show, diff, *show ? std::vector{shown} : std::vector{before, after}, encoding);
     if (!opened.opened())
@@ -264,9 +308,18 @@ int runHistory(int argc, const char* const* argv) {
             const std::string posts = posts::postsOfRows(
                 list, {}, *postTemplate, [&](const std::string& link) { return keywordOfLink[link]; },
                 posts::postDate(std::time(nullptr)), posts::fileLineEnds());
-            written =
-                writeFile(postsFile, posts::postsFileBytes(posts, csvEncoding.encoding()), rows->size(), "rows") &&
-                written;
+            const bool postsWritten =
+                writeFile(postsFile, posts::postsFileBytes(posts, csvEncoding.encoding()), rows->size(), "rows");
+            written = postsWritten && written;
+            // The items written as posts are remembered as posted, each once.
+            std::vector<std::string> links;
+            for (const auto& [link, keyword] : keywordOfLink)
+                links.push_back(link);
+            std::sort(links.begin(), links.end());
+            if (postsWritten && !store.markPosted(links, history::PostedHow::Exported, history::nowMs())) {
+                std::cerr << "kestrava-collect history: a write to the history failed: " << store.lastError() << "\n";
+                return written ? kExitHistoryFailed : kExitUsage;
+            }
         }
         if (linksFile.empty() && csvFile.empty() && jsonFile.empty() && postsFile.empty())
             printBytes(alignedTable(list, encoding));
@@ -309,6 +362,17 @@ int runHistory(int argc, const char* const* argv) {
         printer.flush();
         if (!read)
             return failure("cannot read the history: " + store.lastError());
+        return kExitDone;
+    }
+    if (*posted) {
+        const auto items = store.posted();
+        if (!items)
+            return failure("cannot read the history: " + store.lastError());
+        if (!postedCsvFile.empty())
+            return writeFile(postedCsvFile, postedCsv(*items, postedEncoding.encoding()), items->size(), "items")
+                       ? kExitDone
+                       : kExitUsage;
+        printBytes(postedTable(*items, encoding));
         return kExitDone;
     }
     const auto runs = store.runs();

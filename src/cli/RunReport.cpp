@@ -80,4 +80,48 @@ std::string RunReport::summary(const RunCounts& c, int rowsAfterFilters, bool in
     return out;
 }
 
+namespace {
+
+// The summary says a few; --alerts FILE holds them all.
+constexpr std::size_t kAlertsShown = 10;
+
+} // namespace
+
+RunAlertsReport::RunAlertsReport(const std::vector<alerts::Rule>& given,
+                                 std::optional<listtools::TableEncoding> encoding)
+    : rules(given), perRule(given.size(), 0), csvEncoding(encoding) {
+    if (csvEncoding)
+        csv = alerts::alertsCsvHeader(*csvEncoding);
+}
+
+void RunAlertsReport::add(const alerts::ItemAlert& alert) {
+    ++total;
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        if (rules[i].text == alert.alert.rule) {
+            ++perRule[i];
+            break;
+        }
+    if (first.size() < kAlertsShown)
+        first.push_back(alert);
+    if (csvEncoding)
+        alerts::appendAlertCsv(csv, alert, *csvEncoding);
+}
+
+std::string RunReport::alertsPart(const RunAlertsReport& alerts, TerminalEncoding encoding) {
+    std::string out = "  alerts:           " + std::to_string(alerts.total) + " (";
+    for (std::size_t i = 0; i < alerts.rules.size(); ++i)
+        out += (i > 0 ? ", " : "") + alerts.rules[i].text + " " + std::to_string(alerts.perRule[i]);
+    out += ")\n";
+    for (const alerts::ItemAlert& alert : alerts.first) {
+        out += "    " + alert.alert.rule + "  " + toTerminal(alert.title, encoding);
+        if (!alert.alert.before.empty() || !alert.alert.after.empty())
+            out += "  " + toTerminal(alert.alert.before, encoding) + " -> " + toTerminal(alert.alert.after, encoding);
+        out += "\n";
+    }
+    if (alerts.total > alerts.first.size())
+        out +=
+            "    ... " + std::to_string(alerts.total - alerts.first.size()) + " more (--alerts FILE writes them all)\n";
+    return out;
+}
+
 } // namespace cli

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "history/AlertRecorder.h"
 #include "history/FileCheck.h"
 #include "history/FileCreation.h"
 #include "history/ProcessCheck.h"
@@ -199,7 +200,8 @@ std::optional<std::int64_t> HistoryStore::beginRun(const RunCriteria& criteria, 
     return m_database.lastInsertId();
 }
 
-bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq) {
+bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq,
+                              const RunAlertRules* alertRules) {
     if (rows.empty())
         return true;
     if (!m_database.execute("BEGIN IMMEDIATE"))
@@ -209,7 +211,15 @@ bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, 
         RunPageWriter writer(m_database);
         Statement count(m_database,
                         "UPDATE runs SET rows_kept = rows_kept + ?1, rows_new = rows_new + ?2 WHERE id = ?3");
-        written = count.valid() && writer.write(run, rows, firstSeq, true);
+        std::optional<AlertRecorder> alerts;
+        PastHeard pastHeard;
+        if (alertRules != nullptr && !alertRules->rules.empty()) {
+            alerts.emplace(m_database, run, *alertRules);
+            pastHeard = [&alerts](const RecordedRow& row, const alerts::ItemPast& past) {
+                return alerts->heard(row, past);
+            };
+        }
+        written = count.valid() && (!alerts || alerts->valid()) && writer.write(run, rows, firstSeq, true, pastHeard);
         if (written) {
             const auto fresh =
                 std::count_if(rows.begin(), rows.end(), [](const RecordedRow& row) { return row.isNew; });
@@ -259,13 +269,20 @@ std::optional<std::int64_t> HistoryStore::pruneStartedBefore(std::int64_t cutoff
     {
         Statement select(m_database, "SELECT id FROM runs WHERE started_ms < ?1");
         Statement runs(m_database, "DELETE FROM runs WHERE started_ms < ?1");
-        if (select.valid() && runs.valid()) {
+        // The alerts and posts of the same days go with them: the history keeps as many days
+        // of each.
+        Statement memories(m_database, "DELETE FROM alerts WHERE alerted_ms < ?1");
+        Statement posted(m_database, "DELETE FROM posted WHERE posted_ms < ?1");
+        if (select.valid() && runs.valid() && memories.valid() && posted.valid()) {
             select.bind(1, cutoffMs);
             while (select.step())
                 old.push_back(select.integer(0));
             runs.bind(1, cutoffMs);
+            memories.bind(1, cutoffMs);
+            posted.bind(1, cutoffMs);
             RunPageWriter writer(m_database);
-            deleted = !select.failed() && (old.empty() || (writer.remove(old) && runs.run()));
+            deleted = !select.failed() && (old.empty() || (writer.remove(old) && runs.run())) && memories.run() &&
+                      posted.run();
         }
     }
     if (deleted && m_database.execute("COMMIT"))
@@ -367,6 +384,109 @@ std::optional<std::vector<bool>> HistoryStore::knownLinksInTransaction(const std
         }));
     }
     return known;
+}
+
+bool HistoryStore::forEachAlert(std::int64_t run, const std::function<void(const alerts::ItemAlert&)>& take) {
+    Statement select(m_database, "SELECT rule, before, after, link, title FROM alerts WHERE run = ?1 ORDER BY seq");
+    if (!select.valid())
+        return false;
+    select.bind(1, run);
+    alerts::ItemAlert alert;
+    while (select.step()) {
+        alert.alert.rule = select.bytes(0);
+        alert.alert.before = select.bytes(1);
+        alert.alert.after = select.bytes(2);
+        alert.link = select.bytes(3);
+        alert.title = select.bytes(4);
+        take(alert);
+    }
+    return !select.failed();
+}
+
+std::optional<std::vector<alerts::ItemAlert>> HistoryStore::alertsOfRun(std::int64_t run) {
+    std::vector<alerts::ItemAlert> given;
+    if (!forEachAlert(run, [&given](const alerts::ItemAlert& alert) { given.push_back(alert); }))
+        return std::nullopt;
+    return given;
+}
+
+std::optional<std::unordered_set<std::string>> HistoryStore::alertedLinks(std::int64_t run) {
+    std::unordered_set<std::string> links;
+    if (!forEachAlert(run, [&links](const alerts::ItemAlert& alert) { links.insert(alert.link); }))
+        return std::nullopt;
+    return links;
+}
+
+bool HistoryStore::markPosted(const std::vector<std::string>& links, PostedHow how, std::int64_t atMs) {
+    if (links.empty())
+        return true;
+    if (!m_database.execute("BEGIN IMMEDIATE"))
+        return false;
+    bool written = false;
+    {
+        Statement insert(m_database, "INSERT INTO posted(link, title, posted_ms, how) VALUES (?1, ?2, ?3, ?4)");
+        written = insert.valid();
+        RunPageReader& reader = pageReader();
+        for (std::size_t i = 0; written && i < links.size(); ++i) {
+            const std::optional<std::string> title = reader.titleOf(links[i]);
+            written = title.has_value();
+            if (!written)
+                break;
+            insert.bindBytes(1, links[i]);
+            insert.bindBytes(2, *title);
+            insert.bind(3, atMs);
+            insert.bind(4, static_cast<std::int64_t>(how));
+            written = insert.run();
+        }
+    }
+    if (written && m_database.execute("COMMIT"))
+        return true;
+    const std::string error = m_database.lastError();
+    m_database.execute("ROLLBACK");
+    m_database.setError(error);
+    return false;
+}
+
+std::optional<std::unordered_set<std::string>> HistoryStore::postedWithin(int days, std::int64_t nowMs) {
+    Statement select(m_database, "SELECT DISTINCT link FROM posted WHERE posted_ms >= ?1");
+    if (!select.valid())
+        return std::nullopt;
+    select.bind(1, nowMs - std::int64_t{days} * 86'400'000);
+    std::unordered_set<std::string> links;
+    while (select.step())
+        links.insert(select.bytes(0));
+    if (select.failed())
+        return std::nullopt;
+    return links;
+}
+
+std::optional<std::vector<PostedItem>> HistoryStore::posted() {
+    Statement select(m_database, "SELECT link, title, posted_ms, how FROM posted ORDER BY posted_ms, id");
+    if (!select.valid())
+        return std::nullopt;
+    std::vector<PostedItem> items;
+    while (select.step()) {
+        const std::int64_t how = select.integer(3);
+        items.push_back({select.bytes(0), select.bytes(1), select.integer(2),
+                         how == 1   ? PostedHow::Copied
+                         : how == 3 ? PostedHow::Digest
+                                    : PostedHow::Exported});
+    }
+    if (select.failed())
+        return std::nullopt;
+    return items;
+}
+
+const char* postedHowName(PostedHow how) {
+    switch (how) {
+    case PostedHow::Copied:
+        return "copied";
+    case PostedHow::Digest:
+        return "digest";
+    case PostedHow::Exported:
+        break;
+    }
+    return "exported";
 }
 
 } // namespace history

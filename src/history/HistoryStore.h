@@ -7,10 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "alerts/RunAlerts.h"
 
 #include "history/Database.h"
 #include "history/OpenOutcome.h"
+#include "history/RunAlertRules.h"
 #include "history/RunPages.h"
 #include "history/RunRecord.h"
 
@@ -38,8 +42,10 @@ public:
     /// interrupted first.
     std::optional<std::int64_t> beginRun(const RunCriteria& criteria, std::int64_t startedMs);
     /// Adds rows to a run in one transaction, marking each new when no earlier run recorded its
-    /// link. Nothing is added on failure.
-    bool appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq);
+    /// link. With `alertRules`, the rules are decided for each item's first row of the run and
+    /// what fired is stored with the rows (see alertsOfRun()). Nothing is added on failure.
+    bool appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq,
+                    const RunAlertRules* alertRules = nullptr);
     /// Ends a run as `end`, with what became of its pages.
     bool endRun(std::int64_t run, RunEnd end, std::int64_t endedMs, const PageCounts& pages = {});
     /// Deletes runs that started before `cutoffMs`, with their rows; answers how many.
@@ -59,6 +65,22 @@ public:
     /// and memory go with the links asked about, not with the size of the history.
     std::optional<std::vector<bool>> knownLinks(const std::vector<std::string_view>& links, std::int64_t beforeRun,
                                                 std::int64_t sinceMs);
+
+    /// The alerts given for a run, in the order they were given; empty for a run without.
+    std::optional<std::vector<alerts::ItemAlert>> alertsOfRun(std::int64_t run);
+    /// The same alerts one at a time, none of them kept: `take` sees each (the alert is
+    /// reused). False on failure.
+    bool forEachAlert(std::int64_t run, const std::function<void(const alerts::ItemAlert&)>& take);
+    /// The links a run's alerts were given for (for the window's marks of alerted rows).
+    std::optional<std::unordered_set<std::string>> alertedLinks(std::int64_t run);
+    /// Remembers `links` as posted at `atMs` (milliseconds since 1970, UTC), `how` as said, each
+    /// with the title the history keeps for it; in one transaction. False on failure.
+    bool markPosted(const std::vector<std::string>& links, PostedHow how, std::int64_t atMs);
+    /// The links posted within `days` days before `nowMs` (for the window's marks, and what
+    /// `--new-since` and the digests leave out).
+    std::optional<std::unordered_set<std::string>> postedWithin(int days, std::int64_t nowMs);
+    /// Everything posted, oldest first.
+    std::optional<std::vector<PostedItem>> posted();
 
     const std::string& lastError() const { return m_database.lastError(); }
     Database& database() { return m_database; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -83,6 +84,39 @@ bool takeStoredRow(std::string_view in, std::size_t& at, StoredRow& row) {
     return true;
 }
 
+// An item's runs and figures after a run recorded it; without the figures' columns the runs
+// alone (?4 .. ?15 unused).
+constexpr const char* kUpdateFigures =
+    "UPDATE items SET runs = ?3, last_run = ?4, last_ms = ?5, last_rate = ?6, last_commission = ?7, "
+    "last_price = ?8, lowest_price = ?9, previous_run = ?10, previous_ms = ?11, previous_rate = ?12, "
+    "previous_commission = ?13, previous_price = ?14, previous_lowest = ?15 WHERE prefix = ?1 AND tail = ?2";
+constexpr const char* kUpdateRunsOnly = "UPDATE items SET runs = ?3 WHERE prefix = ?1 AND tail = ?2";
+
+// Binds an item's figures as kUpdateFigures numbers them.
+void bindFigures(Statement& update, const ItemFigures& figures) {
+    update.bind(4, figures.lastRun);
+    update.bind(5, figures.lastMs);
+    update.bindBytes(6, figures.last.rate);
+    update.bindBytes(7, figures.last.commission);
+    update.bindBytes(8, figures.last.price);
+    update.bindBytes(9, figures.lowestPrice);
+    update.bind(10, figures.previousRun);
+    update.bind(11, figures.previousMs);
+    update.bindBytes(12, figures.previous.rate);
+    update.bindBytes(13, figures.previous.commission);
+    update.bindBytes(14, figures.previous.price);
+    update.bindBytes(15, figures.previousLowestPrice);
+}
+
+// The figures a packed row holds (its cells in kPackedCells' order: 单价 5, 佣金 6, 佣金比率 7).
+alerts::Figures packedFigures(const std::array<std::string, kPackedCells.size()>& cells) {
+    return {cells[7], cells[6], cells[5]};
+}
+
+alerts::Figures rowFigures(const results::Row& cells) {
+    return {cells[8], cells[results::kCommissionColumn], cells[6]};
+}
+
 bool corrupt(Database& database, std::int64_t run) {
     database.setError("the stored rows of run " + std::to_string(run) + " are damaged");
     return false;
@@ -90,16 +124,26 @@ bool corrupt(Database& database, std::int64_t run) {
 
 } // namespace
 
-RunPageWriter::RunPageWriter(Database& database)
-    : m_database(database), m_findPrefix(database, "SELECT id FROM link_prefixes WHERE prefix = ?1"),
+RunPageWriter::RunPageWriter(Database& database, FigureColumns figures)
+    : m_database(database), m_figures(figures),
+      m_findPrefix(database, "SELECT id FROM link_prefixes WHERE prefix = ?1"),
       m_insertPrefix(database, "INSERT INTO link_prefixes(prefix) VALUES (?1)"),
       m_findKeyword(database, "SELECT id FROM keywords WHERE keyword = ?1"),
       m_insertKeyword(database, "INSERT INTO keywords(keyword) VALUES (?1)"),
-      m_findItem(database, "SELECT title, runs FROM items WHERE prefix = ?1 AND tail = ?2"),
-      m_insertItem(database, "INSERT INTO items(prefix, tail, title, runs) VALUES (?1, ?2, ?3, ?4)"),
+      m_findItem(database, figures == FigureColumns::Present
+                               ? "SELECT title, runs, last_run, last_ms, last_rate, last_commission, last_price, "
+                                 "lowest_price FROM items WHERE prefix = ?1 AND tail = ?2"
+                               : "SELECT title, runs FROM items WHERE prefix = ?1 AND tail = ?2"),
+      m_insertItem(database, figures == FigureColumns::Present
+                                 ? "INSERT INTO items(prefix, tail, title, runs, last_run, last_ms, last_rate, "
+                                   "last_commission, last_price, lowest_price) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                                 : "INSERT INTO items(prefix, tail, title, runs) VALUES (?1, ?2, ?3, ?4)"),
       m_updateItemRuns(database, "UPDATE items SET runs = ?3 WHERE prefix = ?1 AND tail = ?2"),
+      m_updateItemFigures(database, figures == FigureColumns::Present ? kUpdateFigures : kUpdateRunsOnly),
       m_deleteItem(database, "DELETE FROM items WHERE prefix = ?1 AND tail = ?2"),
-      m_insertPage(database, "INSERT INTO run_pages(key, rows) VALUES (?1, ?2)") {}
+      m_insertPage(database, "INSERT INTO run_pages(key, rows) VALUES (?1, ?2)"),
+      m_runStart(database, "SELECT started_ms FROM runs WHERE id = ?1") {}
 
 std::optional<std::int64_t> RunPageWriter::idOf(std::unordered_map<std::string, std::int64_t>& known, Statement& find,
                                                 Statement& insert, std::string_view text) {
@@ -137,47 +181,98 @@ RunPageWriter::ItemLookup RunPageWriter::findItem(std::int64_t prefix, std::int6
     if (item.found) {
         item.title = m_findItem.bytes(0);
         item.runs = m_findItem.bytes(1);
+        if (m_figures == FigureColumns::Present) {
+            item.figures.lastRun = m_findItem.integer(2);
+            item.figures.lastMs = m_findItem.integer(3);
+            item.figures.last = {m_findItem.bytes(4), m_findItem.bytes(5), m_findItem.bytes(6)};
+            item.figures.lowestPrice = m_findItem.bytes(7);
+        }
     }
     m_findItem.reset();
     return item;
 }
 
-bool RunPageWriter::recordItem(std::int64_t run, const std::string& link, const std::string& title,
-                               std::int64_t& prefix, std::int64_t& tail, bool& ownTitle, bool& seenBefore) {
+std::optional<std::int64_t> RunPageWriter::startOf(std::int64_t run) {
+    if (run == m_startRun)
+        return m_startMs;
+    if (!m_runStart.valid())
+        return std::nullopt;
+    m_runStart.bind(1, run);
+    // A run without a record (rows written before their run's, by a test or a copy) started at 0.
+    const std::int64_t startedMs = m_runStart.step() ? m_runStart.integer(0) : 0;
+    const bool failed = m_runStart.failed();
+    m_runStart.reset();
+    if (failed)
+        return std::nullopt;
+    m_startRun = run;
+    m_startMs = startedMs;
+    return startedMs;
+}
+
+bool RunPageWriter::recordItem(std::int64_t run, const RecordedRow& row, ItemRecording& recording) {
+    const std::string& link = row.cells[results::kLinkColumn];
+    const std::string& title = row.cells[results::kTitleColumn];
     const SplitLink split = splitLink(link);
     const std::optional<std::int64_t> prefixId = idOf(m_prefixIds, m_findPrefix, m_insertPrefix, split.prefix);
-    if (!prefixId || !m_findItem.valid() || !m_insertItem.valid() || !m_updateItemRuns.valid())
+    if (!prefixId || !m_findItem.valid() || !m_insertItem.valid() || !m_updateItemFigures.valid())
         return false;
-    prefix = *prefixId;
-    tail = split.tail;
-    const ItemLookup item = findItem(prefix, tail);
+    recording.prefix = *prefixId;
+    recording.tail = split.tail;
+    ItemLookup item = findItem(recording.prefix, recording.tail);
     if (item.failed)
         return false;
+    const bool keepFigures = m_figures == FigureColumns::Present;
+    std::int64_t startedMs = 0;
+    if (keepFigures) {
+        const std::optional<std::int64_t> start = startOf(run);
+        if (!start)
+            return false;
+        startedMs = *start;
+    }
     if (!item.found) {
-        ownTitle = false;
-        seenBefore = false;
-        m_insertItem.bind(1, prefix);
-        m_insertItem.bind(2, tail);
+        recording.ownTitle = false;
+        recording.seenBefore = false;
+        recording.firstOfRun = true;
+        recording.past = {};
+        m_insertItem.bind(1, recording.prefix);
+        m_insertItem.bind(2, recording.tail);
         m_insertItem.bindBytes(3, title);
         m_insertItem.bindBytes(4, packRuns({run}));
+        if (keepFigures) {
+            ItemFigures figures;
+            figures.advance(run, startedMs, rowFigures(row.cells));
+            m_insertItem.bind(5, figures.lastRun);
+            m_insertItem.bind(6, figures.lastMs);
+            m_insertItem.bindBytes(7, figures.last.rate);
+            m_insertItem.bindBytes(8, figures.last.commission);
+            m_insertItem.bindBytes(9, figures.last.price);
+            m_insertItem.bindBytes(10, figures.lowestPrice);
+        }
         return m_insertItem.run();
     }
-    ownTitle = item.title != title;
+    recording.ownTitle = item.title != title;
     std::optional<std::vector<std::int64_t>> runs = unpackRuns(item.runs);
     if (!runs)
         return corrupt(m_database, run);
-    seenBefore = !runs->empty() && runs->front() < run;
+    recording.seenBefore = !runs->empty() && runs->front() < run;
     const auto place = std::lower_bound(runs->begin(), runs->end(), run);
-    if (place != runs->end() && *place == run)
+    recording.firstOfRun = place == runs->end() || *place != run;
+    if (!recording.firstOfRun)
         return true;
     runs->insert(place, run);
-    m_updateItemRuns.bind(1, prefix);
-    m_updateItemRuns.bind(2, tail);
-    m_updateItemRuns.bindBytes(3, packRuns(*runs));
-    return m_updateItemRuns.run();
+    if (keepFigures) {
+        recording.past = item.figures.pastBefore(run);
+        item.figures.advance(run, startedMs, rowFigures(row.cells));
+        bindFigures(m_updateItemFigures, item.figures);
+    }
+    m_updateItemFigures.bind(1, recording.prefix);
+    m_updateItemFigures.bind(2, recording.tail);
+    m_updateItemFigures.bindBytes(3, packRuns(*runs));
+    return m_updateItemFigures.run();
 }
 
-bool RunPageWriter::write(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq, bool decideNew) {
+bool RunPageWriter::write(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq, bool decideNew,
+                          const PastHeard& pastHeard) {
     if (!m_insertPage.valid())
         return false;
     std::string packed;
@@ -186,22 +281,23 @@ bool RunPageWriter::write(std::int64_t run, std::vector<RecordedRow>& rows, std:
         for (; i < rows.size() && packed.size() < kPageValueBytes; ++i) {
             RecordedRow& row = rows[i];
             StoredRow stored;
-            bool ownTitle = false;
-            bool seenBefore = false;
-            const std::string& title = row.cells[results::kTitleColumn];
-            if (!recordItem(run, row.cells[results::kLinkColumn], title, stored.prefix, stored.tail, ownTitle,
-                            seenBefore))
+            ItemRecording recording;
+            if (!recordItem(run, row, recording))
                 return false;
+            stored.prefix = recording.prefix;
+            stored.tail = recording.tail;
             if (decideNew)
-                row.isNew = !seenBefore;
+                row.isNew = !recording.seenBefore;
+            if (pastHeard && recording.firstOfRun && !pastHeard(row, recording.past))
+                return false;
             const std::optional<std::int64_t> keyword = idOf(m_keywordIds, m_findKeyword, m_insertKeyword, row.keyword);
             if (!keyword)
                 return false;
             stored.keyword = *keyword;
             stored.page = row.page;
             stored.isNew = row.isNew;
-            if (ownTitle)
-                stored.ownTitle = title;
+            if (recording.ownTitle)
+                stored.ownTitle = row.cells[results::kTitleColumn];
             for (std::size_t cell = 0; cell < kPackedCells.size(); ++cell)
                 stored.cells[cell] = row.cells[static_cast<std::size_t>(kPackedCells[cell])];
             putStoredRow(packed, stored);
@@ -379,6 +475,24 @@ std::optional<std::vector<std::int64_t>> RunPageReader::runsOf(std::string_view 
     return runs;
 }
 
+std::optional<std::string> RunPageReader::titleOf(std::string_view link) {
+    const SplitLink split = splitLink(link);
+    const std::optional<std::int64_t> prefix = prefixIdOf(split.prefix);
+    if (!prefix || !m_item.valid())
+        return std::nullopt;
+    if (*prefix == 0)
+        return std::string();
+    m_item.bind(1, *prefix);
+    m_item.bind(2, split.tail);
+    std::optional<std::string> title = std::string();
+    if (m_item.step())
+        title = m_item.bytes(0);
+    else if (m_item.failed())
+        title = std::nullopt;
+    m_item.reset();
+    return title;
+}
+
 bool copyRunRowsIntoPages(Database& database) {
     // Rows handed to the writer at once: memory for a batch, not the size of the history.
     constexpr std::size_t kCopyBatchRows = 4096;
@@ -388,7 +502,7 @@ bool copyRunRowsIntoPages(Database& database) {
                              "FROM run_rows WHERE run = ?1 ORDER BY seq");
     if (!runs.valid() || !rows.valid())
         return false;
-    RunPageWriter writer(database);
+    RunPageWriter writer(database, FigureColumns::Absent);
     std::vector<std::int64_t> ids;
     while (runs.step())
         ids.push_back(runs.integer(0));
@@ -422,6 +536,55 @@ bool copyRunRowsIntoPages(Database& database) {
         if (rows.failed() || (!batch.empty() && !writer.write(run, batch, firstSeq, false)))
             return false;
         rows.reset();
+    }
+    return true;
+}
+
+bool fillItemFigures(Database& database) {
+    // Every item's figures in memory while the runs are read in order (a few dozen bytes an
+    // item), then each item's row updated once.
+    std::map<std::pair<std::int64_t, std::int64_t>, ItemFigures> items;
+    {
+        Statement runs(database, "SELECT id, started_ms FROM runs ORDER BY id");
+        Statement pages(database, "SELECT rows FROM run_pages WHERE key >= ?1 AND key < ?2 ORDER BY key");
+        if (!runs.valid() || !pages.valid())
+            return false;
+        std::vector<std::pair<std::int64_t, std::int64_t>> starts;
+        while (runs.step())
+            starts.emplace_back(runs.integer(0), runs.integer(1));
+        if (runs.failed())
+            return false;
+        StoredRow row;
+        for (const auto& [run, startedMs] : starts) {
+            pages.bind(1, pageKey(run, 0));
+            pages.bind(2, pageKey(run + 1, 0));
+            while (pages.step()) {
+                const std::string packed = pages.bytes(0);
+                for (std::size_t at = 0; at < packed.size();) {
+                    if (!takeStoredRow(packed, at, row))
+                        return corrupt(database, run);
+                    items[{row.prefix, row.tail}].advance(run, startedMs, packedFigures(row.cells));
+                }
+            }
+            if (pages.failed())
+                return false;
+            pages.reset();
+        }
+    }
+    // The figures alone: ?3 (the runs) stays as the items hold it.
+    Statement update(database,
+                     "UPDATE items SET last_run = ?4, last_ms = ?5, last_rate = ?6, last_commission = ?7, "
+                     "last_price = ?8, lowest_price = ?9, previous_run = ?10, previous_ms = ?11, previous_rate = ?12, "
+                     "previous_commission = ?13, previous_price = ?14, previous_lowest = ?15 "
+                     "WHERE prefix = ?1 AND tail = ?2");
+    if (!update.valid())
+        return false;
+    for (const auto& [key, figures] : items) {
+        update.bind(1, key.first);
+        update.bind(2, key.second);
+        bindFigures(update, figures);
+        if (!update.run())
+            return false;
     }
     return true;
 }

@@ -8,7 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "alerts/AlertRule.h"
 #include "history/Database.h"
+#include "history/ItemFigures.h"
 #include "history/RunRecord.h"
 
 // A run's rows as the file keeps them: each item once in `items`, keyed by its link, with its
@@ -16,16 +18,28 @@
 // value of `run_pages`, each row naming its item and holding only what a run may change.
 namespace history {
 
+/// Whether the items table has the figures' columns (schema 5 on): a migration of an earlier
+/// step writes rows without them.
+enum class FigureColumns { Present, Absent };
+
+/// Called by the writer for an item's first row of a run, with what the history knew of the
+/// item before that run (the item's own row, read by the look-up the writer makes anyway).
+/// Answers false to fail the write (its reason in Database::lastError).
+using PastHeard = std::function<bool(const RecordedRow& row, const alerts::ItemPast& past)>;
+
 /// Writes runs' rows within one transaction the caller holds: an object lives no longer than
 /// the transaction, as it caches ids the transaction made.
 class RunPageWriter {
 public:
-    explicit RunPageWriter(Database& database);
+    explicit RunPageWriter(Database& database, FigureColumns figures = FigureColumns::Present);
 
     /// Adds `rows` to `run`, numbered from `firstSeq`. With `decideNew` each row's isNew is set
     /// (no earlier run recorded its link); without it the rows keep the isNew they carry (a
-    /// migration copying what was decided before). False on failure (see Database::lastError).
-    bool write(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq, bool decideNew);
+    /// migration copying what was decided before). Each item's figures are kept for the rules
+    /// (see ItemFigures), and `pastHeard`, when given, hears each item's first row of the run.
+    /// False on failure (see Database::lastError).
+    bool write(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq, bool decideNew,
+               const PastHeard& pastHeard = {});
 
     /// Takes `runs` out of the file: their rows, and from every item they recorded the runs
     /// (the item itself when no other run recorded it). The runs table is the caller's.
@@ -39,12 +53,23 @@ private:
         bool found = false;
         std::string title;
         std::string runs; // packed, as packRuns() makes them
+        ItemFigures figures;
     };
     ItemLookup findItem(std::int64_t prefix, std::int64_t tail);
-    bool recordItem(std::int64_t run, const std::string& link, const std::string& title, std::int64_t& prefix,
-                    std::int64_t& tail, bool& ownTitle, bool& seenBefore);
+    // What recordItem() learnt of the row's item.
+    struct ItemRecording {
+        std::int64_t prefix = 0;
+        std::int64_t tail = -1;
+        bool ownTitle = false;
+        bool seenBefore = false; // an earlier run recorded it
+        bool firstOfRun = false; // the run's first row of the item
+        alerts::ItemPast past;   // with firstOfRun, what the history knew before the run
+    };
+    bool recordItem(std::int64_t run, const RecordedRow& row, ItemRecording& recording);
+    std::optional<std::int64_t> startOf(std::int64_t run);
 
     Database& m_database;
+    FigureColumns m_figures;
     Statement m_findPrefix;
     Statement m_insertPrefix;
     Statement m_findKeyword;
@@ -52,8 +77,12 @@ private:
     Statement m_findItem;
     Statement m_insertItem;
     Statement m_updateItemRuns;
+    Statement m_updateItemFigures;
     Statement m_deleteItem;
     Statement m_insertPage;
+    Statement m_runStart;
+    std::int64_t m_startRun = 0; // the run whose start m_startMs holds
+    std::int64_t m_startMs = 0;
     std::unordered_map<std::string, std::int64_t> m_prefixIds;
     std::unordered_map<std::string, std::int64_t> m_keywordIds;
 };
@@ -70,6 +99,10 @@ public:
 
     /// The runs that recorded `link`, ascending (empty when no run did); nullopt on failure.
     std::optional<std::vector<std::int64_t>> runsOf(std::string_view link);
+
+    /// The title the history keeps for `link` (its first run's; empty when no run recorded
+    /// it); nullopt on failure.
+    std::optional<std::string> titleOf(std::string_view link);
 
 private:
     std::optional<std::string> textOf(std::unordered_map<std::int64_t, std::string>& known, Statement& find,
@@ -92,5 +125,9 @@ private:
 /// Copies the rows of a version-2 file (run_rows) into the tables of version 3, keeping what
 /// was decided new then. False on failure (see Database::lastError).
 bool copyRunRowsIntoPages(Database& database);
+
+/// Fills the items' figures (schema 5) from every run's rows, in the order of the runs, as the
+/// writer keeps them. False on failure (see Database::lastError).
+bool fillItemFigures(Database& database);
 
 } // namespace history

@@ -65,12 +65,14 @@ void RunRecorder::enqueue(Task task) {
     m_wake.notify_all();
 }
 
-void RunRecorder::beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question) {
+void RunRecorder::beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question,
+                           RunAlertRules alertRules) {
     Task begin(Task::Kind::Begin, nowMs());
     begin.criteria = criteria;
     begin.keepDays = keepDays;
     begin.run = std::make_shared<RunContext>();
     begin.run->question = std::move(question);
+    begin.run->alertRules = std::move(alertRules);
     begin.run->startedMs = begin.atMs;
     {
         std::lock_guard lock(m_mutex);
@@ -292,7 +294,7 @@ bool RunRecorder::writeRun(RunInWriting& run) {
     if (run.begin && !beginRecord(run))
         return false;
     if (!run.rows.empty()) {
-        if (!m_store->appendRows(run.number, run.rows, run.nextSeq)) {
+        if (!m_store->appendRows(run.number, run.rows, run.nextSeq, run.context ? &run.context->alertRules : nullptr)) {
             noteFailure("rows could not be written: " + m_store->lastError(), "无法写入宝贝：" + m_store->lastError());
             return false;
         }

@@ -62,7 +62,10 @@ public:
     /// handed over and not written yet count too), before the batch is written and while a
     /// write waits for another program's lock, so answers never wait for the file. A batch
     /// whose links cannot be read gets no answer (the failure is kept).
-    void beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question = {});
+    /// With `alertRules`, the run's alerts are decided as its rows are written and stored in the
+    /// file (HistoryStore::alertsOfRun() reads them once flush() has answered).
+    void beginRun(const RunCriteria& criteria, int keepDays, KnownLinksQuestion question = {},
+                  RunAlertRules alertRules = {});
     /// Ends the run begun last, with the page outcomes heard since it began. A run that ends
     /// Normal after every page it asked failed is recorded as Failed.
     void endRun(RunEnd end);
@@ -95,6 +98,7 @@ private:
     // What every task of one run shares. `number` is the recorder thread's own.
     struct RunContext {
         KnownLinksQuestion question;
+        RunAlertRules alertRules;
         std::int64_t startedMs = 0;
         std::int64_t number = 0; // once its record is written
     };

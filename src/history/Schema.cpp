@@ -102,6 +102,44 @@ ALTER TABLE runs ADD COLUMN pages_not_result INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN pages_other_error INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN pages_interrupted INTEGER NOT NULL DEFAULT 0;
 )sql"},
+    // 5: what the alert rules compare, kept in each item's row (its figures at the last run
+    // that recorded it and at the one before, the lowest 单价 up to each, when each started;
+    // see ItemFigures), filled from the runs' rows; the alerts given, which are also what the
+    // cap on alerts remembers; and the items posted, when and how.
+    {R"sql(
+ALTER TABLE items ADD COLUMN last_run INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN last_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN last_rate BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN last_commission BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN last_price BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN lowest_price BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN previous_run INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN previous_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN previous_rate BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN previous_commission BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN previous_price BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN previous_lowest BLOB NOT NULL DEFAULT x'';
+CREATE TABLE alerts(
+    run INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    link BLOB NOT NULL,
+    title BLOB NOT NULL,
+    rule BLOB NOT NULL,
+    before BLOB NOT NULL,
+    after BLOB NOT NULL,
+    alerted_ms INTEGER NOT NULL,
+    PRIMARY KEY(run, seq)) WITHOUT ROWID;
+CREATE INDEX alerts_by_item ON alerts(link, rule, alerted_ms);
+CREATE TABLE posted(
+    id INTEGER PRIMARY KEY,
+    link BLOB NOT NULL,
+    title BLOB NOT NULL,
+    posted_ms INTEGER NOT NULL,
+    how INTEGER NOT NULL);
+CREATE INDEX posted_by_link ON posted(link, posted_ms);
+CREATE INDEX posted_by_time ON posted(posted_ms);
+)sql",
+     fillItemFigures},
 }};
 
 bool applyMigration(Database& database, const Migration& migration) {

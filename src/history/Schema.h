@@ -9,7 +9,7 @@ namespace history {
 
 /// The schema version this program writes (PRAGMA user_version). A file with a higher one
 /// was written by a newer program and is left alone.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 /// The mark of every history file (PRAGMA application_id, "KSTV" in ASCII), set when a file is
 /// made. Files of builds before the mark carry 0 and are known by their version and tables;

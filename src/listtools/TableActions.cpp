@@ -49,8 +49,8 @@ bool endsWithXlsx(const std::filesystem::path& path) {
 
 const std::string& tableActionCaption(TableAction action) {
     static const std::array<std::string, kTableActions.size()> captions = {
-        text::gbk("复制链接"), text::gbk("复制标题"), text::gbk("复制选中行"), text::gbk("在浏览器中打开链接"),
-        text::gbk("导出表格…")};
+        text::gbk("复制链接"),           text::gbk("复制标题"),  text::gbk("复制选中行"), text::gbk("复制为文案"),
+        text::gbk("在浏览器中打开链接"), text::gbk("导出表格…"), text::gbk("导出文案…")};
     return captions[static_cast<std::size_t>(action)];
 }
 
@@ -65,8 +65,10 @@ bool tableActionOffered(TableAction action, bool rowUnderPointer, bool rowsSelec
     case TableAction::OpenLink:
         return rowUnderPointer;
     case TableAction::CopyRows:
+    case TableAction::CopyPosts:
         return rowsSelected;
     case TableAction::ExportTable:
+    case TableAction::ExportPosts:
         return true;
     }
     return false;

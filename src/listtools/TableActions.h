@@ -16,19 +16,21 @@
 namespace listtools {
 
 /// The entries of the results list's right-click menu, top to bottom.
-enum class TableAction { CopyLink, CopyTitle, CopyRows, OpenLink, ExportTable };
-inline constexpr std::array<TableAction, 5> kTableActions = {TableAction::CopyLink, TableAction::CopyTitle,
-                                                             TableAction::CopyRows, TableAction::OpenLink,
-                                                             TableAction::ExportTable};
+enum class TableAction { CopyLink, CopyTitle, CopyRows, CopyPosts, OpenLink, ExportTable, ExportPosts };
+inline constexpr std::array<TableAction, 7> kTableActions = {
+    TableAction::CopyLink, TableAction::CopyTitle,   TableAction::CopyRows,   TableAction::CopyPosts,
+    TableAction::OpenLink, TableAction::ExportTable, TableAction::ExportPosts};
 
-/// The entry's caption: 复制链接, 复制标题, 复制选中行, 在浏览器中打开链接, 导出表格….
+/// The entry's caption: 复制链接, 复制标题, 复制选中行, 复制为文案, 在浏览器中打开链接, 导出表格…,
+/// 导出文案….
 const std::string& tableActionCaption(TableAction action);
 
 /// True when the menu shows a separator line above the entry (above 在浏览器中打开链接 and 导出表格…).
 bool separatorBefore(TableAction action);
 
 /// Whether the entry can be chosen: the copies of a cell and the link's opening need a row under
-/// the pointer, the copy of rows a selected row; the export is always offered.
+/// the pointer, the copies of rows (as cells or as posts) a selected row; the exports are always
+/// offered (the posts export writes the selection when rows are selected, else the whole list).
 bool tableActionOffered(TableAction action, bool rowUnderPointer, bool rowsSelected);
 
 /// The rows as a spreadsheet pastes them: the ten cells of each row separated by tabs, each row

@@ -1,6 +1,8 @@
 #include "posts/TemplateFile.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <system_error>
 
 #include <toml++/toml.h>
 
@@ -58,6 +60,51 @@ void readTemplate(const std::string& utf8Name, const toml::node& node, std::vect
         problems.push_back({lineOf(node), text::utf8ToGbk(key), text::gbk("缺少 text")});
     templates.push_back(std::move(named));
 }
+
+// A TOML basic string holding `utf8`: quotes, backslashes and control characters escaped.
+std::string tomlString(const std::string& utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(byte));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The byte offset of a toml++ position (1-based line, column in characters) in `document`.
+std::size_t offsetOf(const std::string& document, const toml::source_position& position) {
+    std::size_t at = 0;
+    for (toml::source_index line = 1; line < position.line && at < document.size(); ++line) {
+        const std::size_t end = document.find('\n', at);
+        at = end == std::string::npos ? document.size() : end + 1;
+    }
+    for (toml::source_index column = 1; column < position.column && at < document.size(); ++column) {
+        ++at; // past a character's first byte, then its continuation bytes
+        while (at < document.size() && (static_cast<unsigned char>(document[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+
+// One replacement of the document's bytes [from, to).
+struct Edit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string with;
+};
 
 } // namespace
 
@@ -139,6 +186,78 @@ TemplateChoice chooseTemplate(const std::filesystem::path& file, const TemplateF
     if (auto* chosen = std::get_if<PostTemplate>(&parsed))
         choice.chosen = std::move(*chosen);
     return choice;
+}
+
+std::string saveTemplate(const std::filesystem::path& file, const std::string& name, const std::string& templateText,
+                         bool makeDefault) {
+    if (name.empty())
+        return text::gbk("请填写模板名称");
+    const auto parsedTemplate = PostTemplate::parse(templateText);
+    if (const auto* problem = std::get_if<TemplateProblem>(&parsedTemplate))
+        return text::gbk("第") + text::decimal(problem->line) + text::gbk("行第") + text::decimal(problem->column) +
+               text::gbk("字：") + problem->reason;
+    const TemplateFileReading reading = readTemplateFile(file);
+    if (reading.problem)
+        return problemText(file, *reading.problem);
+    std::string document;
+    if (reading.found) {
+        const std::optional<std::string> bytes = os::readWholeFile(file);
+        if (!bytes)
+            return problemText(file, {0, {}, text::gbk("无法读取")});
+        document = *bytes;
+    }
+    const std::string utf8Name = text::gbkToUtf8(name);
+    const std::string utf8Text = tomlString(text::gbkToUtf8(templateText));
+    std::vector<Edit> edits;
+    bool present = false;
+    try {
+        const toml::table parsed = toml::parse(std::string_view(document), std::string_view("templates.toml"));
+        if (const toml::table* all = parsed["templates"].as_table()) {
+            for (const auto& [key, node] : *all) {
+                const toml::table* one = node.as_table();
+                if (!one)
+                    continue;
+                const toml::node* textValue = one->get("text");
+                const toml::node* defaultValue = one->get("default");
+                if (key.str() == utf8Name) {
+                    present = true;
+                    edits.push_back({offsetOf(document, textValue->source().begin),
+                                     offsetOf(document, textValue->source().end), utf8Text});
+                    if (defaultValue)
+                        edits.push_back({offsetOf(document, defaultValue->source().begin),
+                                         offsetOf(document, defaultValue->source().end),
+                                         makeDefault || defaultValue->value_or(false) ? "true" : "false"});
+                    else if (makeDefault)
+                        edits.push_back({offsetOf(document, textValue->source().end),
+                                         offsetOf(document, textValue->source().end),
+                                         one->is_inline() ? ", default = true" : "\ndefault = true"});
+                } else if (makeDefault && defaultValue && defaultValue->value_or(false)) {
+                    edits.push_back({offsetOf(document, defaultValue->source().begin),
+                                     offsetOf(document, defaultValue->source().end), "false"});
+                }
+            }
+        }
+    } catch (const toml::parse_error& error) {
+        return problemText(
+            file, {static_cast<int>(error.source().begin.line), {}, text::utf8ToGbk(std::string(error.description()))});
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    for (const Edit& edit : edits)
+        document.replace(edit.from, edit.to - edit.from, edit.with);
+    if (!present) {
+        if (document.empty())
+            document = "# 文案模板：每个 [templates.\"名称\"] 一段 text；default = true 的为默认。\n";
+        if (document.back() != '\n')
+            document += '\n';
+        document.append("\n[templates.").append(tomlString(utf8Name)).append("]\ntext = ").append(utf8Text).append("\n");
+        if (makeDefault)
+            document += "default = true\n";
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    if (!os::writeWholeFile(file, document))
+        return problemText(file, {0, {}, text::gbk("无法写入")});
+    return {};
 }
 
 std::string problemText(const std::filesystem::path& file, const TemplateFileProblem& problem) {

@@ -52,6 +52,15 @@ struct TemplateChoice {
 TemplateChoice chooseTemplate(const std::filesystem::path& file, const TemplateFileReading& reading,
                               const std::string& name);
 
+/// Saves the template `name` with `templateText` (both GBK) into the templates file, made the default
+/// when `makeDefault` (every other template's default then false). An existing template keeps
+/// its place and only its values change; a new one is added at the end; everything else of the
+/// file (comments, order, other templates) stays byte for byte. Written whole or not at all
+/// (os::writeWholeFile). Answers the empty text, or why nothing was saved (GBK): an empty name,
+/// a text that is not a valid template, a file with a problem (problemText), a failed write.
+std::string saveTemplate(const std::filesystem::path& file, const std::string& name, const std::string& templateText,
+                         bool makeDefault);
+
 /// "FILE:LINE: KEY: REASON" for a problem (GBK; the file name as the system shows it).
 std::string problemText(const std::filesystem::path& file, const TemplateFileProblem& problem);
 

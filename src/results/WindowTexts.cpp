@@ -71,6 +71,11 @@ const std::string& windowTitle() {
     return title;
 }
 
+const std::string& templatesMenuCaption() {
+    static const std::string caption = text::gbk("文案模板…");
+    return caption;
+}
+
 const std::string& settingsMenuCaption() {
     static const std::string caption = text::gbk("设置…");
     return caption;
@@ -78,6 +83,16 @@ const std::string& settingsMenuCaption() {
 
 const std::string& aboutMenuCaption() {
     static const std::string caption = text::gbk("关于");
+    return caption;
+}
+
+const std::string& saveWatchMenuCaption() {
+    static const std::string caption = text::gbk("保存为定时采集…");
+    return caption;
+}
+
+const std::string& watchesMenuCaption() {
+    static const std::string caption = text::gbk("定时采集");
     return caption;
 }
 

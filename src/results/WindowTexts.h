@@ -26,6 +26,13 @@ const std::string& windowTitle();
 const std::string& settingsMenuCaption();
 const std::string& aboutMenuCaption();
 
+/// The menu bar's entry that opens the post template editor: 文案模板….
+const std::string& templatesMenuCaption();
+
+/// The menu bar's entries of the saved collections: 保存为定时采集… and 定时采集.
+const std::string& saveWatchMenuCaption();
+const std::string& watchesMenuCaption();
+
 /// The menu bar's entry that ends a run under way: 停止采集.
 const std::string& stopMenuCaption();
 

@@ -23,6 +23,8 @@ constexpr std::array<KeyInfo, kKeys.size()> kKeyInfos = {{
     {"history", "keep", Kind::Switch, 0},
     {"history", "keep_days", Kind::Number, kMaxKeepDays},
     {"window", "restore_last_run", Kind::Switch, 0},
+    {"alerts", "cap_days", Kind::Number, kMaxMemoryDays},
+    {"posts", "posted_days", Kind::Number, kMaxMemoryDays},
 }};
 
 } // namespace
@@ -48,7 +50,9 @@ const std::string& keyCaption(Key key) {
                                                                    text::gbk("代理用户名"),
                                                                    text::gbk("记录采集历史"),
                                                                    text::gbk("采集记录保留天数（0为全部保留）"),
-                                                                   text::gbk("启动时恢复上次的采集条件")};
+                                                                   text::gbk("启动时恢复上次的采集条件"),
+                                                                   text::gbk("同一商品同一提醒规则的间隔天数"),
+                                                                   text::gbk("已发布商品不再算作新的天数")};
     return captions[static_cast<std::size_t>(key)];
 }
 
@@ -95,6 +99,10 @@ std::string valueText(const Settings& values, Key key) {
         return text::decimal(values.history.keepDays);
     case Key::RestoreLastRun:
         return values.window.restoreLastRun ? "true" : "false";
+    case Key::AlertCapDays:
+        return text::decimal(values.alerts.capDays);
+    case Key::PostedDays:
+        return text::decimal(values.posts.postedDays);
     }
     return {};
 }
@@ -221,6 +229,12 @@ bool setValue(Settings& values, Key key, std::string_view value) {
         break;
     case Key::RestoreLastRun:
         values.window.restoreLastRun = value == "true";
+        break;
+    case Key::AlertCapDays:
+        values.alerts.capDays = number();
+        break;
+    case Key::PostedDays:
+        values.posts.postedDays = number();
         break;
     }
     return true;

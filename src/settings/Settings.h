@@ -36,6 +36,16 @@ struct History {
     int keepDays = 0; // prune runs older than this many days when a run starts; 0 keeps all
 };
 
+/// How often an item may alert: at most once per rule per `capDays` days.
+struct Alerts {
+    int capDays = 7;
+};
+
+/// How long an item posted stays out of what is new (--new-since, the `new` rule, digests).
+struct Posts {
+    int postedDays = 7;
+};
+
 /// The user agent every search request sends unless the settings name another.
 inline constexpr const char* kDefaultUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
@@ -62,6 +72,8 @@ struct Settings {
     History history;
     Identity identity;
     Window window;
+    Alerts alerts;
+    Posts posts;
 };
 
 /// The longest pause or jitter a user may ask for: ten minutes.
@@ -71,6 +83,8 @@ inline constexpr int kMaxRetries = 10;
 inline constexpr int kMaxRetryWaitMs = 60000;
 /// A hundred years: longer is "keep everything", which 0 says.
 inline constexpr int kMaxKeepDays = 36500;
+/// Ten years: the longest an alert's cap or a post's memory may last.
+inline constexpr int kMaxMemoryDays = 3650;
 
 /// The environment variable both programs take the proxy password from.
 inline constexpr const char* kProxyPasswordVariable = "KESTRAVA_PROXY_PASSWORD";
@@ -93,12 +107,14 @@ enum class Key {
     ProxyUser,
     HistoryKeep,
     HistoryKeepDays,
-    RestoreLastRun
+    RestoreLastRun,
+    AlertCapDays,
+    PostedDays
 };
-inline constexpr std::array<Key, 13> kKeys = {
-    Key::SearchBase,  Key::KeywordBase,     Key::CookiesFile,   Key::UserAgent, Key::IntervalMs,
-    Key::JitterMs,    Key::Retries,         Key::RetryWaitMs,   Key::ProxyUrl,  Key::ProxyUser,
-    Key::HistoryKeep, Key::HistoryKeepDays, Key::RestoreLastRun};
+inline constexpr std::array<Key, 15> kKeys = {
+    Key::SearchBase,  Key::KeywordBase,     Key::CookiesFile,    Key::UserAgent,    Key::IntervalMs,
+    Key::JitterMs,    Key::Retries,         Key::RetryWaitMs,    Key::ProxyUrl,     Key::ProxyUser,
+    Key::HistoryKeep, Key::HistoryKeepDays, Key::RestoreLastRun, Key::AlertCapDays, Key::PostedDays};
 
 /// What a key's value is.
 enum class Kind {
@@ -109,7 +125,7 @@ enum class Kind {
 
 /// Where a key lives in the file and what it holds.
 struct KeyInfo {
-    const char* table; // "platform", "pace", "proxy", "history", "window"
+    const char* table; // "platform", "pace", "proxy", "history", "window", "alerts", "posts"
     const char* name;  // "search_base", ...
     Kind kind;
     int maximum; // of a Number

@@ -171,6 +171,10 @@ const char* keyComment(Key key) {
         return "the User-Agent header of every search request";
     case Key::RestoreLastRun:
         return "the window starts with the boxes of the last start click (false: the initial contents)";
+    case Key::AlertCapDays:
+        return "an item alerts at most once per rule in this many days";
+    case Key::PostedDays:
+        return "items posted within this many days are not new again (--new-since, the new rule, digests)";
     }
     return "";
 }

@@ -28,12 +28,21 @@ bool sameSuffix(std::string a, std::string b) {
 } // namespace
 
 const SaveFacts& saveFacts(Export which) {
-    static const std::array<SaveFacts, 3> facts = {
+    static const std::array<SaveFacts, 4> facts = {
         SaveFacts{{{text::gbk("文本文件（*.txt）"), "txt"}}, text::gbk("Tarnel导出网址")},
         SaveFacts{listtools::tableFileTypes(), listtools::tableExportInitialName()},
         SaveFacts{{listtools::tableFileTypes().front()}, history::recordsDialogTitle()},
+        SaveFacts{postsFileTypes(), text::gbk("Tarnel导出文案")},
     };
     return facts[static_cast<std::size_t>(which)];
+}
+
+std::vector<listtools::TableFileType> postsFileTypes() {
+    return {{text::gbk("文本文件 UTF-8（*.txt）"), "txt"}, {text::gbk("文本文件 GBK（*.txt）"), "txt"}};
+}
+
+listtools::TableEncoding postsEncoding(std::size_t type) {
+    return type == 1 ? listtools::TableEncoding::Gbk : listtools::TableEncoding::Utf8WithBom;
 }
 
 SaveOffer SaveFlow::offer(const std::filesystem::path& startFolder) const {
@@ -45,22 +54,26 @@ SaveOffer SaveFlow::offer(const std::filesystem::path& startFolder) const {
     if (!m_lastConfirmed.empty()) {
         offer.proposed = m_lastConfirmed;
         offer.folder = m_lastConfirmed.parent_path();
-        // The type of the name confirmed last; the first when it has none of them.
+        // The type of the name confirmed last; the first when it has none of them. Where types
+        // share a suffix (the posts' encodings), the one selected then.
         const std::string extension = os::utf8Path(m_lastConfirmed.extension());
+        const auto matches = [&](std::size_t type) { return sameSuffix(extension, "." + offer.types[type].suffix); };
         for (std::size_t type = 0; type < offer.types.size(); ++type)
-            if (sameSuffix(extension, "." + offer.types[type].suffix))
+            if (matches(type))
                 offer.type = type;
+        if (m_lastType < offer.types.size() && matches(m_lastType))
+            offer.type = m_lastType;
     }
     return offer;
 }
 
 std::optional<std::filesystem::path> SaveFlow::ask(SaveDialogView& dialog, const std::filesystem::path& startFolder) {
-    std::optional<std::filesystem::path> chosen = dialog.askSavePath(offer(startFolder));
-    if (chosen && chosen->empty())
-        chosen.reset();
-    if (chosen)
-        m_lastConfirmed = *chosen;
-    return chosen;
+    const std::optional<SaveAnswer> answer = dialog.askSavePath(offer(startFolder));
+    if (!answer || answer->path.empty())
+        return std::nullopt;
+    m_lastConfirmed = answer->path;
+    m_lastType = answer->type;
+    return answer->path;
 }
 
 std::filesystem::path exportStartFolder(const std::filesystem::path& programDirectory) {

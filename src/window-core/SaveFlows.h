@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listtools/TableActions.h"
+#include "listtools/TableExport.h"
 #include "results/WindowPort.h"
 
 namespace windowcore {
@@ -19,6 +20,7 @@ enum class Export {
     Links,   // 按钮_高佣导出网址, through 通用对话框2
     Table,   // the results list's 导出表格…
     History, // 采集记录…'s 导出CSV
+    Posts,   // the results list's 导出文案…
 };
 
 /// What an export's save dialog offers: its file types (the first selected at first) and the
@@ -29,8 +31,15 @@ struct SaveFacts {
 };
 
 /// Links: one type 文本文件（*.txt） (txt), proposing Tarnel导出网址. Table: listtools::tableFileTypes,
-/// proposing Tarnel导出表格. History: the CSV type, proposing 采集记录.
+/// proposing Tarnel导出表格. History: the CSV type, proposing 采集记录. Posts: postsFileTypes(),
+/// proposing Tarnel导出文案.
 const SaveFacts& saveFacts(Export which);
+
+/// The posts export's file types: 文本文件 UTF-8（*.txt） (UTF-8 after a byte-order mark, the
+/// first) and 文本文件 GBK（*.txt）. Both end in .txt, so the type selected decides the encoding.
+std::vector<listtools::TableFileType> postsFileTypes();
+/// The encoding of the posts export's file type `type` (an index of postsFileTypes()).
+listtools::TableEncoding postsEncoding(std::size_t type);
 
 /// What a save dialog opens with, this time.
 struct SaveOffer {
@@ -42,14 +51,21 @@ struct SaveOffer {
     std::string defaultSuffix() const { return type < types.size() ? types[type].suffix : std::string(); }
 };
 
+/// What a save dialog answered: the full path and the file type selected when it was confirmed.
+struct SaveAnswer {
+    std::filesystem::path path;
+    std::size_t type = 0;
+};
+
 /// The window's save dialog: saving, the offer's types, the selected type's suffix added to a
 /// name typed without one, a confirmation before an existing file is replaced, only a folder that
 /// exists.
 class SaveDialogView {
 public:
     virtual ~SaveDialogView() = default;
-    /// Opens the dialog as `offer` says (modal); the full path confirmed, nothing when cancelled.
-    virtual std::optional<std::filesystem::path> askSavePath(const SaveOffer& offer) = 0;
+    /// Opens the dialog as `offer` says (modal); the full path confirmed with its selected file
+    /// type, nothing when cancelled.
+    virtual std::optional<SaveAnswer> askSavePath(const SaveOffer& offer) = 0;
 };
 
 /// One export's save dialog over the program's run: it opens in the folder it is given with the
@@ -64,10 +80,13 @@ public:
     /// Opens `dialog` with offer(startFolder); the path confirmed (kept for the next opening), or
     /// nothing when cancelled.
     std::optional<std::filesystem::path> ask(SaveDialogView& dialog, const std::filesystem::path& startFolder);
+    /// The file type selected with the path confirmed last (0 before any).
+    std::size_t confirmedType() const { return m_lastType; }
 
 private:
     Export m_which;
     std::filesystem::path m_lastConfirmed;
+    std::size_t m_lastType = 0;
 };
 
 /// Where an export's dialog opens first: for an installed program (its program directory is the

@@ -15,6 +15,7 @@
 #include "results/CriteriaTexts.h"
 #include "results/ShopType.h"
 #include "os/Environment.h"
+#include "os/ProgramDirectory.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "text/Codepage.h"
@@ -56,6 +57,9 @@ WindowSession::WindowSession(WindowView& view, collector::CollectorState& state,
     m_defaultSettings = settings::defaults();
     m_defaultSettings.platform = std::move(builtIn);
     m_settings = m_defaultSettings;
+    // The command-line program ships beside the window's, named alike ("kestrava-collect.exe").
+    const std::filesystem::path window = os::executablePath();
+    m_collectProgram = window.parent_path() / ("kestrava-collect" + window.extension().string());
     m_failures = std::make_unique<FailureCounter>(*this);
     m_recording = std::make_unique<history::WindowRecording>(static_cast<history::WindowRecording::Window&>(*this),
                                                              m_programDirectory);
@@ -179,6 +183,31 @@ void WindowSession::historyClicked() {
 void WindowSession::aboutClicked() {
     if (!m_closed)
         m_view.showAbout();
+}
+
+void WindowSession::setCollectProgram(std::filesystem::path program) {
+    m_collectProgram = std::move(program);
+    m_watchList.reset();
+}
+
+void WindowSession::saveWatchClicked() {
+    if (m_closed)
+        return;
+    WatchForm form(m_programDirectory, m_collectProgram,
+                   WatchForm::fromWindow(m_view.port(), m_settings, m_programDirectory));
+    if (m_view.askWatch(form) && form.valid())
+        m_view.port().setStatusText(0, form.save().message);
+}
+
+void WindowSession::watchesClicked() {
+    if (m_closed)
+        return;
+    if (!m_watchList)
+        m_watchList = std::make_unique<WatchListModel>(
+            m_programDirectory, m_collectProgram, [this](std::function<void()> call) { post(std::move(call)); },
+            [this] { return running(); });
+    m_watchList->refresh();
+    m_view.showWatches(*m_watchList);
 }
 
 void WindowSession::startClicked() {
@@ -392,6 +421,8 @@ void WindowSession::close() {
     // After the run's end is handed to the recorder: it is written if the file is free now.
     m_recording->shutDown();
     m_runLock.release();
+    // A run 立即运行 started goes on by itself; its end is no longer told to this window.
+    m_watchList.reset();
 }
 
 } // namespace windowcore

@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "web/PlainGet.h"
+#include "window-core/WatchListModel.h"
 #include "window-core/WindowView.h"
 
 namespace collector {
@@ -81,6 +82,11 @@ public:
     void settingsAccepted(const settings::Settings& values);
     void historyClicked();
     void aboutClicked();
+    /// 保存为定时采集…: opens the dialog over the boxes as they are and the settings in force;
+    /// after 确定 the watch is saved and scheduled, and status part 0 says how it went.
+    void saveWatchClicked();
+    /// 定时采集: opens the list of saved collections, read afresh.
+    void watchesClicked();
     /// The window closes: calls the worker is blocked in are released, the fetch and the run
     /// are ended and waited for, the recorder stops waiting for the file; afterwards nothing
     /// touches the window from another thread, and nothing shows. Once only.
@@ -102,6 +108,9 @@ public:
 
     /// The progress clock (tests: a clock they move).
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    /// The command-line program saved collections run (kestrava-collect beside the window's own
+    /// program unless set; tests name the one they built).
+    void setCollectProgram(std::filesystem::path program);
 
 private:
     class FailureCounter;
@@ -159,6 +168,9 @@ private:
     // Before the run: the run's worker, which the run joins as it goes, tells the recording.
     std::unique_ptr<history::WindowRecording> m_recording;
     std::unique_ptr<collector::CollectionRun> m_run;
+    std::filesystem::path m_collectProgram;
+    // Made at the first 定时采集 and kept: a run it started is heard of after the dialog closed.
+    std::unique_ptr<WatchListModel> m_watchList;
 };
 
 } // namespace windowcore

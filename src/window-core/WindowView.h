@@ -11,6 +11,9 @@
 
 namespace windowcore {
 
+class WatchForm;
+class WatchListModel;
+
 /// What the window session needs of a window besides the port, which both windows already
 /// implement (results::WindowThreadPort: the boxes, the status parts, the results list and its
 /// refresh, the start button, the save dialog). Each window implements it with its widgets and
@@ -59,6 +62,12 @@ public:
     virtual void showHistory() = 0;
     /// Opens 关于 (not waiting for it).
     virtual void showAbout() = 0;
+    /// Opens 保存为定时采集… over `form` and waits for it, the user's typing going into the form;
+    /// true after 确定 (which the dialog enables only while the form is valid).
+    virtual bool askWatch(WatchForm& form) = 0;
+    /// Opens 定时采集 over `list` (already read) and waits for it; its 编辑… opens the same
+    /// dialog as askWatch on the list's form.
+    virtual void showWatches(WatchListModel& list) = 0;
 
     /// The rows the history calls new: none, then more as its answers come.
     virtual void clearNewLinks() = 0;

@@ -23,11 +23,14 @@
 #include "window-qt/QueuedCall.h"
 #include "window-qt/ResultsTable.h"
 #include "window-qt/ResultsTableMenu.h"
+#include "window-qt/TemplateDialog.h"
 #include "window-qt/RunFailureNotice.h"
 #include "window-qt/RunProgressBar.h"
 #include "window-qt/AboutBox.h"
 #include "window-qt/SaveFileDialog.h"
 #include "window-qt/SettingsDialog.h"
+#include "window-qt/WatchDialog.h"
+#include "window-qt/WatchListDialog.h"
 #include "window-qt/StatusBar.h"
 #include "window-qt/WindowHistory.h"
 #include "results/WindowTexts.h"
@@ -164,6 +167,21 @@ void MainWindow::buildMenuBar() {
     QAction* settingsAction = m_menuBar->addAction(fromCoreText(results::settingsMenuCaption()));
     settingsAction->setObjectName(QStringLiteral("settingsAction"));
     connect(settingsAction, &QAction::triggered, this, [this] { m_session->settingsClicked(); });
+    QAction* templatesAction = m_menuBar->addAction(fromCoreText(results::templatesMenuCaption()));
+    templatesAction->setObjectName(QStringLiteral("templatesAction"));
+    connect(templatesAction, &QAction::triggered, this, [this] {
+        auto* dialog = new TemplateDialog(
+            m_programDirectory,
+            windowcore::TemplateEditorModel::previewRowOf(*m_port, m_resultsTableMenu->selectedRows()), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    QAction* saveWatchAction = m_menuBar->addAction(fromCoreText(results::saveWatchMenuCaption()));
+    saveWatchAction->setObjectName(QStringLiteral("saveWatchAction"));
+    connect(saveWatchAction, &QAction::triggered, this, [this] { m_session->saveWatchClicked(); });
+    QAction* watchesAction = m_menuBar->addAction(fromCoreText(results::watchesMenuCaption()));
+    watchesAction->setObjectName(QStringLiteral("watchesAction"));
+    connect(watchesAction, &QAction::triggered, this, [this] { m_session->watchesClicked(); });
     // Further menus go after 设置… here; the bar's right corner holds the run's progress.
     m_menuBar->setGeometry(0, 0, kWidth, m_menuBar->sizeHint().height());
 }
@@ -316,6 +334,24 @@ std::optional<settings::Settings> MainWindow::askSettings(const settings::Settin
     return dialog.values();
 }
 
+void MainWindow::setWatchDialogDrivers(WatchDialogDriver watchDriver, WatchListDriver listDriver) {
+    m_watchDialogDriver = std::move(watchDriver);
+    m_watchListDriver = std::move(listDriver);
+}
+
+bool MainWindow::askWatch(windowcore::WatchForm& form) {
+    WatchDialog dialog(form, this);
+    return (m_watchDialogDriver ? m_watchDialogDriver(dialog) : dialog.exec()) == QDialog::Accepted;
+}
+
+void MainWindow::showWatches(windowcore::WatchListModel& list) {
+    WatchListDialog dialog(list, m_watchDialogDriver, this);
+    if (m_watchListDriver)
+        m_watchListDriver(dialog);
+    else
+        dialog.exec();
+}
+
 results::WindowThreadPort& MainWindow::port() {
     return *m_port;
 }
@@ -374,8 +410,8 @@ void MainWindow::setStartButtonEnabled(bool enabled) {
     m_startButton->setEnabled(enabled);
 }
 
-void MainWindow::setStatusText(int part, const std::string& text, StatusBar::Paint paint) {
-    m_statusBar->setPartText(part, fromCoreText(text), paint);
+void MainWindow::setStatusText(int part, const std::string& text, bool paintNow) {
+    m_statusBar->setPartText(part, fromCoreText(text), paintNow ? StatusBar::Paint::Now : StatusBar::Paint::Soon);
 }
 
 QString MainWindow::statusText(int part) const {

@@ -40,6 +40,8 @@ class RunFailureNotice;
 class RunProgressBar;
 class SaveFileDialog;
 class SettingsDialog;
+class WatchDialog;
+class WatchListDialog;
 class WindowHistory;
 
 /// The program's one window: the menu bar at the top; below it the client area with the list
@@ -61,6 +63,9 @@ public:
     using SaveDialogDriver = std::function<int(QFileDialog& dialog)>;
     /// Opens the settings dialog in place of exec(), as SaveDialogDriver does.
     using SettingsDialogDriver = std::function<int(SettingsDialog& dialog)>;
+    /// Opens 保存为定时采集… (and 编辑… of 定时采集) in place of exec(), and 定时采集 itself (tests).
+    using WatchDialogDriver = std::function<int(WatchDialog& dialog)>;
+    using WatchListDriver = std::function<int(WatchListDialog& dialog)>;
 
     /// `state` must outlive the window. `programDirectory` holds data/filtration.ini,
     /// data/settings.toml and the files a run writes; `keywordBaseUrl` is the keyword server,
@@ -88,6 +93,7 @@ public:
     /// The settings in force: later runs and fetches use them.
     const settings::Settings& currentSettings() const { return m_session->currentSettings(); }
     void setSettingsDialogDriver(SettingsDialogDriver driver);
+    void setWatchDialogDrivers(WatchDialogDriver watchDriver, WatchListDriver listDriver);
 
     /// The window as the collector and the list tools use it.
     results::WindowThreadPort& port() override;
@@ -110,7 +116,9 @@ public:
     void setBoxText(results::Box box, const std::string& text);
     int shopTypeSelection() const;
     void setStartButtonEnabled(bool enabled);
-    void setStatusText(int part, const std::string& text, StatusBar::Paint paint = StatusBar::Paint::Now);
+    /// Sets a status part's text; `paintNow` paints it before returning, otherwise it shows at the
+    /// status bar's pace (StatusBar::Paint::Soon).
+    void setStatusText(int part, const std::string& text, bool paintNow = true);
     QString statusText(int part) const;
     /// Opens 通用对话框2 in `startFolder` proposing the last confirmed path (or the initial
     /// name); true and `chosen` set when a name is confirmed.
@@ -143,6 +151,8 @@ private:
     void hideNotice() override;
     std::optional<settings::Settings> askSettings(const settings::Settings& current) override;
     void showHistory() override;
+    bool askWatch(windowcore::WatchForm& form) override;
+    void showWatches(windowcore::WatchListModel& list) override;
     void clearNewLinks() override;
     void addNewLinks(const std::vector<std::string>& links) override;
     void startTimer(Timer timer, int intervalMs) override;
@@ -153,6 +163,8 @@ private:
     AppState& m_state;
     std::filesystem::path m_programDirectory;
     SettingsDialogDriver m_settingsDialogDriver;
+    WatchDialogDriver m_watchDialogDriver;
+    WatchListDriver m_watchListDriver;
 
     QMenuBar* m_menuBar = nullptr;
     QAction* m_stopAction = nullptr;

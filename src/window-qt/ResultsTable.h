@@ -60,6 +60,8 @@ public:
 
     /// Starts a batch of changes; steps may nest, the outermost endStep() announces them.
     void beginStep();
+    /// The rows, for steps (between beginStep and endStep) and for reading: this list itself.
+    results::ResultsList& rows() { return *this; }
     void endStep(Appends appends = Appends::AnnounceNow);
 
     /// Links no earlier run recorded, as the history's answers tell them: rows with one of them

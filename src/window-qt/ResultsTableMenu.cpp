@@ -13,6 +13,7 @@
 
 #include "window-qt/CoreText.h"
 #include "listtools/TableActions.h"
+#include "window-core/PostsActions.h"
 #include "text/Codepage.h"
 
 namespace qtwindow {
@@ -33,10 +34,14 @@ const char* actionName(listtools::TableAction action) {
         return "copyTitleAction";
     case listtools::TableAction::CopyRows:
         return "copyRowsAction";
+    case listtools::TableAction::CopyPosts:
+        return "copyPostsAction";
     case listtools::TableAction::OpenLink:
         return "openLinkAction";
     case listtools::TableAction::ExportTable:
         return "exportTableAction";
+    case listtools::TableAction::ExportPosts:
+        return "exportPostsAction";
     }
     return "";
 }
@@ -50,6 +55,8 @@ ResultsTableMenu::ResultsTableMenu(QTableView& view, results::WindowPort& window
       m_menuDriver([](QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }) {
     m_tableDialog = new SaveFileDialog(dialogParent, windowcore::Export::Table);
     m_tableDialog->setObjectName(QStringLiteral("tableExportDialog"));
+    m_postsDialog = new SaveFileDialog(dialogParent, windowcore::Export::Posts);
+    m_postsDialog->setObjectName(QStringLiteral("postsExportDialog"));
 
     m_view.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_view, &QWidget::customContextMenuRequested, this, &ResultsTableMenu::showMenu);
@@ -70,7 +77,8 @@ void ResultsTableMenu::setMenuDriver(MenuDriver driver) {
 }
 
 void ResultsTableMenu::setSaveDialogDriver(SaveFileDialog::Driver driver) {
-    m_tableDialog->setDriver(std::move(driver));
+    m_tableDialog->setDriver(driver);
+    m_postsDialog->setDriver(std::move(driver));
 }
 
 std::vector<int> ResultsTableMenu::selectedRows() const {
@@ -119,6 +127,15 @@ bool ResultsTableMenu::openLink(int row) {
     return false;
 }
 
+void ResultsTableMenu::copySelectedPosts() {
+    if (const std::optional<std::string> posts = windowcore::postsToCopy(m_programDirectory, m_window, selectedRows()))
+        toClipboard(fromGbk(*posts));
+}
+
+void ResultsTableMenu::exportPosts() {
+    windowcore::exportPosts(m_postsExport, *m_postsDialog, m_window, m_programDirectory, selectedRows());
+}
+
 void ResultsTableMenu::exportTable() {
     windowcore::exportTable(m_tableExport, *m_tableDialog, m_window, m_programDirectory);
 }
@@ -159,11 +176,17 @@ void ResultsTableMenu::perform(listtools::TableAction action, int row) {
     case listtools::TableAction::CopyRows:
         copySelectedRows();
         break;
+    case listtools::TableAction::CopyPosts:
+        copySelectedPosts();
+        break;
     case listtools::TableAction::OpenLink:
         openLink(row);
         break;
     case listtools::TableAction::ExportTable:
         exportTable();
+        break;
+    case listtools::TableAction::ExportPosts:
+        exportPosts();
         break;
     }
 }

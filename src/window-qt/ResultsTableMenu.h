@@ -43,7 +43,8 @@ public:
     ResultsTableMenu(QTableView& view, results::WindowPort& window, std::filesystem::path programDirectory,
                      QWidget* dialogParent);
 
-    /// Defaults: QDesktopServices::openUrl, QMenu::exec, SaveFileDialog::exec.
+    /// Defaults: QDesktopServices::openUrl, QMenu::exec, SaveFileDialog::exec (the table's and the
+    /// posts' dialog alike).
     void setLinkOpener(LinkOpener opener);
     void setMenuDriver(MenuDriver driver);
     void setSaveDialogDriver(SaveFileDialog::Driver driver);
@@ -55,6 +56,11 @@ public:
     void copyTitle(int row);
     /// Puts the selected rows on the clipboard; nothing selected leaves the clipboard alone.
     void copySelectedRows();
+    /// 复制为文案: the selected rows' posts on the clipboard (windowcore::postsToCopy); nothing
+    /// selected leaves the clipboard alone.
+    void copySelectedPosts();
+    /// 导出文案…: the selection, or the whole list, through a save dialog (windowcore::exportPosts).
+    void exportPosts();
     /// Opens the row's link in the browser; false (and the status text) when it was not opened.
     bool openLink(int row);
     /// The whole table through a save dialog (windowcore::exportTable): CSV or an Excel workbook
@@ -82,9 +88,11 @@ private:
     results::WindowPort& m_window;
     std::filesystem::path m_programDirectory;
     SaveFileDialog* m_tableDialog = nullptr;
+    SaveFileDialog* m_postsDialog = nullptr;
     LinkOpener m_linkOpener;
     MenuDriver m_menuDriver;
     windowcore::SaveFlow m_tableExport{windowcore::Export::Table};
+    windowcore::SaveFlow m_postsExport{windowcore::Export::Posts};
 };
 
 } // namespace qtwindow

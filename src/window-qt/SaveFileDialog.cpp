@@ -36,15 +36,21 @@ void SaveFileDialog::followSelectedFileType() {
     followFileType(selectedNameFilter());
 }
 
-void SaveFileDialog::followFileType(const QString& selected) {
+std::size_t SaveFileDialog::typeOf(const QString& selected) const {
     // With the details hidden, the type list may answer the caption alone.
     const QStringList filters = nameFilters();
     for (std::size_t index = 0; index < m_types.size(); ++index)
         if (selected == filters.value(static_cast<qsizetype>(index)) || selected == m_types[index].caption)
-            setDefaultSuffix(m_types[index].suffix);
+            return index;
+    return 0;
 }
 
-std::optional<std::filesystem::path> SaveFileDialog::askSavePath(const windowcore::SaveOffer& offer) {
+void SaveFileDialog::followFileType(const QString& selected) {
+    if (!m_types.empty())
+        setDefaultSuffix(m_types[typeOf(selected)].suffix);
+}
+
+std::optional<windowcore::SaveAnswer> SaveFileDialog::askSavePath(const windowcore::SaveOffer& offer) {
     setDirectory(fromPath(offer.folder));
     // A remembered full path takes the dialog to its folder, as the name proposed first.
     selectFile(offer.proposed.empty() ? fromCoreText(offer.initialName) : fromPath(offer.proposed));
@@ -56,7 +62,7 @@ std::optional<std::filesystem::path> SaveFileDialog::askSavePath(const windowcor
     const QStringList files = selectedFiles();
     if (result != QDialog::Accepted || files.isEmpty())
         return std::nullopt;
-    return toPath(files.first());
+    return windowcore::SaveAnswer{toPath(files.first()), typeOf(selectedNameFilter())};
 }
 
 void SaveFileDialog::accept() {

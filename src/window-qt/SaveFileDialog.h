@@ -30,8 +30,8 @@ public:
     /// Opens through the driver when one is set, exec() otherwise.
     void setDriver(Driver driver) { m_driver = std::move(driver); }
 
-    /// windowcore::SaveDialogView: the path confirmed, nothing when cancelled.
-    std::optional<std::filesystem::path> askSavePath(const windowcore::SaveOffer& offer) override;
+    /// windowcore::SaveDialogView: the path confirmed with the type selected, nothing when cancelled.
+    std::optional<windowcore::SaveAnswer> askSavePath(const windowcore::SaveOffer& offer) override;
 
     /// Refuses a name whose folder does not exist (with a warning, the dialog stays open);
     /// otherwise as QFileDialog::accept, a name without a suffix getting the selected type's.
@@ -42,6 +42,8 @@ private:
     void followSelectedFileType();
     /// The same for the file type `filter` (the name filter, or its caption alone).
     void followFileType(const QString& filter);
+    /// The index of the file type `filter` (as followFileType reads it); 0 when none.
+    std::size_t typeOf(const QString& filter) const;
 
     struct FileType {
         QString caption; // as the list shows it

@@ -12,10 +12,14 @@
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/RunFailureNotice.h"
 #include "window-win32/SettingsDialog.h"
+#include "window-win32/TemplateDialog.h"
+#include "window-win32/WatchDialog.h"
+#include "window-win32/WatchListDialog.h"
 #include "window-win32/WideText.h"
 #include "window-win32/WindowHistory.h"
 #include "history/HistoryTexts.h"
 #include "results/WindowTexts.h"
+#include "window-core/TemplateEditorModel.h"
 #include "window-core/WindowLayout.h"
 
 namespace win32window {
@@ -135,6 +139,9 @@ bool MainWindow::create(bool quitOnClose) {
 void MainWindow::buildMenuBar() {
     m_menuBar = CreateMenu();
     addMenuItem(m_menuBar, kSettingsCommand, nullptr, fromCoreText(results::settingsMenuCaption()));
+    addMenuItem(m_menuBar, kTemplatesCommand, nullptr, fromCoreText(results::templatesMenuCaption()));
+    addMenuItem(m_menuBar, kSaveWatchCommand, nullptr, fromCoreText(results::saveWatchMenuCaption()));
+    addMenuItem(m_menuBar, kWatchesCommand, nullptr, fromCoreText(results::watchesMenuCaption()));
     m_historyMenu = CreatePopupMenu();
     addMenuItem(m_historyMenu, kHistoryRecordsCommand, nullptr, fromCoreText(history::recordsMenuEntry()));
     addMenuItem(m_menuBar, kHistoryMenuItem, m_historyMenu, historyMenuCaption());
@@ -497,6 +504,14 @@ void MainWindow::showHistory() {
     m_history->openDialog();
 }
 
+bool MainWindow::askWatch(windowcore::WatchForm& form) {
+    return runWatchDialog(m_window, form);
+}
+
+void MainWindow::showWatches(windowcore::WatchListModel& list) {
+    runWatchListDialog(m_window, list);
+}
+
 void MainWindow::showAbout() {
     showAboutBox(m_window, m_session->currentSettings());
 }
@@ -544,8 +559,21 @@ void MainWindow::onCommand(int id, int code, HWND from) {
         case kSettingsCommand:
             m_session->settingsClicked();
             break;
+        case kTemplatesCommand: {
+            const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
+            // The list shows its rows in list order: display rows are list rows.
+            runTemplateDialog(m_window, m_programDirectory,
+                              windowcore::TemplateEditorModel::previewRowOf(*m_port, selectedDisplayRows(view)));
+            break;
+        }
         case kStopCommand:
             m_session->stopClicked();
+            break;
+        case kSaveWatchCommand:
+            m_session->saveWatchClicked();
+            break;
+        case kWatchesCommand:
+            m_session->watchesClicked();
             break;
         case kHistoryRecordsCommand:
             m_session->historyClicked();

@@ -48,13 +48,16 @@ enum ControlId : int {
     kRunProgressItem,        // the run's progress, at the menu bar's right end
     kHistoryMenuItem,        // 历史, the menu bar's entry that opens the history menu
     kStopCommand,            // 停止采集
+    kTemplatesCommand,       // 文案模板…
+    kSaveWatchCommand,       // 保存为定时采集…
+    kWatchesCommand,         // 定时采集
 };
 
 /// The id a control of the layout table gets: its box's, its action's or its kind's; 0 for a
 /// group box and -1 for a label, which are found by their captions.
 int controlId(const windowcore::ControlLayout& control);
 
-/// The program's one window, natively: the menu bar at the top (设置…, 历史, 关于 and the run's
+/// The program's one window, natively: the menu bar at the top (设置…, 文案模板…, 历史, 关于 and the run's
 /// progress at its right end); below it the client area of kWidth x kHeight with the list
 /// filters, collection settings, filter keywords and search keywords down the left, the results
 /// list on the right and the status bar along the bottom. Texts cross to the core as GBK
@@ -156,6 +159,8 @@ private:
     void hideNotice() override;
     std::optional<settings::Settings> askSettings(const settings::Settings& current) override;
     void showHistory() override;
+    bool askWatch(windowcore::WatchForm& form) override;
+    void showWatches(windowcore::WatchListModel& list) override;
     void showAbout() override;
     void clearNewLinks() override;
     void addNewLinks(const std::vector<std::string>& links) override;

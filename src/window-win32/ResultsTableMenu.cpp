@@ -9,6 +9,7 @@
 #include "window-win32/MenuDrawing.h"
 #include "window-win32/SaveFileDialog.h"
 #include "window-win32/WideText.h"
+#include "window-core/PostsActions.h"
 #include "window-core/SaveFlows.h"
 
 namespace win32window {
@@ -73,6 +74,34 @@ void exportTable(HWND owner, const ListView& view) {
     windowcore::exportTable(flow, dialog, *view.window, view.programDirectory, view.list);
 }
 
+// The list rows of the selection, top to bottom.
+std::vector<int> selectedListRows(const ListView& view) {
+    std::vector<int> rows;
+    for (const int displayRow : selectedDisplayRows(view))
+        if (const int row = listRow(view, displayRow); row >= 0)
+            rows.push_back(row);
+    return rows;
+}
+
+// The posts export's dialog and its memory, for the program's run, as the table export's.
+void exportPosts(HWND owner, const ListView& view) {
+    static SaveFileDialog dialog;
+    static windowcore::SaveFlow flow(windowcore::Export::Posts);
+    if (!view.window || !view.list)
+        return;
+    dialog.setOwner(owner);
+    windowcore::exportPosts(flow, dialog, *view.window, view.programDirectory, selectedListRows(view), view.list);
+}
+
+void copyPosts(HWND owner, const ListView& view) {
+    if (!view.window || !view.list)
+        return;
+    // The posts end their lines in CR LF already, as Windows' text does.
+    if (const std::optional<std::string> posts =
+            windowcore::postsToCopy(view.programDirectory, *view.window, selectedListRows(view), view.list))
+        putOnClipboard(owner, fromCoreText(*posts));
+}
+
 void openLink(HWND owner, const ListView& view, int displayRow) {
     const std::optional<std::string> link = listtools::webLink(cell(view, displayRow, results::kLinkColumn));
     const std::wstring wide = link ? fromCoreText(*link) : std::wstring();
@@ -82,10 +111,7 @@ void openLink(HWND owner, const ListView& view, int displayRow) {
 }
 
 void copyRows(HWND owner, const ListView& view) {
-    std::vector<int> rows;
-    for (const int displayRow : selectedDisplayRows(view))
-        if (const int row = listRow(view, displayRow); row >= 0)
-            rows.push_back(row);
+    const std::vector<int> rows = selectedListRows(view);
     if (rows.empty() || !view.list)
         return;
     putOnClipboard(owner, withCrLf(fromCoreText(listtools::tabSeparatedRows(*view.list, rows))));
@@ -213,11 +239,17 @@ void performListAction(HWND owner, const ListView& view, listtools::TableAction 
     case listtools::TableAction::CopyRows:
         copyRows(owner, view);
         break;
+    case listtools::TableAction::CopyPosts:
+        copyPosts(owner, view);
+        break;
     case listtools::TableAction::OpenLink:
         openLink(owner, view, displayRow);
         break;
     case listtools::TableAction::ExportTable:
         exportTable(owner, view);
+        break;
+    case listtools::TableAction::ExportPosts:
+        exportPosts(owner, view);
         break;
     }
 }

@@ -40,10 +40,14 @@ void openRowLink(HWND owner, const ListView& view, int displayRow);
 /// - CopyRows: the selected rows, top to bottom, as listtools::tabSeparatedRows gives them, each
 ///   line ended by CR LF as Windows' clipboard text has it; nothing selected leaves the
 ///   clipboard alone.
+/// - CopyPosts: the selected rows' posts (windowcore::postsToCopy, CR LF line ends) on the
+///   clipboard; nothing selected, or a templates file with a problem, leaves it alone.
 /// - OpenLink: the cell's listtools::webLink in the browser; otherwise, or when the browser
 ///   cannot be started, status part 0 says listtools::openLinkFailedStatus.
 /// - ExportTable: windowcore::exportTable through Windows' save dialog, the list read through
 ///   the view's window port.
+/// - ExportPosts: windowcore::exportPosts (the selection, or the whole list) through a save
+///   dialog of its own, the encoding by the file type picked there.
 void performListAction(HWND owner, const ListView& view, listtools::TableAction action, int displayRow);
 
 /// The menu showListMenu shows for display row `displayRow` (-1: none): one entry per action,

@@ -7,7 +7,7 @@
 
 namespace win32window {
 
-std::optional<std::filesystem::path> SaveFileDialog::askSavePath(const windowcore::SaveOffer& offer) {
+std::optional<windowcore::SaveAnswer> SaveFileDialog::askSavePath(const windowcore::SaveOffer& offer) {
     if (offer.types.empty())
         return std::nullopt;
     // "caption\0*.suffix\0" per type, then a final "\0".
@@ -44,7 +44,10 @@ std::optional<std::filesystem::path> SaveFileDialog::askSavePath(const windowcor
     const std::wstring path(name.c_str());
     if (!confirmed || path.empty())
         return std::nullopt;
-    return std::filesystem::path(path);
+    // nFilterIndex is 1-based and says the type selected when the dialog was confirmed.
+    const std::size_t type =
+        dialog.nFilterIndex >= 1 ? std::min<std::size_t>(dialog.nFilterIndex - 1, offer.types.size() - 1) : 0;
+    return windowcore::SaveAnswer{std::filesystem::path(path), type};
 }
 
 } // namespace win32window

@@ -27,7 +27,7 @@ public:
     void setOwner(HWND owner) { m_owner = owner; }
     void setDriver(Driver driver) { m_driver = std::move(driver); }
 
-    std::optional<std::filesystem::path> askSavePath(const windowcore::SaveOffer& offer) override;
+    std::optional<windowcore::SaveAnswer> askSavePath(const windowcore::SaveOffer& offer) override;
 
 private:
     HWND m_owner = nullptr;

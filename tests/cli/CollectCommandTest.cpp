@@ -35,6 +35,7 @@
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
+#include "support/ResultPage.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -463,7 +464,7 @@ TEST(CollectCommand, HostileTitlesReachNoOutputAsAFormulaOrAnEscapeSequence) {
     testsupport::RecordingServer platform([](const httplib::Request& request, httplib::Response& response) {
         response.set_header("Connection", "close");
         response.set_content(request.get_param_value("toPage") == "1" ? testsupport::hostileResultPage()
-                                                                      : R"({"data":{"pageList":[]}})",
+                                                                      : testsupport::resultPageOf({}, -1),
                              "application/json");
     });
     const std::vector<testsupport::HostileItem>& items = testsupport::hostileItems();

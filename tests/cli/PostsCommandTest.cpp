@@ -12,6 +12,7 @@
 #include "ProgramRun.h"
 #include "os/WholeFile.h"
 #include "support/RecordingServer.h"
+#include "support/ResultPage.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -21,18 +22,24 @@ using clitest::ProgramCopy;
 using clitest::ProgramResult;
 using clitest::runProgram;
 
-std::string item(const char* id, const char* title, const char* price) {
-    return std::string("{\"title\":\"") + title + "\",\"totalNum\":12,\"biz30day\":340,\"totalFee\":\"56.78\"," +
-           "\"dayLeft\":30,\"zkPrice\":" + price + ",\"tkCommFee\":8.97,\"eventRate\":60," +
-           "\"auctionUrl\":\"http://item.example/item.htm?id=" + id + "\"}";
+testsupport::ResultItem item(const char* id, const char* title, const char* price) {
+    return {{"title", testsupport::jsonText(title)},
+            {"totalNum", "12"},
+            {"biz30day", "340"},
+            {"totalFee", "\"56.78\""},
+            {"dayLeft", "30"},
+            {"zkPrice", price},
+            {"tkCommFee", "8.97"},
+            {"eventRate", "60"},
+            {"auctionUrl", testsupport::jsonText(std::string("http://item.example/item.htm?id=") + id)}};
 }
 
 // 裙子 finds items 1 and 2, 衬衫 finds item 3.
 std::string answerFor(const std::string& keyword) {
-    const std::string items =
-        keyword == "裙子" ? item("1", "连衣裙 <span class=H>夏</span>", "29.9") + "," + item("2", "半身裙", "49")
-                          : item("3", "衬衫 男", "59");
-    return "{\"data\":{\"pageList\":[" + items + "],\"paginator\":{\"pages\":1}}}";
+    if (keyword == "裙子")
+        return testsupport::resultPageOf(
+            {item("1", "连衣裙 <span class=H>夏</span>", "29.9"), item("2", "半身裙", "49")}, 1);
+    return testsupport::resultPageOf({item("3", "衬衫 男", "59")}, 1);
 }
 
 class PostsCommand : public ::testing::Test {

@@ -175,7 +175,9 @@ TEST(SettingsCommand, CtrlCDuringALongPauseEndsTheRunPromptly) {
     while (platform.requests().empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(platform.requests().size(), 1u);
-    std::this_thread::sleep_for(300ms);
+    // Interrupted once the ten-minute pause has begun, as its line on standard error says.
+    ASSERT_TRUE(clitest::waitUntil([&] { return running.errorSoFar().find("pausing") != std::string::npos; }))
+        << running.errorSoFar();
     const Clock::time_point interrupted = Clock::now();
     running.signal(SIGINT);
     const ProgramResult result = running.wait();

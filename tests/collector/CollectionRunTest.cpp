@@ -18,6 +18,7 @@
 #include "collector/SearchQuery.h"
 #include "os/WholeFile.h"
 #include "support/RecordingWindow.h"
+#include "support/Gate.h"
 #include "support/RecordingServer.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -439,10 +440,9 @@ TEST_F(CollectionRunTest, AClickOnTheButtonTheRunEnabledStartsTheNextRun) {
 }
 
 TEST_F(CollectionRunTest, StopEndsARunWaitingOnAHangingRequestPromptly) {
-    std::atomic<bool> release{false};
+    testsupport::Gate release;
     testsupport::RecordingServer hanging([&release](const httplib::Request&, httplib::Response& response) {
-        for (int i = 0; i < 3000 && !release; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        release.wait();
         response.set_content("{}", "application/json");
     });
     collector::CollectionRun collection(window, state, snapshot, programDirectory.path(), hanging.baseUrl());
@@ -453,7 +453,7 @@ TEST_F(CollectionRunTest, StopEndsARunWaitingOnAHangingRequestPromptly) {
     window.close();
     collection.stop();
     const auto waited = std::chrono::steady_clock::now() - before;
-    release = true;
+    release.open();
     EXPECT_FALSE(collection.running());
     EXPECT_LT(waited, std::chrono::seconds(5)) << "stop waited for the request to end by itself";
 }

@@ -21,6 +21,7 @@
 #include "support/RecordingWindow.h"
 #include "support/RecordingServer.h"
 #include "support/ResultPage.h"
+#include "support/ScopedTransferLimits.h"
 #include "support/TempDir.h"
 #include "support/TestProxy.h"
 #include "text/Codepage.h"
@@ -285,11 +286,9 @@ TEST_F(PaceRetryTest, RetryAfterIsWaitedAndShownCountingDown) {
 
 TEST_F(PaceRetryTest, AnAnswerPastTheBoundsIsRetried) {
     // Answers are bounded at 8 KB here; the first one is 20 KB.
-    const web::TransferLimits before = web::transferLimits();
-    web::setTransferLimits({8192, before.maxRequestMs});
+    const testsupport::ScopedTransferLimits lower({8192, web::transferLimits().maxRequestMs});
     ScriptedPlatform platform({{200, -1}, {200, 2}});
     run(platform.baseUrl(), retrying(1, 10));
-    web::setTransferLimits(before);
     EXPECT_EQ(platform.requests().size(), 2u);
     ASSERT_EQ(observer.outcomes.size(), 1u);
     EXPECT_EQ(observer.outcomes[0].failure, collector::PageFailure::None);

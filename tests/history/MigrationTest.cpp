@@ -213,12 +213,13 @@ const std::string kThirdSchemaRunColumns =
     "quote(rate_high) || quote(monthly_sales) || quote(pages) || quote(days_left) || quote(price_low) || "
     "quote(price_high) || quote(shop) || quote(keywords) || quote(rows_kept) || quote(rows_new)";
 
-// A file as builds of schema 3 made it: the rows of oldRows() packed into pages as those builds
-// wrote them, with three runs (normal, stopped, unended).
-void writeThirdSchemaFile(const fs::path& file, const std::vector<OldRow>& rows) {
+// A file as builds of schema 3 (or, with `version` 4, of schema 4) made it: the rows of
+// oldRows() packed into pages as those builds wrote them, with three runs (normal, stopped,
+// unended).
+void writeThirdSchemaFile(const fs::path& file, const std::vector<OldRow>& rows, int version = 3) {
     history::Database database;
     ASSERT_TRUE(database.open(file, true));
-    ASSERT_TRUE(history::migrate(database, 3));
+    ASSERT_TRUE(history::migrate(database, version));
     ASSERT_TRUE(database.execute("PRAGMA journal_mode = WAL; BEGIN"));
     ASSERT_TRUE(database.execute(
         "INSERT INTO runs(id, started_ms, ended_ms, outcome, pid, rate_low, rate_high, monthly_sales, pages, "
@@ -227,7 +228,8 @@ void writeThirdSchemaFile(const fs::path& file, const std::vector<OldRow>& rows)
         "(2, 3000, 4000, 2, 0, x'3530', x'313030', x'35', x'3130', x'37', x'3230', x'393939', 1, x'62', 4, 2),"
         "(3, 5000, NULL, 0, 0, x'', x'', x'', x'', x'', x'', x'', -1, x'', 0, 0)"));
     {
-        history::RunPageWriter writer(database);
+        // Builds of schema 3 and 4 kept no figures in the items' rows.
+        history::RunPageWriter writer(database, history::FigureColumns::Absent);
         for (const std::int64_t run : {1, 2}) {
             std::vector<RecordedRow> ofRun;
             std::int64_t firstSeq = 0;
@@ -273,6 +275,83 @@ TEST(HistoryMigration, AThirdSchemaFileKeepsEveryTableByteForByteAndListsAsBefor
     // The migrated runs still count for what is new.
     using Known = std::optional<std::vector<bool>>;
     EXPECT_EQ(store.knownLinks({"http://m/9", "http://m/zz"}, 4, 0), Known({true, false}));
+}
+
+// The figures the rules read, item by item: every figure column of the items table.
+std::vector<std::string> itemFigures(const fs::path& file) {
+    history::Database database;
+    EXPECT_TRUE(database.open(file, false));
+    std::vector<std::string> figures;
+    history::Statement select(
+        database, "SELECT quote(prefix) || ',' || quote(tail) || ',' || quote(last_run) || ',' || quote(last_ms) || "
+                  "',' || quote(last_rate) || ',' || quote(last_commission) || ',' || quote(last_price) || ',' || "
+                  "quote(lowest_price) || ',' || quote(previous_run) || ',' || quote(previous_ms) || ',' || "
+                  "quote(previous_rate) || ',' || quote(previous_commission) || ',' || quote(previous_price) || "
+                  "',' || quote(previous_lowest) FROM items ORDER BY prefix, tail");
+    EXPECT_TRUE(select.valid()) << database.lastError();
+    while (select.step())
+        figures.push_back(select.bytes(0));
+    EXPECT_FALSE(select.failed());
+    return figures;
+}
+
+TEST(HistoryMigration, AFourthSchemaFileKeepsEveryTableAndGainsTheFiguresItsRunsHold) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "history.sqlite";
+    const std::vector<OldRow> rows = oldRows();
+    writeThirdSchemaFile(file, rows, 4);
+    ASSERT_EQ(integerOf(file, "PRAGMA user_version"), 4);
+    const std::string runColumns = kThirdSchemaRunColumns +
+                                   " || quote(pages_asked) || quote(pages_no_connection) || quote(pages_timed_out) || "
+                                   "quote(pages_http_status) || quote(pages_not_result) || quote(pages_other_error) || "
+                                   "quote(pages_interrupted)";
+    const std::vector<std::string> before = tableContents(file, runColumns);
+
+    HistoryStore store;
+    const history::OpenOutcome opened = store.open(file, false);
+    ASSERT_TRUE(opened.opened()) << opened.message;
+    EXPECT_EQ(integerOf(file, "PRAGMA user_version"), 5);
+    EXPECT_EQ(tableContents(file, runColumns), before);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM alerts"), 0);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM posted"), 0);
+    EXPECT_EQ(integerOf(file, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    expectRows(store, rows);
+
+    // The figures filled from the old rows are those a writer of schema 5 keeps for the same
+    // runs: the first row of an item in a run counts, a later run's figures come last.
+    const fs::path fresh = dir.path() / "fresh.sqlite";
+    {
+        HistoryStore written;
+        ASSERT_TRUE(written.open(fresh, true).opened());
+        for (const std::int64_t startedMs : {1000, 3000}) {
+            const auto run = written.beginRun({}, startedMs);
+            ASSERT_TRUE(run);
+            std::vector<RecordedRow> ofRun;
+            for (const OldRow& old : rows)
+                if (old.run == *run)
+                    ofRun.push_back(old.row);
+            ASSERT_TRUE(written.appendRows(*run, ofRun, 1)) << written.lastError();
+        }
+    }
+    const std::vector<std::string> migrated = itemFigures(file);
+    EXPECT_EQ(migrated, itemFigures(fresh));
+    // An item of both runs (its title the odd bytes): the second run's figures last, the
+    // first's before them, the lower 单价 the lowest.
+    history::Database database;
+    ASSERT_TRUE(database.open(file, false));
+    history::Statement item(database, "SELECT last_run, last_ms, last_price, lowest_price, previous_run, previous_ms, "
+                                      "previous_price, previous_lowest FROM items WHERE title = ?1");
+    ASSERT_TRUE(item.valid());
+    item.bindBytes(1, std::string("\x81\x40\xFE\xFE\0x", 6));
+    ASSERT_TRUE(item.step());
+    EXPECT_EQ(item.integer(0), 2);
+    EXPECT_EQ(item.integer(1), 3000);
+    EXPECT_EQ(item.bytes(2), "9");
+    EXPECT_EQ(item.bytes(3), "1.1234567891");
+    EXPECT_EQ(item.integer(4), 1);
+    EXPECT_EQ(item.integer(5), 1000);
+    EXPECT_EQ(item.bytes(6), "1.1234567891");
+    EXPECT_EQ(item.bytes(7), "1.1234567891");
 }
 
 TEST(HistoryMigration, AWindowLooksAtAnOlderFileWithoutChangingIt) {

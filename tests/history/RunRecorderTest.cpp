@@ -458,7 +458,8 @@ TEST(RunRecorder, AnswersComeWhileItsWriteWaitsForAnotherProgramsLock) {
     history::RunRecorder recorder(openStore(file));
     std::atomic<bool> failureSaid{false};
     recorder.setFailureNotice([&] { failureSaid = true; });
-    recorder.beginRun(criteria("a"), 0);
+    Answers firstAnswers;
+    recorder.beginRun(criteria("a"), 0, firstAnswers.question());
     ASSERT_TRUE(recorder.flush());
     ASSERT_EQ(recorder.runNumber(), 1);
 
@@ -469,9 +470,9 @@ TEST(RunRecorder, AnswersComeWhileItsWriteWaitsForAnotherProgramsLock) {
     ASSERT_TRUE(holder.execute("BEGIN IMMEDIATE"));
     recorder.rowsKept(1, pageRows("a", 1, 3));
     recorder.endRun(RunEnd::Normal);
-    // Long enough for the thread to be in its write when run 2's rows come (it gathers rows for
-    // a quarter of a second); the answers below do not depend on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The thread answers a batch just before writing it: once run 1's rows are answered, it is
+    // in (or going into) the write that waits for the lock, and run 2's rows come after that.
+    ASSERT_TRUE(firstAnswers.waitFor(3));
     Answers answers;
     std::atomic<bool> saidBeforeAnswer{true};
     history::KnownLinksQuestion question = answers.question();

@@ -100,8 +100,10 @@ TEST(TableActions, OfferedByWhatIsUnderThePointerAndSelected) {
         {TableAction::CopyLink, {{false, false}, {true, true}}},
         {TableAction::CopyTitle, {{false, false}, {true, true}}},
         {TableAction::CopyRows, {{false, true}, {false, true}}},
+        {TableAction::CopyPosts, {{false, true}, {false, true}}},
         {TableAction::OpenLink, {{false, false}, {true, true}}},
         {TableAction::ExportTable, {{true, true}, {true, true}}},
+        {TableAction::ExportPosts, {{true, true}, {true, true}}},
     };
     for (const Case& c : cases)
         for (const bool under : {false, true})
@@ -116,7 +118,7 @@ TEST(TableActions, MenuInItsOrderWithSeparatorsBeforeOpenAndExport) {
     for (const TableAction action : listtools::kTableActions)
         menu += std::string(listtools::separatorBefore(action) ? "|" : "") +
                 text::gbkToUtf8(listtools::tableActionCaption(action)) + ";";
-    EXPECT_EQ(menu, "复制链接;复制标题;复制选中行;|在浏览器中打开链接;|导出表格…;");
+    EXPECT_EQ(menu, "复制链接;复制标题;复制选中行;复制为文案;|在浏览器中打开链接;|导出表格…;导出文案…;");
 }
 
 class TableFileTest : public ::testing::Test {

@@ -94,4 +94,81 @@ TEST(TemplateFile, AFolderInPlaceOfTheFileIsAProblemOfTheWholeFile) {
     EXPECT_EQ(reading.problem->line, 0);
 }
 
+// Saving edits only the values it changes: the comments, the other templates and their order
+// stay byte for byte, an inline table and a multi-line text included.
+TEST(TemplateFile, SavingChangesOnlyTheValuesItSaves) {
+    testsupport::TempDir directory;
+    const auto file = posts::templatesFile(directory.path());
+    std::filesystem::create_directories(file.parent_path());
+    const std::string before = "# 我的模板\n[templates.\"简洁\"]\ntext = \"\"\"\n{标题}\n{链接}\"\"\" # 两行\n\n"
+                               "[templates]\n\"只要链接\" = { text = '{链接}', default = true } # 行内\n";
+    ASSERT_TRUE(os::writeWholeFile(file, before));
+
+    struct Case {
+        const char* name;
+        const char* text;
+        bool makeDefault;
+        const char* after; // UTF-8
+    };
+    const Case cases[] = {
+        {"简洁", "【{标题}】\n\"{单价}\"", false,
+         "# 我的模板\n[templates.\"简洁\"]\ntext = \"【{标题}】\\n\\\"{单价}\\\"\" # 两行\n\n"
+         "[templates]\n\"只要链接\" = { text = '{链接}', default = true } # 行内\n"},
+        {"简洁", "{标题}", true,
+         "# 我的模板\n[templates.\"简洁\"]\ntext = \"{标题}\"\ndefault = true # 两行\n\n"
+         "[templates]\n\"只要链接\" = { text = '{链接}', default = false } # 行内\n"},
+        {"只要链接", "{链接}\t{序号}", true,
+         "# 我的模板\n[templates.\"简洁\"]\ntext = \"{标题}\"\ndefault = false # 两行\n\n"
+         "[templates]\n\"只要链接\" = { text = \"{链接}\\t{序号}\", default = true } # 行内\n"},
+        {"群发", "{标题:10}", false,
+         "# 我的模板\n[templates.\"简洁\"]\ntext = \"{标题}\"\ndefault = false # 两行\n\n"
+         "[templates]\n\"只要链接\" = { text = \"{链接}\\t{序号}\", default = true } # 行内\n"
+         "\n[templates.\"群发\"]\ntext = \"{标题:10}\"\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(posts::saveTemplate(file, gbk(c.name), gbk(c.text), c.makeDefault), "") << c.name;
+        EXPECT_EQ(os::readWholeFile(file).value_or(""), c.after) << c.name;
+        const posts::TemplateFileReading reading = posts::readTemplateFile(file);
+        ASSERT_FALSE(reading.problem) << text::gbkToUtf8(reading.problem->reason);
+        bool found = false;
+        for (const posts::NamedTemplate& named : reading.templates)
+            if (named.name == gbk(c.name)) {
+                found = true;
+                EXPECT_EQ(named.text, gbk(c.text));
+            }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
+TEST(TemplateFile, ANewFileGetsACommentAndWhatCannotBeSavedIsSaid) {
+    testsupport::TempDir directory;
+    const auto file = posts::templatesFile(directory.path());
+    EXPECT_EQ(posts::saveTemplate(file, gbk("首个"), gbk("{标题}"), true), "");
+    const posts::TemplateFileReading reading = posts::readTemplateFile(file);
+    ASSERT_EQ(reading.templates.size(), 1u);
+    EXPECT_TRUE(reading.templates[0].isDefault);
+    EXPECT_EQ(os::readWholeFile(file).value_or("").rfind("# ", 0), 0u);
+
+    const std::string saved = os::readWholeFile(file).value_or("");
+    struct Refusal {
+        const char* name;
+        const char* text;
+        const char* reasonPart;
+    };
+    const Refusal refusals[] = {
+        {"", "{标题}", "请填写模板名称"},
+        {"坏", "价格 {价格}", "第1行第4字：未知字段“{价格}”"},
+    };
+    for (const Refusal& r : refusals) {
+        const std::string said = text::gbkToUtf8(posts::saveTemplate(file, gbk(r.name), gbk(r.text), false));
+        EXPECT_NE(said.find(r.reasonPart), std::string::npos) << said;
+        EXPECT_EQ(os::readWholeFile(file).value_or(""), saved);
+    }
+    // A file with a fault is left for the user to mend.
+    ASSERT_TRUE(os::writeWholeFile(file, "[templates.\"a\"]\ntext = \"{价格}\"\n"));
+    const std::string said = text::gbkToUtf8(posts::saveTemplate(file, gbk("b"), gbk("{标题}"), false));
+    EXPECT_NE(said.find(":2: templates.a.text"), std::string::npos) << said;
+    EXPECT_EQ(os::readWholeFile(file).value_or(""), "[templates.\"a\"]\ntext = \"{价格}\"\n");
+}
+
 } // namespace

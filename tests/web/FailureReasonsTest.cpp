@@ -9,24 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "RawListener.h"
+#include "support/ScopedTransferLimits.h"
 #include "web/HttpRequest.h"
 
 namespace {
 
 using Kind = web::TransferOutcome::Kind;
+using testsupport::ScopedTransferLimits;
 using webtest::RawListener;
-
-// The limits for the life of one test, restored after it.
-class LowerLimits {
-public:
-    explicit LowerLimits(web::TransferLimits limits) { web::setTransferLimits(limits); }
-    ~LowerLimits() { web::setTransferLimits(m_saved); }
-    LowerLimits(const LowerLimits&) = delete;
-    LowerLimits& operator=(const LowerLimits&) = delete;
-
-private:
-    web::TransferLimits m_saved = web::transferLimits();
-};
 
 // A search request as the collector makes it (fifteen seconds to connect and between chunks).
 web::TransferOutcome searchRequest(const std::string& url) {
@@ -96,7 +86,7 @@ TEST(FailureReasons, GarbageInsteadOfAnAnswerIsAFailureWithTheLibrarysReason) {
 
 // A server that never answers runs into the bound on the whole request, which the reason names.
 TEST(FailureReasons, ASilentServerEndsAtTheRequestBoundWhichTheReasonNames) {
-    LowerLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 700});
+    ScopedTransferLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 700});
     RawListener silent([](const std::string&) { return std::string(); });
     const web::TransferOutcome outcome = searchRequest(silent.baseUrl() + "/items");
     EXPECT_EQ(outcome.kind, Kind::TimedOut);
@@ -104,7 +94,7 @@ TEST(FailureReasons, ASilentServerEndsAtTheRequestBoundWhichTheReasonNames) {
 }
 
 TEST(FailureReasons, AnAnswerPastTheBoundSaysWhichBound) {
-    LowerLimits lower({1000, web::TransferLimits::kDefaultMaxRequestMs});
+    ScopedTransferLimits lower({1000, web::TransferLimits::kDefaultMaxRequestMs});
     RawListener large([](const std::string&) { return RawListener::response("200 OK", {}, std::string(5000, 'x')); });
     const web::TransferOutcome outcome = searchRequest(large.baseUrl() + "/items");
     EXPECT_EQ(outcome.kind, Kind::TooLarge);

@@ -39,8 +39,7 @@ TEST(PlainGet, StatusDecidesSuccessAndTheBodyComesBackWhole) {
         if (std::string(c.name) == "truncated body") {
             // The listener keeps connections open; closing it after the answer ends the body early.
             std::thread closer([&] {
-                server->waitForHeads(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                server->waitForBytesSent(answer.size());
                 server.reset();
             });
             const web::PlainGetResult result =

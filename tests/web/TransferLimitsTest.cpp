@@ -9,25 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "RawListener.h"
+#include "support/ScopedTransferLimits.h"
 #include "SamplePlatform.h"
 #include "web/HttpRequest.h"
 #include "web/PlainGet.h"
 
 namespace {
 
+using testsupport::ScopedTransferLimits;
 using webtest::RawListener;
-
-// The limits for the life of one test, restored after it.
-class LowerLimits {
-public:
-    explicit LowerLimits(web::TransferLimits limits) { web::setTransferLimits(limits); }
-    ~LowerLimits() { web::setTransferLimits(m_saved); }
-    LowerLimits(const LowerLimits&) = delete;
-    LowerLimits& operator=(const LowerLimits&) = delete;
-
-private:
-    web::TransferLimits m_saved = web::transferLimits();
-};
 
 struct Outcome {
     bool ok;
@@ -72,7 +62,7 @@ TEST(TransferLimits, DefaultsAreTheDocumentedFigures) {
 
 TEST(TransferLimits, BodyUpToTheLimitArrivesAndOneByteMoreFails) {
     constexpr std::size_t kLimit = 64 * 1024;
-    LowerLimits lower({kLimit, 60000});
+    ScopedTransferLimits lower({kLimit, 60000});
     struct Case {
         const char* name;
         std::size_t size;
@@ -100,7 +90,7 @@ TEST(TransferLimits, BodyUpToTheLimitArrivesAndOneByteMoreFails) {
 }
 
 TEST(TransferLimits, HeaderFloodFails) {
-    LowerLimits lower({16 * 1024, 60000});
+    ScopedTransferLimits lower({16 * 1024, 60000});
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.name);
         for (const int lines : {10, 100}) {
@@ -135,7 +125,7 @@ TEST(TransferLimits, HugeAnswerIsStoppedNearTheLimit) {
 
 // One byte a second never lets the silence budget run out; the bound on the whole request does.
 TEST(TransferLimits, TricklingAnswerEndsAtTheRequestBound) {
-    LowerLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 2500});
+    ScopedTransferLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 2500});
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.name);
         sampleplatform::SamplePlatform platform;
@@ -154,7 +144,7 @@ TEST(TransferLimits, TricklingAnswerEndsAtTheRequestBound) {
 
 // A request given no time-out at all is not bounded in time either; one with time-outs is.
 TEST(TransferLimits, RequestBoundFollowsTheTimeoutArgument) {
-    LowerLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 300});
+    ScopedTransferLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 300});
     sampleplatform::SamplePlatform platform;
     sampleplatform::Options options;
     options.port = 0;

@@ -12,24 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "RawListener.h"
+#include "support/ScopedTransferLimits.h"
 #include "web/HttpRequest.h"
 #include "web/PlainGet.h"
 
 namespace {
 
+using testsupport::ScopedTransferLimits;
 using webtest::RawListener;
-
-// The limits for the life of one test, restored after it.
-class LowerLimits {
-public:
-    explicit LowerLimits(web::TransferLimits limits) { web::setTransferLimits(limits); }
-    ~LowerLimits() { web::setTransferLimits(m_saved); }
-    LowerLimits(const LowerLimits&) = delete;
-    LowerLimits& operator=(const LowerLimits&) = delete;
-
-private:
-    web::TransferLimits m_saved = web::transferLimits();
-};
 
 // The two ways into the web, each as its caller uses it; true when a body came.
 struct Client {
@@ -54,7 +44,7 @@ constexpr std::chrono::milliseconds kPause{250};
 
 TEST(TricklingAnswer, TheRequestBoundEndsItWhileTheBodyIsStillComing) {
     web::initialiseHttp();
-    LowerLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 1500});
+    ScopedTransferLimits lower({web::TransferLimits::kDefaultMaxAnswerBytes, 1500});
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.name);
         RawListener slow([](const std::string&) { return RawListener::trickled(kAnswer, kPause); });

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "listtools/TableExport.h"
 #include "results/RowStore.h"
 #include "support/TempDir.h"
+#include "support/TwoRunHistory.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -21,41 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using windowcore::HistoryDialogModel;
 
-history::RecordedRow recorded(int number, const char* titleUtf8, const char* price, const char* id) {
-    history::RecordedRow row;
-    row.cells = {std::to_string(number),
-                 text::gbk(titleUtf8),
-                 "1",
-                 "2",
-                 "3",
-                 "20",
-                 price,
-                 "4",
-                 "50%",
-                 std::string("http://item.example/?id=") + id};
-    row.keyword = text::gbk("夹克");
-    row.page = 1;
-    return row;
-}
-
 class HistoryDialogModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directory(m_dir.path() / "data");
-        history::HistoryStore store;
-        ASSERT_TRUE(store.open(file(), true).opened());
-        history::RunCriteria criteria;
-        criteria.keywords = text::gbk("夹克");
-        const auto first = store.beginRun(criteria, 1000);
-        ASSERT_TRUE(first);
-        m_first = {recorded(1, "夹克A", "99", "1"), recorded(2, "夹克B", "50", "2")};
-        ASSERT_TRUE(store.appendRows(*first, m_first, 1));
-        ASSERT_TRUE(store.endRun(*first, history::RunEnd::Normal, 5000));
-        const auto second = store.beginRun(criteria, 9000);
-        ASSERT_TRUE(second);
-        m_second = {recorded(1, "夹克A", "89", "1"), recorded(2, "夹克C", "10", "3"), recorded(3, "夹克D", "11", "4")};
-        ASSERT_TRUE(store.appendRows(*second, m_second, 1));
-        ASSERT_TRUE(store.endRun(*second, history::RunEnd::Stopped, 9500));
+        const std::optional<testsupport::TwoRuns> runs = testsupport::writeTwoRunHistory(file());
+        ASSERT_TRUE(runs);
+        m_first = runs->first;
+        m_second = runs->second;
     }
 
     fs::path file() const { return history::historyFile(m_dir.path()); }

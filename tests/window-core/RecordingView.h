@@ -16,6 +16,8 @@
 #include "results/RowStore.h"
 #include "results/WindowTexts.h"
 #include "results/WindowThreadPort.h"
+#include "window-core/WatchForm.h"
+#include "window-core/WatchListModel.h"
 #include "window-core/WindowView.h"
 
 namespace sessiontest {
@@ -87,7 +89,10 @@ public:
     std::vector<std::vector<std::string>> notices;
     bool noticeShown = false;
     int settingsAsked = 0;
-    std::optional<settings::Settings> settingsAnswer; // what 设置… answers
+    std::optional<settings::Settings> settingsAnswer;
+    // What 保存为定时采集… does with its form (types into it, answers 确定 or not); none cancels.
+    std::function<bool(windowcore::WatchForm&)> watchAnswer;
+    windowcore::WatchListModel* watchListShown = nullptr; // what 设置… answers
     int historyShown = 0;
     std::map<Timer, int> timers; // running timers and their intervals
     int listRefreshes = 0;
@@ -124,6 +129,12 @@ public:
     }
     void showHistory() override { ++historyShown; }
     void showAbout() override {}
+    bool askWatch(windowcore::WatchForm& form) override {
+        if (watchAnswer)
+            return watchAnswer(form);
+        return false;
+    }
+    void showWatches(windowcore::WatchListModel& list) override { watchListShown = &list; }
     void clearNewLinks() override {}
     void addNewLinks(const std::vector<std::string>&) override {}
     void startTimer(Timer timer, int intervalMs) override { timers[timer] = intervalMs; }

@@ -20,6 +20,7 @@
 #include "support/Environment.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
+#include "AnsweringDialog.h"
 #include "text/Codepage.h"
 
 namespace {
@@ -28,25 +29,7 @@ namespace fs = std::filesystem;
 using windowcore::Export;
 using windowcore::SaveFlow;
 using windowcore::SaveOffer;
-
-// The window's dialog as a user answers it: each offer recorded, the queued answers given in turn
-// (an empty path cancels).
-class AnsweringDialog : public windowcore::SaveDialogView {
-public:
-    std::optional<fs::path> askSavePath(const SaveOffer& offer) override {
-        offers.push_back(offer);
-        if (answers.empty() || answers.front().empty()) {
-            if (!answers.empty())
-                answers.erase(answers.begin());
-            return std::nullopt;
-        }
-        const fs::path answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<SaveOffer> offers;
-    std::vector<fs::path> answers;
-};
+using windowtest::AnsweringDialog;
 
 struct FactsCase {
     Export which;
@@ -59,6 +42,7 @@ TEST(SaveFlowsTest, EachExportOffersItsTypesAndProposesItsNameFirst) {
         {Export::Links, {"txt"}, "Tarnel导出网址"},
         {Export::Table, {"csv", "xlsx"}, "Tarnel导出表格"},
         {Export::History, {"csv"}, "采集记录"},
+        {Export::Posts, {"txt", "txt"}, "Tarnel导出文案"},
     };
     for (const FactsCase& c : cases) {
         const SaveOffer offer = SaveFlow(c.which).offer("/start");

@@ -18,6 +18,7 @@
 #include "SampleCatalog.h"
 #include "SamplePlatform.h"
 #include "WindowFixture.h"
+#include "support/ScopedTransferLimits.h"
 #include "window-qt/ResultsTable.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
@@ -154,8 +155,7 @@ private slots:
 
 void FaultRunWindowTest::runOverFaultyKeywordsKeepsEveryGoodRow() {
     // The trickling keyword would hold the run for the full minute; five seconds prove the same.
-    const web::TransferLimits saved = web::transferLimits();
-    web::setTransferLimits({saved.maxAnswerBytes, 5000});
+    const testsupport::ScopedTransferLimits lower({web::transferLimits().maxAnswerBytes, 5000});
 
     sampleplatform::SamplePlatform platform;
     sampleplatform::Options options;
@@ -177,7 +177,6 @@ void FaultRunWindowTest::runOverFaultyKeywordsKeepsEveryGoodRow() {
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(!start->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 110000);
-    web::setTransferLimits(saved);
     platform.stop();
 
     const std::vector<std::vector<std::string>> expected = expectedRows();

@@ -17,6 +17,7 @@
 #include "WindowFixture.h"
 #include "window-qt/CoreText.h"
 #include "os/WholeFile.h"
+#include "support/FilterItems.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -25,22 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Item {
-    const char* title;
-    const char* expenditure; // column 4
-    const char* commission;  // column 7
-    const char* link;        // column 9
-};
-
-// Titles, values and links as the page reading leaves them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "150", "10", "http://item.example/?id=1"},
-    {"夹克B", "50", "10.5", "http://item.example/?id=2&来源=高佣"},
-    {"夹克C", "100", "19.99", "http://item.example/?id=3"},
-    {"夹克D", "199.5", "20", "http://item.example/?id=4"},
-    {"夹克E", "", "15元", "http://item.example/?id=5"},
-    {"夹克F", "120", "", "http://item.example/?id=6"},
-};
+using Item = testsupport::FilterItem;
+const auto& kItems = testsupport::kFilterItems;
 
 // A single button click, as the user makes it.
 void click(apptest::TestWindow& t, const char* name) {
@@ -96,20 +83,8 @@ private:
     // the column snapshot refreshed in one step.
     void fillItems() {
         const bool ran = m_window->window.port().withList([&](results::ResultsList& list) {
-            for (const Item& item : kItems) {
-                results::Row row;
-                row[0] = std::to_string(list.rowCount() + 1);
-                row[1] = gbk(item.title);
-                row[2] = "12";
-                row[3] = "345";
-                row[4] = gbk(item.expenditure);
-                row[5] = "20";
-                row[6] = "99.00";
-                row[7] = gbk(item.commission);
-                row[8] = "30.00%";
-                row[9] = gbk(item.link);
-                list.appendFilledRow(row);
-            }
+            for (const Item& item : kItems)
+                list.appendFilledRow(testsupport::filterItemRow(item, list.rowCount() + 1));
             m_window->state.snapshot.refresh(list);
         });
         QVERIFY(ran);

@@ -424,7 +424,7 @@ void MainWindowLayoutTest::statusBarParts() {
     QCOMPARE(parts[0]->toolTip(), longText);
     window().setStatusText(0, apptest::gbk("无任务"));
     QCOMPARE(parts[0]->toolTip(), QString());
-    window().setStatusText(0, qtwindow::toCoreText(longText), qtwindow::StatusBar::Paint::Soon);
+    window().setStatusText(0, qtwindow::toCoreText(longText), false); // at the status bar's pace
     QTRY_COMPARE(parts[0]->toolTip(), longText);
     window().setStatusText(1, qtwindow::toCoreText(longText + longText));
     QCOMPARE(parts[1]->toolTip(), QString());

@@ -22,6 +22,8 @@
 #include "window-qt/ResultsTableMenu.h"
 #include "os/WholeFile.h"
 #include "results/RowStore.h"
+#include "support/ListItems.h"
+#include "support/TempDir.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -30,27 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Item {
-    const char* title;
-    const char* link;
-};
+using Item = testsupport::ListItem;
+const auto& kItems = testsupport::kListItems;
 
-// Titles and links as a platform may send them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "http://item.example/?id=1"},
-    {"夹克\t制表", "//item.example/item.htm?id=2&来源=高佣"},
-    {"Say \"hi\", 夹克", "file:///etc/passwd"},
-    {"夹克D", ""},
-};
-
-// The whole of one row as a spreadsheet pastes it.
+// One row as the core puts it for a spreadsheet, as the clipboard holds it.
 QString pastedRow(int row) {
-    const QString title = qs(kItems[row].title);
-    const bool quote = title.contains(QLatin1Char('\t')) || title.contains(QLatin1Char('"'));
-    const QString shownTitle =
-        quote ? QLatin1Char('"') + QString(title).replace(qs("\""), qs("\"\"")) + QLatin1Char('"') : title;
-    return QString::number(row + 1) + qs("\t") + shownTitle + qs("\t12\t345\t150\t20\t99.00\t10\t30.00%\t") +
-           qs(kItems[row].link) + qs("\n");
+    return qtwindow::fromCoreText(testsupport::pastedListRows({row}));
 }
 
 // Types into a widget a character at a time, as a keyboard or an input method does.
@@ -59,8 +46,8 @@ void typeInto(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-const char* const kActionNames[] = {"copyLinkAction", "copyTitleAction", "copyRowsAction", "openLinkAction",
-                                    "exportTableAction"};
+const char* const kActionNames[] = {"copyLinkAction", "copyTitleAction",   "copyRowsAction",   "copyPostsAction",
+                                    "openLinkAction", "exportTableAction", "exportPostsAction"};
 
 } // namespace
 
@@ -82,13 +69,13 @@ private slots:
     void rowsForASpreadsheet();
     void exportTableThroughTheDialog();
     void exportTableToAVanishedFolder();
+    void copyAndExportPosts();
 
 private:
     void fillItems() {
         const bool ran = m_window->window.port().withList([&](results::ResultsList& list) {
-            for (const Item& item : kItems)
-                list.appendFilledRow({std::to_string(list.rowCount() + 1), gbk(item.title), "12", "345", "150", "20",
-                                      "99.00", "10", "30.00%", gbk(item.link)});
+            for (const results::Row& row : testsupport::listItemRows())
+                list.appendFilledRow(row);
         });
         QVERIFY(ran);
     }
@@ -206,8 +193,9 @@ void ResultsTableMenuTest::menuOnARow() {
     rightClickAt(rowPoint(row));
 
     QCOMPARE(m_menuShown, 1);
-    QCOMPARE(m_offered, (QStringList{qs("copyLinkAction"), qs("copyTitleAction"), qs("copyRowsAction"),
-                                     qs("openLinkAction"), qs("exportTableAction")}));
+    QCOMPARE(m_offered,
+             (QStringList{qs("copyLinkAction"), qs("copyTitleAction"), qs("copyRowsAction"), qs("copyPostsAction"),
+                          qs("openLinkAction"), qs("exportTableAction"), qs("exportPostsAction")}));
     QCOMPARE(menu().selectedRows(), std::vector<int>{row});
     QCOMPARE(clipboard(), copied);
     if (opened.isEmpty()) {
@@ -223,11 +211,11 @@ void ResultsTableMenuTest::menuBelowTheRows() {
     const QPoint below(40, view()->viewport()->height() - 4);
     QVERIFY(!view()->indexAt(below).isValid());
 
-    // Nothing under the pointer, nothing selected: only the export is offered.
+    // Nothing under the pointer, nothing selected: only the exports are offered.
     clickInNextMenu(qs("copyLinkAction"));
     rightClickAt(below);
     QCOMPARE(m_menuShown, 1);
-    QCOMPARE(m_offered, QStringList{qs("exportTableAction")});
+    QCOMPARE(m_offered, (QStringList{qs("exportTableAction"), qs("exportPostsAction")}));
     QCOMPARE(clipboard(), qs("before"));
 
     // A row selected before and the menu key pressed: its copy is offered, the row actions
@@ -235,7 +223,8 @@ void ResultsTableMenuTest::menuBelowTheRows() {
     leftClickRow(3);
     clickInNextMenu(qs("copyRowsAction"));
     menuKeyAt(below);
-    QCOMPARE(m_offered, (QStringList{qs("copyRowsAction"), qs("exportTableAction")}));
+    QCOMPARE(m_offered, (QStringList{qs("copyRowsAction"), qs("copyPostsAction"), qs("exportTableAction"),
+                                     qs("exportPostsAction")}));
     QCOMPARE(clipboard(), pastedRow(3));
     QVERIFY(m_opened.empty());
 }
@@ -346,12 +335,10 @@ void ResultsTableMenuTest::exportTableThroughTheDialog() {
     clickInNextMenu(qs("exportTableAction"));
     rightClickAt(rowPoint(0));
     const fs::path written = exports / "收集.csv";
-    const std::string expected = "\xEF\xBB\xBF"
-                                 "序号,商品标题,月推广量,月销量,月支出佣金,剩余天数,单价,佣金,佣金比率,链接\r\n"
-                                 "1,夹克A,12,345,150,20,99.00,10,30.00%,http://item.example/?id=1\r\n"
-                                 "2,夹克\t制表,12,345,150,20,99.00,10,30.00%,//item.example/item.htm?id=2&来源=高佣\r\n"
-                                 "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
-                                 "4,夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
+    // The file the core writes for the same rows: the CSV's own rules are listtools' tests'.
+    testsupport::TempDir referenceDir;
+    const std::string expected = testsupport::listItemsTableFile(referenceDir.path());
+    QVERIFY(!expected.empty());
     QCOMPARE(os::readWholeFile(written).value_or("<missing>"), expected);
     QCOMPARE(m_window->window.statusText(0), qs("导出表格成功！")); // success is said
     QVERIFY(!fs::exists(programDirectory / "Tarnel导出网址.txt"));
@@ -403,6 +390,45 @@ void ResultsTableMenuTest::exportTableToAVanishedFolder() {
     QCOMPARE(m_window->window.statusText(0), qs("导出表格失败！"));
     QVERIFY(!fs::exists(folder));
     QCOMPARE(view()->model()->rowCount(), static_cast<int>(std::size(kItems)));
+}
+
+void ResultsTableMenuTest::copyAndExportPosts() {
+    const fs::path programDirectory = m_window->dir.path();
+    fs::create_directories(programDirectory / "data");
+    QVERIFY(os::writeWholeFile(programDirectory / "data" / "templates.toml",
+                               "[templates.\"短\"]\ntext = \"{序号}|{标题}|{链接}\"\ndefault = true\n"));
+    // The row under the right click is selected and copied as a post through the default template.
+    clickInNextMenu(qs("copyPostsAction"));
+    rightClickAt(rowPoint(2));
+    QCOMPARE(clipboard(), qs("1|Say \"hi\", 夹克|file:///etc/passwd\n"));
+
+    // 导出文案… with the GBK type picked in the dialog writes the selection in GBK.
+    const fs::path exports = programDirectory / "文案";
+    fs::create_directory(exports);
+    QString proposed;
+    menu().setSaveDialogDriver([&](QFileDialog& dialog) {
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* typeCombo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (!nameEdit || !typeCombo)
+            return static_cast<int>(QDialog::Rejected);
+        proposed = nameEdit->text();
+        dialog.setDirectory(qtwindow::fromPath(exports));
+        dialog.open();
+        typeCombo->setFocus();
+        QTest::keyClick(typeCombo, Qt::Key_Down); // the second type: GBK
+        nameEdit->selectAll();
+        QTest::keyClick(nameEdit, Qt::Key_Delete);
+        typeInto(nameEdit, qs("群"));
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    });
+    clickInNextMenu(qs("exportPostsAction"));
+    rightClickAt(rowPoint(0));
+    QCOMPARE(proposed, qs("Tarnel导出文案"));
+    QCOMPARE(os::readWholeFile(exports / "群.txt").value_or("<missing>"), gbk("1|夹克A|http://item.example/?id=1\n"));
+    QCOMPARE(m_window->window.statusText(0), qs("导出文案成功！"));
 }
 
 QTEST_MAIN(ResultsTableMenuTest)

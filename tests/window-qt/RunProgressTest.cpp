@@ -16,6 +16,7 @@
 #include "window-qt/RunProgressBar.h"
 #include "support/Gate.h"
 #include "support/RecordingServer.h"
+#include "support/ResultPage.h"
 
 using apptest::qs;
 
@@ -27,9 +28,11 @@ using testsupport::Gate;
 void answerPage(const httplib::Request& request, httplib::Response& response) {
     const std::string title = request.get_param_value("q") + "-" + request.get_param_value("toPage");
     response.set_header("Connection", "close");
-    const std::string item = "{\"title\":\"" + title + "\",\"tkCommFee\":5,\"dayLeft\":30," +
-                             "\"auctionUrl\":\"http://item.example/" + title + "\"}";
-    response.set_content("{\"data\":{\"pageList\":[" + item + "],\"paginator\":{\"pages\":3}}}", "application/json");
+    const testsupport::ResultItem item = {{"title", testsupport::jsonText(title)},
+                                          {"tkCommFee", "5"},
+                                          {"dayLeft", "30"},
+                                          {"auctionUrl", testsupport::jsonText("http://item.example/" + title)}};
+    response.set_content(testsupport::resultPageOf({item}, 3), "application/json");
 }
 
 // Where every control of the client area is, to see that none moves.

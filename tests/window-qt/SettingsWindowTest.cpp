@@ -25,6 +25,7 @@
 #include "settings/SettingsFile.h"
 #include "support/RecordingServer.h"
 #include "support/TestProxy.h"
+#include "support/ResultPage.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -33,20 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string resultPage(int pages) {
-    return R"({"data":{"pageList":[{"title":"item","totalNum":1,"biz30day":2,"totalFee":"3","dayLeft":30,)"
-           R"("zkPrice":4,"tkCommFee":5,"eventRate":50,"auctionUrl":"http://item.example/1"}],)"
-           R"("paginator":{"pages":)" +
-           std::to_string(pages) + "}}}";
-}
-
 // A platform serving result pages of `pages` pages and the filter keyword list.
 testsupport::RecordingServer::Handler platformHandler(int pages = 1) {
     return [pages](const httplib::Request& request, httplib::Response& response) {
         if (request.target.find("/keywords/guolv.txt") != std::string::npos)
             response.set_content("a|b|c", "text/plain");
         else
-            response.set_content(resultPage(pages), "application/json");
+            response.set_content(testsupport::resultPage(1, pages, 1), "application/json");
     };
 }
 
@@ -165,7 +159,8 @@ void SettingsWindowTest::closingDuringALongPauseEndsPromptly() {
     t->window.startUp();
     QTest::mouseClick(button(*t, "按钮_高佣开始采集"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!platform.requests().empty(), 10000);
-    QTest::qWait(300); // into the ten-minute pause
+    // Page 1's row shown: the run has gone on into its ten-minute pause.
+    QTRY_COMPARE_WITH_TIMEOUT(t->window.resultsTable().rowCount(), 1, 10000);
     QVERIFY(!button(*t, "按钮_高佣开始采集")->isEnabled());
 
     QElapsedTimer timer;
@@ -270,15 +265,12 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     apptest::TestWindow t;
     const fs::path file = writeSettings(t, "# kept comment\n[pace]\nretries = 1 # how many\n");
     t.window.startUp();
+    settings::Settings expected = t.window.currentSettings();
     t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         [&] { QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("1")); }();
-        dialog.box(settings::Key::SearchBase)->setText(qs("https://search.test:8443"));
-        dialog.box(settings::Key::KeywordBase)->setText(qs("http://keywords.test"));
-        dialog.box(settings::Key::IntervalMs)->setText(qs("1200"));
-        dialog.box(settings::Key::JitterMs)->setText(qs("300"));
+        // What the form makes of each value is the form's (window-core's SettingsFormTest); here each
+        // kind of control reaches the file: text boxes (Chinese typed), a switch, the password.
         dialog.box(settings::Key::Retries)->setText(qs("4"));
-        dialog.box(settings::Key::RetryWaitMs)->setText(qs("2500"));
-        dialog.box(settings::Key::ProxyUrl)->setText(qs("socks5://127.0.0.1:1080"));
         dialog.box(settings::Key::ProxyUser)->setText(qs("代理人"));
         dialog.box(settings::Key::HistoryKeepDays)->setText(qs("abc"));
         [&] {
@@ -303,17 +295,13 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     QVERIFY(saved.find("typed-secret") == std::string::npos);
     const settings::FileReading reading = settings::readSettingsFile(file, settings::defaults());
     QVERIFY(!reading.problem);
-    const settings::Settings& v = reading.values;
-    QCOMPARE(v.platform.searchBase, std::string("https://search.test:8443"));
-    QCOMPARE(v.platform.keywordBase, std::string("http://keywords.test"));
-    QCOMPARE(v.pace.intervalMs, 1200);
-    QCOMPARE(v.pace.jitterMs, 300);
-    QCOMPARE(v.pace.retries, 4);
-    QCOMPARE(v.pace.retryWaitMs, 2500);
-    QCOMPARE(v.proxy.url, std::string("socks5://127.0.0.1:1080"));
-    QCOMPARE(v.proxy.user, gbk("代理人"));
-    QCOMPARE(v.history.keep, false);
-    QCOMPARE(v.history.keepDays, 7);
+    expected.pace.retries = 4;
+    expected.proxy.user = gbk("代理人");
+    expected.history.keep = false;
+    expected.history.keepDays = 7;
+    for (const settings::Key key : settings::kKeys)
+        QVERIFY2(settings::valueText(reading.values, key) == settings::valueText(expected, key),
+                 settings::keyPath(key).c_str());
     // In force at once, the typed password with them for this program run only.
     QCOMPARE(t.window.currentSettings().pace.retries, 4);
     QCOMPARE(t.window.currentSettings().proxy.password, std::string("typed-secret"));
@@ -321,7 +309,7 @@ void SettingsWindowTest::dialogSavesValuesThatReadBackTheSame() {
     // The dialog opens again with what is in force, password included.
     t.window.setSettingsDialogDriver([&](qtwindow::SettingsDialog& dialog) -> int {
         [&] {
-            QCOMPARE(dialog.box(settings::Key::IntervalMs)->text(), qs("1200"));
+            QCOMPARE(dialog.box(settings::Key::Retries)->text(), qs("4"));
             QCOMPARE(dialog.passwordBox()->text(), qs("typed-secret"));
         }();
         dialog.reject();

@@ -31,6 +31,7 @@
 #include "support/HostileTitles.h"
 #include "support/RecordingServer.h"
 #include "support/WorkbookReader.h"
+#include "support/ResultPage.h"
 
 using apptest::gbk;
 using apptest::qs;
@@ -311,11 +312,13 @@ void TableWorkTest::rowsArrivingWhileSortedLandAtTheEnd() {
     // Page 1 comes at once; page 2 waits until the list has been sorted.
     Gate secondPage;
     const auto page = [](const std::vector<std::pair<std::string, std::string>>& items) {
-        std::string body = R"({"data":{"pageList":[)";
-        for (std::size_t i = 0; i < items.size(); ++i)
-            body += std::string(i ? "," : "") + R"({"title":")" + items[i].first + R"(","tkCommFee":)" +
-                    items[i].second + R"(,"dayLeft":30,"auctionUrl":"http://item.example/)" + items[i].first + R"("})";
-        return body + R"(],"paginator":{"pages":2}}})";
+        std::vector<testsupport::ResultItem> listed;
+        for (const auto& [title, commission] : items)
+            listed.push_back({{"title", testsupport::jsonText(title)},
+                              {"tkCommFee", commission},
+                              {"dayLeft", "30"},
+                              {"auctionUrl", testsupport::jsonText("http://item.example/" + title)}});
+        return testsupport::resultPageOf(listed, 2);
     };
     testsupport::RecordingServer platform([&](const httplib::Request& request, httplib::Response& response) {
         if (request.get_param_value("toPage") == "1") {
@@ -367,7 +370,7 @@ void TableWorkTest::keywordFilterButtonRemovesMatchingRows() {
 void TableWorkTest::hostileTitlesThroughEveryWindowOutput() {
     testsupport::RecordingServer platform([](const httplib::Request& request, httplib::Response& response) {
         answer(response, request.get_param_value("toPage") == "1" ? testsupport::hostileResultPage()
-                                                                  : R"({"data":{"pageList":[]}})");
+                                                                  : testsupport::resultPageOf({}, -1));
     });
     delete m_window;
     m_window = new apptest::TestWindow("http://127.0.0.1:9", platform.baseUrl());

@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "window-win32/WideText.h"
 #include "os/WholeFile.h"
+#include "support/FilterItems.h"
 
 using namespace win32test;
 using results::Box;
@@ -21,22 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Item {
-    const char* title;
-    const char* expenditure; // column 4
-    const char* commission;  // column 7
-    const char* link;        // column 9
-};
-
-// Titles, values and links as the page reading leaves them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "150", "10", "http://item.example/?id=1"},
-    {"夹克B", "50", "10.5", "http://item.example/?id=2&来源=高佣"},
-    {"夹克C", "100", "19.99", "http://item.example/?id=3"},
-    {"夹克D", "199.5", "20", "http://item.example/?id=4"},
-    {"夹克E", "", "15元", "http://item.example/?id=5"},
-    {"夹克F", "120", "", "http://item.example/?id=6"},
-};
+using Item = testsupport::FilterItem;
+const auto& kItems = testsupport::kFilterItems;
 
 class FiltersExportWindowTest : public ::testing::Test {
 protected:
@@ -46,17 +33,9 @@ protected:
         const bool ran = t.window.port().withList([&](results::ResultsList& list) {
             int index = 0;
             for (const Item& item : kItems) {
-                results::Row row;
-                row[0] = std::to_string(list.rowCount() + 1);
-                row[1] = titles.empty() ? gbk(item.title) : gbk(titles[static_cast<std::size_t>(index)].c_str());
-                row[2] = "12";
-                row[3] = "345";
-                row[4] = gbk(item.expenditure);
-                row[5] = "20";
-                row[6] = "99.00";
-                row[7] = gbk(item.commission);
-                row[8] = "30.00%";
-                row[9] = gbk(item.link);
+                results::Row row = testsupport::filterItemRow(item, list.rowCount() + 1);
+                if (!titles.empty())
+                    row[results::kTitleColumn] = gbk(titles[static_cast<std::size_t>(index)].c_str());
                 list.appendFilledRow(row);
                 ++index;
             }
@@ -185,6 +164,13 @@ HWND findSaveDialog(HWND owner) {
     return search.found;
 }
 
+// Whether the save dialog shows its folder view's list yet.
+bool folderViewShown(HWND dialog) {
+    HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    HWND list = view != nullptr ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+    return list != nullptr && IsWindowVisible(list);
+}
+
 // Answers the next save dialog of `owner` as a user does, on a thread of its own: types `name`
 // into the file name box and presses Save, or presses Cancel when `name` is empty.
 std::thread answerSaveDialog(HWND owner, std::wstring name, std::atomic<bool>& answered) {
@@ -196,7 +182,9 @@ std::thread answerSaveDialog(HWND owner, std::wstring name, std::atomic<bool>& a
         }
         if (dialog == nullptr)
             return;
-        Sleep(200);                           // the dialog fills its folder view first
+        // The dialog fills its folder view before it takes a name: wait for the view's list.
+        for (int tries = 0; tries < 2000 && !folderViewShown(dialog); ++tries)
+            Sleep(5);
         constexpr int kFileNameCombo = 0x47C; // cmb13, the explorer-style dialog's name box
         constexpr int kFileNameEdit = 0x480;  // edt1
         HWND nameBox = GetDlgItem(dialog, kFileNameCombo);

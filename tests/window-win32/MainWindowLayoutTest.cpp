@@ -162,13 +162,17 @@ TEST_F(MainWindowLayoutTest, FrameTitleAndClientAreaBelowTheMenuBar) {
     EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
     EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
     EXPECT_NE(style & WS_SYSMENU, 0u);
-    // The menu bar: 设置…, 历史 (a menu with 采集记录…), 停止采集, 关于, drawn by the window in its font.
+    // The menu bar: 设置…, 文案模板…, 保存为定时采集…, 定时采集, 历史 (a menu with 采集记录…), 停止采集,
+    // 关于, drawn by the window in its font.
     HMENU bar = GetMenu(t.window.handle());
     ASSERT_NE(bar, nullptr);
-    const std::vector<UINT> commands = {win32window::kSettingsCommand, win32window::kHistoryMenuItem,
-                                        win32window::kStopCommand, win32window::kAboutCommand};
-    const std::vector<std::wstring> captions = {w("设置…"), w("历史"), w("停止采集"), w("关于")};
-    for (UINT index = 0; index < 4; ++index) {
+    const std::vector<UINT> commands = {win32window::kSettingsCommand,  win32window::kTemplatesCommand,
+                                        win32window::kSaveWatchCommand, win32window::kWatchesCommand,
+                                        win32window::kHistoryMenuItem,  win32window::kStopCommand,
+                                        win32window::kAboutCommand};
+    const std::vector<std::wstring> captions = {
+        w("设置…"), w("文案模板…"), w("保存为定时采集…"), w("定时采集"), w("历史"), w("停止采集"), w("关于")};
+    for (UINT index = 0; index < commands.size(); ++index) {
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
         item.fMask = MIIM_DATA | MIIM_FTYPE;
@@ -177,7 +181,7 @@ TEST_F(MainWindowLayoutTest, FrameTitleAndClientAreaBelowTheMenuBar) {
         EXPECT_EQ(item.dwItemData, commands[index]);
         EXPECT_EQ(t.window.menuCaption(commands[index]), captions[index]);
     }
-    HMENU history = GetSubMenu(bar, 1);
+    HMENU history = GetSubMenu(bar, 4);
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(GetMenuItemID(history, 0), static_cast<UINT>(win32window::kHistoryRecordsCommand));
     EXPECT_EQ(t.window.menuCaption(win32window::kHistoryRecordsCommand), w("采集记录…"));

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "os/WholeFile.h"
 #include "results/HeadlessWindow.h"
 #include "results/RowStore.h"
+#include "support/ListItems.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
 #include "window-win32/WideText.h"
@@ -26,18 +28,8 @@ namespace fs = std::filesystem;
 using listtools::TableAction;
 using win32test::wide;
 
-struct Item {
-    const char* title;
-    const char* link;
-};
-
-// Titles and links as a platform may send them (UTF-8 here, GBK in the list).
-const Item kItems[] = {
-    {"夹克A", "http://item.example/?id=1"},
-    {"夹克\t制表", "//item.example/item.htm?id=2&来源=高佣"},
-    {"Say \"hi\", 夹克", "file:///etc/passwd"},
-    {"=夹克D", ""},
-};
+using Item = testsupport::ListItem;
+const auto& kItems = testsupport::kListItems;
 
 class ResultsTableMenuTest : public ::testing::Test {
 protected:
@@ -53,9 +45,8 @@ protected:
         column.cx = 80;
         for (int at = 0; at < results::kColumnCount; ++at)
             ListView_InsertColumn(m_listView, at, &column);
-        for (const Item& item : kItems)
-            m_list.appendFilledRow({std::to_string(m_list.rowCount() + 1), text::gbk(item.title), "12", "345", "150",
-                                    "20", "99.00", "10", "30.00%", text::gbk(item.link)});
+        for (const results::Row& row : testsupport::listItemRows())
+            m_list.appendFilledRow(row);
         ListView_SetItemCountEx(m_listView, m_list.rowCount(), 0);
         m_view.handle = m_listView;
         m_view.list = &m_list;
@@ -100,11 +91,12 @@ protected:
     bool m_browserStarts = true;
 };
 
-// A row as a spreadsheet pastes it, in UTF-16 with Windows' CR LF line end.
+// One row as the core puts it for a spreadsheet, in UTF-16 with Windows' CR LF line end.
 std::wstring pastedRow(int row) {
-    const std::string titles[] = {"夹克A", "\"夹克\t制表\"", "\"Say \"\"hi\"\", 夹克\"", "'=夹克D"};
-    return wide(std::to_string(row + 1) + "\t" + titles[row] + "\t12\t345\t150\t20\t99.00\t10\t30.00%\t" +
-                kItems[row].link + "\r\n");
+    std::string text;
+    for (const char c : testsupport::pastedListRows({row}))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return win32window::fromCoreText(text);
 }
 
 TEST_F(ResultsTableMenuTest, CtrlCCopiesTheSelectedRowsAsShown) {
@@ -132,12 +124,12 @@ TEST_F(ResultsTableMenuTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
         const char* offered; // the entries not greyed, by initial
     };
     const Case cases[] = {
-        {0, {0}, "LTROE"},
-        {2, {}, "LTOE"},
-        {-1, {}, "E"},
-        {-1, {3}, "RE"},
+        {0, {0}, "LTRPOEX"},
+        {2, {}, "LTOEX"},
+        {-1, {}, "EX"},
+        {-1, {3}, "RPEX"},
     };
-    const char initials[] = "LTROE";
+    const char initials[] = "LTRPOEX";
     for (const Case& c : cases) {
         select(c.selected);
         HMENU menu = win32window::buildListMenu(m_view, c.row);
@@ -158,8 +150,9 @@ TEST_F(ResultsTableMenuTest, MenuOffersByWhatIsUnderThePointerAndSelected) {
             captions += win32window::menuEntryText(menu, command) + L";";
         }
         EXPECT_EQ(offered, c.offered) << "row " << c.row;
-        EXPECT_EQ(captions, wide("复制链接;复制标题;复制选中行\tCtrl+C;在浏览器中打开链接;导出表格…;"));
-        EXPECT_EQ(GetMenuItemCount(menu), 7); // two separators
+        EXPECT_EQ(captions,
+                  wide("复制链接;复制标题;复制选中行\tCtrl+C;复制为文案;在浏览器中打开链接;导出表格…;导出文案…;"));
+        EXPECT_EQ(GetMenuItemCount(menu), 9); // two separators
         DestroyMenu(menu);
     }
 }
@@ -215,6 +208,91 @@ TEST_F(ResultsTableMenuTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
     EXPECT_EQ(win32test::clipboardText(), wide(kItems[2].title));
 }
 
+TEST_F(ResultsTableMenuTest, RightClickMenuCopiesTheSelectionAsPostsInListOrder) {
+    fs::create_directories(m_dir.path() / "data");
+    ASSERT_TRUE(os::writeWholeFile(m_dir.path() / "data" / "templates.toml",
+                                   "[templates.\"短\"]\ntext = \"{序号}|{标题}\"\ndefault = true\n"));
+    select({2, 3});
+    const POINT at = rowPoint(2);
+    // The right click as the list sends it to its owner, then the entry chosen in the menu.
+    const bool driven =
+        win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
+                              [&](HWND menu) {
+                                  // Down to the fourth entry (复制为文案), then Enter.
+                                  for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+                                      PostMessageW(menu, WM_KEYDOWN, key, 0);
+                                      PostMessageW(menu, WM_KEYUP, key, 0);
+                                  }
+                              },
+                              L"#32768");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(win32test::clipboardText(), wide("1|Say \"hi\", 夹克\r\n\r\n2|=夹克D\r\n"));
+    EXPECT_TRUE(m_status.empty());
+}
+
+TEST_F(ResultsTableMenuTest, ExportPostsInTheEncodingOfTheFileTypePicked) {
+    const fs::path folder = m_dir.path() / fs::u8path("文案");
+    fs::create_directory(folder);
+    struct Case {
+        std::vector<int> selected;
+        int type; // the index picked in the dialog's type list
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{},
+         0,
+         "全部.txt",
+         "\xEF\xBB\xBF"
+         "夹克A\r\n单价：99.00元　佣金：10元（30.00%%）\r\nhttp://item.example/?id=1\r\n"},
+        // A tab in a cell is a space in the post.
+        {{1},
+         1,
+         "选中.txt",
+         text::gbk("夹克 制表\r\n单价：99.00元　佣金：10元（30.00%%）\r\n"
+                   "//item.example/item.htm?id=2&来源=高佣\r\n")},
+    };
+    std::wstring proposed;
+    for (const Case& c : cases) {
+        select(c.selected);
+        m_status.clear();
+        const bool driven = win32test::whileModal(
+            [&] { win32window::performListAction(m_owner, m_view, TableAction::ExportPosts, -1); },
+            [&](HWND dialog) {
+                HWND nameBox = GetDlgItem(dialog, 0x480);
+                if (!nameBox)
+                    nameBox = GetDlgItem(dialog, 0x47C);
+                proposed = win32window::windowText(nameBox);
+                // The type list (cmb1): picked as a user picks it, the dialog told of the change as
+                // the list tells it (a selection, then its end confirmed).
+                HWND types = GetDlgItem(dialog, 0x470);
+                SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(c.type), 0);
+                for (const WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
+                SetWindowTextW(nameBox, (folder / fs::u8path(c.name)).wstring().c_str());
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        ASSERT_TRUE(driven);
+        std::string expected = c.bytes;
+        if (c.selected.empty()) {
+            // Every row, in list order: the first block is checked whole, the others by their titles.
+            const std::string written = os::readWholeFile(folder / fs::u8path(c.name)).value_or("<missing>");
+            EXPECT_EQ(written.rfind(expected, 0), 0u) << written;
+            std::size_t at = 0;
+            for (const Item& item : kItems) {
+                std::string title = item.title;
+                std::replace(title.begin(), title.end(), '\t', ' ');
+                at = written.find(title, at);
+                EXPECT_NE(at, std::string::npos) << title;
+            }
+        } else {
+            EXPECT_EQ(os::readWholeFile(folder / fs::u8path(c.name)).value_or("<missing>"), expected);
+        }
+        EXPECT_EQ(m_status, std::vector<std::string>{"0:导出文案成功！"}) << c.name;
+    }
+    EXPECT_EQ(proposed, wide("全部.txt"));
+}
+
 TEST_F(ResultsTableMenuTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
     const fs::path folder = m_dir.path() / fs::u8path("表格");
     fs::create_directory(folder);
@@ -238,13 +316,10 @@ TEST_F(ResultsTableMenuTest, ExportTableThroughWindowsSaveDialogWritesTheCsv) {
             });
     };
     ASSERT_TRUE(exportTyping(typed));
-    // Typed without an extension, the name gets ".csv"; the bytes are the Qt window's export's.
-    const std::string expected = "\xEF\xBB\xBF"
-                                 "序号,商品标题,月推广量,月销量,月支出佣金,剩余天数,单价,佣金,佣金比率,链接\r\n"
-                                 "1,夹克A,12,345,150,20,99.00,10,30.00%,http://item.example/?id=1\r\n"
-                                 "2,夹克\t制表,12,345,150,20,99.00,10,30.00%,//item.example/item.htm?id=2&来源=高佣\r\n"
-                                 "3,\"Say \"\"hi\"\", 夹克\",12,345,150,20,99.00,10,30.00%,file:///etc/passwd\r\n"
-                                 "4,'=夹克D,12,345,150,20,99.00,10,30.00%,\r\n";
+    // Typed without an extension, the name gets ".csv"; the bytes are the core's table file's.
+    testsupport::TempDir referenceDir;
+    const std::string expected = testsupport::listItemsTableFile(referenceDir.path());
+    ASSERT_FALSE(expected.empty());
     const fs::path written = folder / fs::u8path("收集.csv");
     EXPECT_EQ(os::readWholeFile(written).value_or("<missing>"), expected);
     EXPECT_EQ(m_status, std::vector<std::string>{"0:导出表格成功！"});

@@ -74,88 +74,52 @@ TEST_F(SettingsDialogTest, OpensWithTheCurrentValuesAndTheirCaptions) {
     });
 }
 
-struct RefusedCase {
-    const char* name;
-    Key key;
-    const char* typed; // UTF-8
-};
-
-// The refusals themselves are the form's (window-core's SettingsFormTest); these show that typing
-// reaches it, a number's and an address's.
-const RefusedCase kRefused[] = {
-    {"number above its most", Key::Retries, "11"},
-    {"address with a user part", Key::KeywordBase, "http://me:pw@item.example"},
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SettingsRefusalTest : public SettingsDialogTest, public ::testing::WithParamInterface<RefusedCase> {};
-
-TEST_P(SettingsRefusalTest, ReasonBesideTheBoxAndOkDisabledUntilFixed) {
-    const RefusedCase& c = GetParam();
+// The refusals themselves are the form's (window-core's SettingsFormTest); this shows that typing
+// reaches it and the dialog shows what it says.
+TEST_F(SettingsDialogTest, ARefusedValueShowsItsReasonAndKeepsOkOffUntilFixed) {
     const settings::Settings current = settings::defaults();
+    const Key key = Key::Retries;
+    const char* typed = "11"; // above its most
     const std::optional<settings::Settings> answer = run(current, [&](HWND dialog) {
-        HWND box = GetDlgItem(dialog, settingsBoxId(c.key));
-        win32test::typeInto(box, wide(c.typed));
-        const std::string reason = settings::problemWith(c.key, text::gbk(c.typed));
+        HWND box = GetDlgItem(dialog, settingsBoxId(key));
+        win32test::typeInto(box, wide(typed));
+        const std::string reason = settings::problemWith(key, text::gbk(typed));
         ASSERT_FALSE(reason.empty());
-        EXPECT_EQ(textOf(dialog, settingsReasonId(c.key)), win32window::fromCoreText(reason));
+        EXPECT_EQ(textOf(dialog, settingsReasonId(key)), win32window::fromCoreText(reason));
         EXPECT_FALSE(okEnabled(dialog));
         // Neither a click nor Enter takes a refused value.
         win32test::click(GetDlgItem(dialog, IDOK));
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         ASSERT_TRUE(IsWindow(dialog));
         // The value it had before is accepted again.
-        win32test::typeInto(box, win32window::fromCoreText(settings::valueText(current, c.key)));
-        EXPECT_EQ(textOf(dialog, settingsReasonId(c.key)), L"");
+        win32test::typeInto(box, win32window::fromCoreText(settings::valueText(current, key)));
+        EXPECT_EQ(textOf(dialog, settingsReasonId(key)), L"");
         EXPECT_TRUE(okEnabled(dialog));
         win32test::click(GetDlgItem(dialog, IDCANCEL));
     });
     EXPECT_FALSE(answer.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SettingsRefusalTest, ::testing::ValuesIn(kRefused),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
-
-TEST_F(SettingsDialogTest, ValidValuesTypedComeBackWithThePassword) {
+// What the form answers for each value is the form's; here each kind of control reaches it: a
+// text box (Chinese typed), the password box and a switch.
+TEST_F(SettingsDialogTest, ValuesTypedComeBackWithThePassword) {
     const std::optional<settings::Settings> answer = run(settings::defaults(), [&](HWND dialog) {
-        const auto type = [&](Key key, const char* text) {
-            win32test::typeInto(GetDlgItem(dialog, settingsBoxId(key)), wide(text));
-        };
-        type(Key::SearchBase, "http://127.0.0.1:18080");
-        type(Key::KeywordBase, "https://keywords.example");
-        type(Key::IntervalMs, "1500");
-        type(Key::JitterMs, "250");
-        type(Key::Retries, "3");
-        type(Key::RetryWaitMs, "2000");
-        type(Key::ProxyUrl, "http://127.0.0.1:3128");
-        type(Key::ProxyUser, "代理人");
-        type(Key::HistoryKeepDays, "30");
+        win32test::typeInto(GetDlgItem(dialog, settingsBoxId(Key::IntervalMs)), wide("1500"));
+        win32test::typeInto(GetDlgItem(dialog, settingsBoxId(Key::ProxyUser)), wide("代理人"));
         win32test::typeInto(GetDlgItem(dialog, win32window::kProxyPasswordBoxId), wide("密码pw"));
         win32test::click(GetDlgItem(dialog, settingsBoxId(Key::HistoryKeep))); // on -> off
         EXPECT_TRUE(okEnabled(dialog));
         win32test::click(GetDlgItem(dialog, IDOK));
     });
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->platform.searchBase, "http://127.0.0.1:18080");
-    EXPECT_EQ(answer->platform.keywordBase, "https://keywords.example");
-    EXPECT_EQ(answer->pace.intervalMs, 1500);
-    EXPECT_EQ(answer->pace.jitterMs, 250);
-    EXPECT_EQ(answer->pace.retries, 3);
-    EXPECT_EQ(answer->pace.retryWaitMs, 2000);
-    EXPECT_EQ(answer->proxy.url, "http://127.0.0.1:3128");
-    EXPECT_EQ(answer->proxy.user, text::gbk("代理人"));
-    EXPECT_EQ(answer->proxy.password, text::gbk("密码pw"));
-    EXPECT_FALSE(answer->history.keep);
-    EXPECT_EQ(answer->history.keepDays, 30);
+    settings::Settings expected = settings::defaults();
+    expected.pace.intervalMs = 1500;
+    expected.proxy.user = text::gbk("代理人");
+    expected.proxy.password = text::gbk("密码pw");
+    expected.history.keep = false;
+    for (const Key key : settings::kKeys)
+        EXPECT_EQ(settings::valueText(*answer, key), settings::valueText(expected, key)) << settings::keyPath(key);
+    EXPECT_EQ(answer->proxy.password, expected.proxy.password);
 }
 
 TEST_F(SettingsDialogTest, ALongReasonWrapsUnderItsBoxAndTheDialogKeepsItsWidth) {
