@@ -109,7 +109,8 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, const 
     message.lastOutcome = watch::outcomeEnglish(said);
     message.lastOutcomeChinese = watch::outcomeChinese(said);
     bool told = true;
-    if (succeeded && (!outcome.keptRows.empty() || !outcome.alerts.empty())) {
+    // A watch with no channel tells nobody: its digest is not made.
+    if (succeeded && !saved.notify.empty() && (!outcome.keptRows.empty() || !outcome.alerts.empty())) {
         message.alerts = digestAlerts(outcome.alerts);
         message.items = outcome.keptRows;
         message.posts = itemPosts(context, saved, message.items, now);
