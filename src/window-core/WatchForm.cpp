@@ -155,9 +155,9 @@ std::string WatchForm::problem(Field field) const {
     if (field == Field::AlertRules) {
         // The command line's own reader, so a rule the window takes is one `watch add --alert` takes.
         for (const std::string& rule : alertRulesOf(typed)) {
-            const auto parsed = alerts::parseRule(rule);
-            if (const std::string* reason = std::get_if<std::string>(&parsed))
-                return text::gbk("提醒规则") + inQuotes(rule) + text::gbk("无效：") + *reason +
+            const auto parsed = alerts::readRule(rule);
+            if (const alerts::RuleRefusal* refusal = std::get_if<alerts::RuleRefusal>(&parsed))
+                return text::gbk("提醒规则") + inQuotes(rule) + text::gbk("无效：") + alerts::refusalChinese(*refusal) +
                        text::gbk(
                            "（可用 rate-up:点数、commission-up:百分比、price-down:百分比、price-low、back:天数、new）");
         }

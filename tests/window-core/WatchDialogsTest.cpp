@@ -136,10 +136,10 @@ TEST_F(WatchDialogs, AlertRulesAreCheckedAndSavedAsTheCommandLineTakesThem) {
         {" rate-up:5,commission-up:2.5 ,\tback:30 , price-low",
          {"rate-up:5", "commission-up:2.5", "back:30", "price-low"},
          ""},
-        {"new price-down", {}, "提醒规则“price-down”无效：price-down needs an amount"},
-        {"price-down:0", {}, "must be a number above 0"},
-        {"new:3", {}, "new takes no amount"},
-        {"降价:10", {}, "unknown rule 降价"},
+        {"new price-down", {}, "提醒规则“price-down”无效：price-down 须带数值，如 price-down:5"},
+        {"price-down:0", {}, "price-down 的数值须为大于 0 的数：0"},
+        {"new:3", {}, "new 不带数值"},
+        {"降价:10", {}, "没有这条规则：降价"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
