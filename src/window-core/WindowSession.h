@@ -87,6 +87,8 @@ public:
     void saveWatchClicked();
     /// 定时采集: opens the list of saved collections, read afresh.
     void watchesClicked();
+    /// 复制为文案 or 导出文案… marked rows as posted: the rows' marks are read again.
+    void postsMarked();
     /// The window closes: calls the worker is blocked in are released, the fetch and the run
     /// are ended and waited for, the recorder stops waiting for the file; afterwards nothing
     /// touches the window from another thread, and nothing shows. Once only.
@@ -129,6 +131,8 @@ private:
     /// The boxes of the last start click, as the settings say (window.restore_last_run).
     void restoreLastRun();
     void refreshProgress();
+    /// Tells the view the rows' marks as the history has them now.
+    void refreshRowMarks();
     void progressOver();
     /// On the window's thread, after the run `run` has ended.
     void runEnded(unsigned run, bool stopped);

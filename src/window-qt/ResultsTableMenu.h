@@ -73,6 +73,10 @@ public:
     /// The web address a link cell stands for (listtools::webLink); nothing for anything else.
     static std::optional<QUrl> webLink(const QString& cell);
 
+signals:
+    /// 复制为文案 or 导出文案… may have marked rows as posted.
+    void postsMarked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -91,6 +91,8 @@ void exportPosts(HWND owner, const ListView& view) {
         return;
     dialog.setOwner(owner);
     windowcore::exportPosts(flow, dialog, *view.window, view.programDirectory, selectedListRows(view), view.list);
+    if (view.postsMarked)
+        view.postsMarked();
 }
 
 void copyPosts(HWND owner, const ListView& view) {
@@ -98,8 +100,11 @@ void copyPosts(HWND owner, const ListView& view) {
         return;
     // The posts end their lines in CR LF already, as Windows' text does.
     if (const std::optional<std::string> posts =
-            windowcore::postsToCopy(view.programDirectory, *view.window, selectedListRows(view), view.list))
+            windowcore::postsToCopy(view.programDirectory, *view.window, selectedListRows(view), view.list)) {
         putOnClipboard(owner, fromCoreText(*posts));
+        if (view.postsMarked)
+            view.postsMarked();
+    }
 }
 
 void openLink(HWND owner, const ListView& view, int displayRow) {
