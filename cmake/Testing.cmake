@@ -29,14 +29,17 @@ function(kestrava_windows_test_sources variable)
     endif()
 endfunction()
 
-# kestrava_declared_labels(source variable): the labels a test source gives itself in a line
-# "// Test labels: threads", so that a test's labels stand where the test is written.
+# kestrava_declared_labels(source variable [DEFAULT label...]): the labels a test source gives
+# itself in a line "// Test labels: threads" (an empty list after the colon: none), so that a
+# test's labels stand where the test is written; without such a line, those after DEFAULT.
 function(kestrava_declared_labels source variable)
+    cmake_parse_arguments(ARG "" "" "DEFAULT" ${ARGN})
     file(STRINGS ${source} declared REGEX "^// Test labels:")
-    set(labels "")
+    set(labels ${ARG_DEFAULT})
     if(declared)
         list(GET declared 0 line)
         string(REGEX REPLACE "^// Test labels:[ ]*" "" line "${line}")
+        string(STRIP "${line}" line)
         string(REGEX REPLACE "[ ]+" ";" labels "${line}")
     endif()
     set(${variable} ${labels} PARENT_SCOPE)
@@ -60,14 +63,17 @@ function(kestrava_add_gtest name)
     endif()
 endfunction()
 
-# kestrava_add_qtest(name SOURCES a.cpp LIBS lib...): a QtTest executable run on the offscreen platform.
+# kestrava_add_qtest(name SOURCES a.cpp LIBS lib... [LABELS label...]): a QtTest executable run
+# on the offscreen platform.
 function(kestrava_add_qtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE project_options Qt6::Test Qt6::Widgets ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    add_dependencies(threads_tests ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS threads
+    if("threads" IN_LIST ARG_LABELS)
+        add_dependencies(threads_tests ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000")
 endfunction()

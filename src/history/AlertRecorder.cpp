@@ -11,14 +11,13 @@ constexpr std::int64_t kDayMs = 86'400'000;
 
 AlertRecorder::AlertRecorder(Database& database, std::int64_t run, const RunAlertRules& rules)
     : m_database(database), m_rules(rules), m_run(run),
-      m_lastAlerted(database, "SELECT max(alerted_ms) FROM alerts WHERE link = ?1 AND rule = ?2"),
       m_posted(database, "SELECT 1 FROM posted WHERE link = ?1 AND posted_ms >= ?2 LIMIT 1"),
       m_insert(database, "INSERT INTO alerts(run, seq, link, title, rule, before, after, alerted_ms) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)") {
     Statement start(
         database,
         "SELECT started_ms, (SELECT coalesce(max(seq), 0) FROM alerts WHERE run = ?1) FROM runs WHERE id = ?1");
-    if (!start.valid() || !m_lastAlerted.valid() || !m_posted.valid() || !m_insert.valid())
+    if (!start.valid() || !m_posted.valid() || !m_insert.valid())
         return;
     start.bind(1, run);
     if (!start.step()) {
@@ -34,7 +33,29 @@ AlertRecorder::AlertRecorder(Database& database, std::int64_t run, const RunAler
     }
     m_startedMs = start.integer(0);
     m_nextSeq = start.integer(1) + 1;
-    m_valid = true;
+    m_valid = readCapped();
+}
+
+bool AlertRecorder::readCapped() {
+    // The cap's memory is read once: the alerts of the last capDays days are few beside one
+    // look-up for every alert a run fires. Whole seconds, as the rules compare times.
+    Statement capped(m_database, "SELECT link, rule, max(alerted_ms) / 1000 FROM alerts WHERE alerted_ms >= ?1 "
+                                 "GROUP BY link, rule");
+    if (!capped.valid())
+        return false;
+    // The first millisecond of the first whole second the cap still holds back.
+    capped.bind(1, (m_startedMs / 1000 - std::int64_t{m_rules.capDays} * 86'400 + 1) * 1000);
+    while (capped.step())
+        m_capped.emplace(cappedKey(capped.bytes(0), capped.bytes(1)), static_cast<std::time_t>(capped.integer(2)));
+    return !capped.failed();
+}
+
+std::string AlertRecorder::cappedKey(const std::string& link, const std::string& rule) {
+    // A rule's text holds no NUL, so the pair reads back unambiguously.
+    std::string key = rule;
+    key += '\0';
+    key += link;
+    return key;
 }
 
 bool AlertRecorder::postedLately(const std::string& link) {
@@ -50,16 +71,14 @@ bool AlertRecorder::heard(const RecordedRow& row, const alerts::ItemPast& past) 
     if (!m_valid)
         return false;
     m_failed = false;
+    const std::time_t runStart = static_cast<std::time_t>(m_startedMs / 1000);
+    // An alert older than the cap cannot hold a rule back, so only the cap's days were read.
     const alerts::LastAlerted lastAlerted = [this](const std::string& link,
                                                    const std::string& rule) -> std::optional<std::time_t> {
-        m_lastAlerted.bindBytes(1, link);
-        m_lastAlerted.bindBytes(2, rule);
-        std::optional<std::time_t> last;
-        if (m_lastAlerted.step() && !m_lastAlerted.isNull(0))
-            last = static_cast<std::time_t>(m_lastAlerted.integer(0) / 1000);
-        m_failed = m_failed || m_lastAlerted.failed();
-        m_lastAlerted.reset();
-        return last;
+        const auto found = m_capped.find(cappedKey(link, rule));
+        if (found == m_capped.end())
+            return std::nullopt;
+        return found->second;
     };
     // What was posted lately is no news: `new` stays quiet for it. Asked only of an item
     // `new` would fire for.
@@ -69,7 +88,7 @@ bool AlertRecorder::heard(const RecordedRow& row, const alerts::ItemPast& past) 
         return false;
     m_fired.clear();
     alerts::itemAlerts(row.cells, past, quietNew ? m_rulesButNew : m_rules.rules, lastAlerted, m_rules.capDays,
-                       static_cast<std::time_t>(m_startedMs / 1000), m_fired);
+                       runStart, m_fired);
     for (const alerts::ItemAlert& fired : m_fired) {
         if (m_failed)
             return false;

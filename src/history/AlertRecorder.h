@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "alerts/RunAlerts.h"
@@ -13,8 +15,8 @@ namespace history {
 
 /// Decides a run's alerts as its rows are written and stores them, within the writer's
 /// transaction: what the history knew of each item comes from the writer's own look-up of
-/// the item (RunPageWriter's PastHeard); only a rule that fires asks the file more (when it
-/// last alerted for the item, and for `new` whether the item was posted lately).
+/// the item (RunPageWriter's PastHeard), and what alerted within the cap is read once at the
+/// start; only `new` asks the file more, whether the item was posted lately.
 class AlertRecorder {
 public:
     /// For `run`, whose record the file holds. Check valid() before use.
@@ -29,6 +31,8 @@ public:
 
 private:
     bool postedLately(const std::string& link);
+    bool readCapped();
+    static std::string cappedKey(const std::string& link, const std::string& rule);
 
     Database& m_database;
     const RunAlertRules& m_rules;
@@ -39,7 +43,8 @@ private:
     bool m_failed = false;
     bool m_hasNew = false;
     std::vector<alerts::Rule> m_rulesButNew;
-    Statement m_lastAlerted;
+    /// When each rule-and-link pair last alerted, for those that did within the cap's days.
+    std::unordered_map<std::string, std::time_t> m_capped;
     Statement m_posted;
     Statement m_insert;
     std::vector<alerts::ItemAlert> m_fired;

@@ -129,7 +129,7 @@ CREATE TABLE alerts(
     after BLOB NOT NULL,
     alerted_ms INTEGER NOT NULL,
     PRIMARY KEY(run, seq)) WITHOUT ROWID;
-CREATE INDEX alerts_by_item ON alerts(link, rule, alerted_ms);
+CREATE INDEX alerts_by_time ON alerts(alerted_ms);
 CREATE TABLE posted(
     id INTEGER PRIMARY KEY,
     link BLOB NOT NULL,

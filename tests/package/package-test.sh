@@ -16,6 +16,7 @@
 set -euo pipefail
 kind=$1
 build=$(cd "$2" && pwd)
+source "$(dirname "$0")/../../scripts/lib/sample-platform.sh"
 
 skip() {
     echo "package-test: skipped: $*"
@@ -41,13 +42,8 @@ if [ "$kind" = deb ]; then
 fi
 
 work=$(mktemp -d)
-server_pid=
 installed=
 cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
     if [ -n "$installed" ]; then
         DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kestrava >/dev/null 2>&1 || true
     fi
@@ -58,15 +54,8 @@ trap cleanup EXIT
 # The sample platform on a free port; it prints the address once it listens.
 base=
 if [ "$kind" != lintian ]; then
-    "$build/sample-platform" --port 0 --quiet >"$work/server.out" &
-    server_pid=$!
-    for _ in $(seq 100); do
-        base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/server.out" || true)
-        [ -n "$base" ] && break
-        kill -0 "$server_pid" 2>/dev/null || fail "sample-platform did not start"
-        sleep 0.1
-    done
-    [ -n "$base" ] || fail "sample-platform announced no address"
+    sample_platform_start "$build/sample-platform" "$work/server.out" --quiet || fail "sample-platform did not start"
+    base=$SAMPLE_PLATFORM_BASE
 fi
 
 if [ "$kind" != install ]; then

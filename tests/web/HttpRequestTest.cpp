@@ -350,7 +350,9 @@ TEST_F(HttpRequestTest, TimeOutArgumentGivesOneSecondFifteenSecondsOrNoLimit) {
         double atLeast; // seconds
         double below;   // seconds; 0: still waiting when the test gives up on it
     };
-    const TimeoutCase cases[] = {{1, 0.9, 10}, {2, 14.5, 20}, {30, 14.5, 20}, {0, 21, 0}, {-1, 21, 0}};
+    // The cases without a limit are given up at 21 s; a sleep under Wine may wake a little
+    // early, and 20 s is past any 15 s limit all the same.
+    const TimeoutCase cases[] = {{1, 0.9, 10}, {2, 14.5, 20}, {30, 14.5, 20}, {0, 20, 0}, {-1, 20, 0}};
     RawListener silent([](const std::string&) { return std::string(); });
     std::atomic<bool> giveUp{false};
     std::vector<double> lasted(std::size(cases));

@@ -1,5 +1,8 @@
 // The window and kestrava-collect, given the same inputs, ask the same recording platform
 // for the same pages in the same order and end with the same rows, byte for byte.
+// Not labelled threads: it starts a program from a process that already runs threads, which
+// ThreadSanitizer cannot follow; the window run it drives is checked there by the other window tests.
+// Test labels:
 #include <filesystem>
 #include <string>
 #include <vector>

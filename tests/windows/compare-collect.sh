@@ -16,32 +16,21 @@
 # Usage: tests/windows/compare-collect.sh [linux-build-dir] [windows-build-dir]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-linux_build="$(cd "${1:-$root/build}" && pwd)"
-windows_build="$(cd "${2:-$root/build-windows}" && pwd)"
+source "$root/scripts/lib/build-tree.sh"
+source "$root/scripts/lib/sample-platform.sh"
+linux_build="$(cd "${1:-$(kestrava_build_path build)}" && pwd)"
+windows_build="$(cd "${2:-$(kestrava_build_path build-windows)}" && pwd)"
 for program in "$linux_build/kestrava-collect" "$linux_build/sample-platform" "$windows_build/kestrava-collect.exe"; do
     [ -x "$program" ] || [ -f "$program" ] || { echo "compare-collect: $program is missing" >&2; exit 2; }
 done
 
 work="$(mktemp -d)"
-platform_pid=""
-cleanup() {
-    [ -n "$platform_pid" ] && kill "$platform_pid" 2>/dev/null && wait "$platform_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # Two keywords always fail (status 500, a reset connection), so the retries show in the requests.
-"$linux_build/sample-platform" --port 0 --pages 2 --fault-keyword status500=故障 --fault-keyword reset=断开 \
-    >"$work/platform.log" 2>&1 &
-platform_pid=$!
-port=""
-for _ in $(seq 1 100); do
-    port="$(sed -n 's|^sample-platform listening on http://127.0.0.1:\([0-9]*\)$|\1|p' "$work/platform.log")"
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "compare-collect: the sample platform did not start" >&2; exit 2; }
-base="http://127.0.0.1:$port"
+sample_platform_start "$linux_build/sample-platform" "$work/platform.log" --pages 2 \
+    --fault-keyword status500=故障 --fault-keyword reset=断开 || exit 2
+base=$SAMPLE_PLATFORM_BASE
 
 # Keyword files: GBK with CR LF, and UTF-8 with a byte-order mark.
 printf '连衣裙\r\n运动鞋\r\nphone case\r\n' | iconv -f UTF-8 -t GBK >"$work/keywords-gbk.txt"

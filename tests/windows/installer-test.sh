@@ -14,8 +14,10 @@
 #   (the packages are made first: cpack in the Windows build directory)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-linux_build="$(cd "${1:-$root/build}" && pwd)"
-windows_build="$(cd "${2:-$root/build-windows}" && pwd)"
+source "$root/scripts/lib/build-tree.sh"
+source "$root/scripts/lib/sample-platform.sh"
+linux_build="$(cd "${1:-$(kestrava_build_path build)}" && pwd)"
+windows_build="$(cd "${2:-$(kestrava_build_path build-windows)}" && pwd)"
 version=$(sed -n 's/^project(Kestrava VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 setup="$windows_build/kestrava-$version-win64-setup.exe"
 zip="$windows_build/kestrava-$version-win64.zip"
@@ -40,12 +42,7 @@ rm -rf "$install_dir" "$user_files" "$start_menu_entry"
 wine reg delete "$uninstall_key" /f >/dev/null 2>&1
 
 work="$(mktemp -d)"
-platform_pid=""
-cleanup() {
-    [ -n "$platform_pid" ] && kill "$platform_pid" 2>/dev/null && wait "$platform_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
@@ -77,16 +74,8 @@ uninstall_entry_right() {
         [ "$(entry_value DisplayVersion)" = "$version" ]
 }
 
-"$linux_build/sample-platform" --port 0 --pages 2 >"$work/platform.log" 2>&1 &
-platform_pid=$!
-port=""
-for _ in $(seq 1 100); do
-    port="$(sed -n 's|^sample-platform listening on http://127.0.0.1:\([0-9]*\)$|\1|p' "$work/platform.log")"
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "installer-test: the sample platform did not start" >&2; exit 2; }
-base="http://127.0.0.1:$port"
+sample_platform_start "$linux_build/sample-platform" "$work/platform.log" --pages 2 || exit 2
+base=$SAMPLE_PLATFORM_BASE
 
 # Installing. NSIS installers and uninstallers may hand their work to a second process:
 # wineserver -w waits until every program in the prefix has ended.

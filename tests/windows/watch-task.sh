@@ -6,7 +6,8 @@
 # Usage: tests/windows/watch-task.sh [windows-build-dir]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-windows_build="$(cd "${1:-$root/build-windows}" && pwd)"
+source "$root/scripts/lib/build-tree.sh"
+windows_build="$(cd "${1:-$(kestrava_build_path build-windows)}" && pwd)"
 export WINEDEBUG=-all LANG=C.UTF-8 WINEPREFIX="${KESTRAVA_WINEPREFIX:-$windows_build/wine}"
 wine=/usr/lib/wine/wine64
 work="$(mktemp -d)"
