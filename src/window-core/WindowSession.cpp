@@ -70,6 +70,7 @@ WindowSession::WindowSession(WindowView& view, collector::CollectorState& state,
     m_run->addObserver(m_recording->observer());
     m_run->addObserver(&m_progress);
     m_run->addObserver(m_failures.get());
+    m_run->addObserver(&m_keywords);
     m_view.enableControl(Control::StopCommand, false);
 }
 
@@ -269,6 +270,8 @@ void WindowSession::startClicked() {
     // Kept for the next program start; a failed write does not stop the run.
     saveLastRun(m_programDirectory, lastRunOf(m_view.port()));
     collector::applyRunIdentity(m_state, m_settings.identity, cookies);
+    // The run empties the list: no row keeps a keyword of an earlier run.
+    m_keywords.clear();
     m_run->start();
     if (!m_run->running()) {
         progressOver();

@@ -139,6 +139,7 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
                                                             settings::Addresses{searchBaseUrl, keywordBaseUrl});
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
     connect(m_resultsTableMenu, &ResultsTableMenu::postsMarked, this, [this] { m_session->postsMarked(); });
+    m_resultsTableMenu->setKeywordOfLink([this](const std::string& link) { return m_session->keywordOf(link); });
     m_history = new WindowHistory(*this, m_session->recording(), m_state.snapshot, this);
     m_menuBar->insertMenu(m_stopAction, m_history->menu());
     QAction* aboutAction = m_menuBar->addAction(fromCoreText(results::aboutMenuCaption()));
