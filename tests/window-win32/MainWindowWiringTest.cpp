@@ -87,11 +87,8 @@ TEST(MainWindowWiringTest, TheRightClickMenusCommandCopiesTheTitleOfTheRowUnderT
                          MAKELPARAM(at.x, at.y));
         },
         [&](HWND menu) {
-            // Down to the second entry (复制标题), then Enter.
-            for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-                PostMessageW(menu, WM_KEYDOWN, key, 0);
-                PostMessageW(menu, WM_KEYUP, key, 0);
-            }
+            // The second entry (复制标题).
+            chooseMenuEntry(menu, 2);
         },
         L"#32768");
     EXPECT_TRUE(driven);
@@ -245,11 +242,8 @@ TEST(MainWindowWiringTest, TheNumberCellShowsTheRowMarksAndACopyAsPostsMarksItsR
                          MAKELPARAM(at.x, at.y));
         },
         [&](HWND menu) {
-            // Down to the fourth entry (复制为文案), then Enter.
-            for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
-                PostMessageW(menu, WM_KEYDOWN, key, 0);
-                PostMessageW(menu, WM_KEYUP, key, 0);
-            }
+            // The fourth entry (复制为文案).
+            chooseMenuEntry(menu, 4);
         },
         L"#32768");
     EXPECT_TRUE(driven);
