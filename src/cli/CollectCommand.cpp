@@ -549,7 +549,11 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
                                                       ? std::nullopt
                                                       : std::optional<listtools::TableEncoding>(options.csvEncoding));
     if (!options.alertRules.empty())
-        history.forEachRunAlert([&runAlerts](const alerts::ItemAlert& alert) { runAlerts.add(alert); });
+        history.forEachRunAlert([&runAlerts, &outcome](const alerts::ItemAlert& alert) {
+            runAlerts.add(alert);
+            if (outcome.keepAlerts)
+                outcome.alerts.push_back(alert);
+        });
     std::vector<std::string> posted;
     const int writeStatus = writeOutputs(terminal.window, options, inputs, keywords, runAlerts, posted, shown);
     history.markPosted(posted);
@@ -557,6 +561,7 @@ int runCollect(int argc, const char* const* argv, CollectOutcome& outcome) {
     const RunCounts counts = report.counts();
     outcome.counts = counts;
     outcome.interrupted = interrupted;
+    outcome.historyRun = history.runNumber();
     terminal.window.withList([&](results::ResultsList& list) {
         for (int row = 0; row < list.rowCount(); ++row) {
             results::Row& kept = outcome.keptRows.emplace_back();

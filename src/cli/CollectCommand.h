@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "alerts/RunAlerts.h"
 #include "cli/ExitStatus.h"
 #include "collector/RunCounts.h"
 #include "os/RunLock.h"
@@ -23,6 +25,11 @@ struct CollectOutcome {
     collector::RunCounts counts;
     int rows = 0;                       // in the list after the list filters, before --new-since
     std::vector<results::Row> keptRows; // the rows at the end (GBK): with --new-since the new ones
+    std::int64_t historyRun = 0;        // the run's number in the history; 0: not recorded
+    /// Set by the caller that wants the run's alerts kept in `alerts` (a plain run reads them
+    /// one at a time and keeps none).
+    bool keepAlerts = false;
+    std::vector<alerts::ItemAlert> alerts; // what the --alert rules gave, in order
 };
 
 /// Takes the history's run lock of `programDirectory` for a run of kestrava-collect, waiting

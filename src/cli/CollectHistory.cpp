@@ -151,6 +151,11 @@ void CollectHistory::endRun(bool interrupted) {
     }
 }
 
+std::int64_t CollectHistory::runNumber() const {
+    const history::RunRecorder* recorder = m_parts->recorder.get();
+    return recorder != nullptr && recorder->runNumber() > 0 ? recorder->runNumber() : 0;
+}
+
 bool CollectHistory::writeFailed() const {
     return m_parts->writeFailed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ public:
     void endRun(bool interrupted);
     /// True when a write to the history failed during the run (exit status 4).
     bool writeFailed() const;
+    /// The number the history gave this run; 0 when the run is not recorded.
+    std::int64_t runNumber() const;
 
     /// --new-since: keeps the rows of `window` whose link no earlier run recorded and, when
     /// `sayCount`, says how many are left on standard error. Answers that count, or nullopt when

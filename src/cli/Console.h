@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // What kestrava-collect needs of the terminal it runs in, for POSIX systems and for Windows.
@@ -20,5 +21,9 @@ void installInterruptHandler(std::atomic<bool>& flag);
 /// locale ("UTF-8", "GBK", ...; call after setlocale(LC_ALL, "")), on Windows the console's
 /// output code page as "CP" and its number ("CP936").
 std::string terminalCodeset();
+
+/// One line of standard input without its line end, not echoed when standard input is a
+/// terminal (echo comes back before it answers); nullopt at the end of input before any byte.
+std::optional<std::string> readHiddenLine();
 
 } // namespace cli

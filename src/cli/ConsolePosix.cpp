@@ -1,9 +1,11 @@
 #include "cli/Console.h"
 
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <iostream>
 
 // The terminal of kestrava-collect on Linux and other POSIX systems.
 namespace cli {
@@ -36,6 +38,26 @@ void installInterruptHandler(std::atomic<bool>& flag) {
 
 std::string terminalCodeset() {
     return nl_langinfo(CODESET);
+}
+
+std::optional<std::string> readHiddenLine() {
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!read)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
 }
 
 } // namespace cli

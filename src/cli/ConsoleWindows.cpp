@@ -1,5 +1,7 @@
 #include "cli/Console.h"
 
+#include <iostream>
+
 #include <io.h>
 #include <windows.h>
 
@@ -36,6 +38,25 @@ void installInterruptHandler(std::atomic<bool>& flag) {
 
 std::string terminalCodeset() {
     return "CP" + std::to_string(GetConsoleOutputCP());
+}
+
+std::optional<std::string> readHiddenLine() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD saved = 0;
+    const bool console = GetConsoleMode(input, &saved) != 0;
+    if (console)
+        SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
+    if (console) {
+        SetConsoleMode(input, saved);
+        std::cerr << "\n";
+    }
+    if (!read)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
 }
 
 } // namespace cli

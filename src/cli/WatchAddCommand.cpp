@@ -2,8 +2,10 @@
 
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "alerts/AlertRule.h"
 #include "cli/CollectCommand.h"
 #include "cli/CollectOptions.h"
 #include "cli/CommandLineText.h"
@@ -11,6 +13,7 @@
 #include "cli/WatchAccess.h"
 #include "cli/WatchScheduling.h"
 #include "os/WholeFile.h"
+#include "posts/TemplateFile.h"
 #include "settings/Settings.h"
 #include "text/GbkText.h"
 
@@ -31,6 +34,10 @@ Scheduler task on Windows. Each scheduled run is `kestrava-collect watch run NAM
   --at TIMES           times of the day, 08:30,20:30
   --notify CHANNEL...  channels defined as [channel.NAME] in data/watches.toml
   --cookies FILE       the cookie file the runs send
+  --alert RULE         an alert rule (rate-up:5, commission-up:5, price-down:10, price-low,
+                       back:30, new), repeatable: told before the digest's new items
+  --template NAME      the post template (data/templates.toml) of the digests' items; without
+                       it the file's default, else the built-in one
 
 Collect options kept: keywords (arguments or --keywords FILE), --rate-low, --rate-high,
 --monthly-sales, --pages, --days-left, --price-low, --price-high, --shop, --search-base,
@@ -43,6 +50,8 @@ struct WatchOptions {
     std::string at;
     std::vector<std::string> notify;
     std::string cookies;
+    std::string templateName;
+    std::vector<std::string> alerts;
     bool help = false;
 };
 
@@ -63,10 +72,11 @@ std::string splitArguments(const std::vector<std::string>& arguments, WatchOptio
             argument = argument.substr(0, equals);
             inlineValue = true;
         }
-        std::string* single = argument == "--every"     ? &options.every
-                              : argument == "--at"      ? &options.at
-                              : argument == "--cookies" ? &options.cookies
-                                                        : nullptr;
+        std::string* single = argument == "--every"      ? &options.every
+                              : argument == "--at"       ? &options.at
+                              : argument == "--cookies"  ? &options.cookies
+                              : argument == "--template" ? &options.templateName
+                                                         : nullptr;
         if (single != nullptr) {
             if (!inlineValue) {
                 if (i + 1 >= arguments.size())
@@ -74,6 +84,13 @@ std::string splitArguments(const std::vector<std::string>& arguments, WatchOptio
                 value = arguments[++i];
             }
             *single = value;
+        } else if (argument == "--alert") {
+            if (!inlineValue) {
+                if (i + 1 >= arguments.size())
+                    return argument + " needs a rule";
+                value = arguments[++i];
+            }
+            options.alerts.push_back(value);
         } else if (argument == "--notify") {
             if (inlineValue)
                 options.notify.push_back(value);
@@ -169,6 +186,21 @@ int runWatchAdd(int argc, const char* const* argv) {
                                               "\"; define it as [channel." + terminalSafe(channel) + "] in " +
                                               context.file.string());
     saved.notify = watchOptions.notify;
+    for (const std::string& rule : watchOptions.alerts) {
+        const auto parsed = alerts::parseRule(rule);
+        if (const std::string* reason = std::get_if<std::string>(&parsed))
+            return watchFailure(kCommand, "--alert: " + *reason);
+        saved.alertRules.push_back(rule);
+    }
+    if (!watchOptions.templateName.empty()) {
+        saved.templateName = fromTerminal(watchOptions.templateName, context.typed);
+        // A name the templates file lacks is said now, not at the first digest.
+        const std::filesystem::path templates = posts::templatesFile(context.programDirectory);
+        const posts::TemplateChoice choice =
+            posts::chooseTemplate(templates, posts::readTemplateFile(templates), saved.templateName);
+        if (!choice.chosen)
+            return watchFailure(kCommand, std::string("--template: ") + toTerminal(choice.problem, context.shown));
+    }
     saved.cookiesFile = watchOptions.cookies.empty()
                             ? std::string()
                             : std::filesystem::absolute(argumentPath(watchOptions.cookies)).string();

@@ -7,6 +7,7 @@
 #include "cli/WatchListCommand.h"
 #include "cli/WatchRemoveCommand.h"
 #include "cli/WatchRunCommand.h"
+#include "cli/WatchSecretCommand.h"
 #include "cli/WatchTestCommand.h"
 
 namespace cli {
@@ -24,6 +25,9 @@ constexpr Subcommand kSubcommands[] = {
     {"run", runWatchRun, "NAME [--exit-new]  one run now, as the scheduler starts it"},
     {"remove", runWatchRemove, "NAME           remove the watch and what add gave the scheduler"},
     {"test", runWatchTest, "NAME             send a test message to each of its channels"},
+    {"secret", runWatchSecret,
+     "set|remove NAME  keep a channel's secret in the system's credential store (read from "
+     "standard input)"},
 };
 
 void printUsage(std::ostream& out) {

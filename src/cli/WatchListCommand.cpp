@@ -6,7 +6,9 @@
 
 #include "cli/TerminalText.h"
 #include "cli/WatchAccess.h"
+#include "history/HistoryStore.h"
 #include "os/LocalTime.h"
+#include "watch/RunOutcome.h"
 #include "watch/WatchState.h"
 
 namespace cli {
@@ -19,6 +21,12 @@ std::string momentText(std::int64_t seconds) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return text;
+}
+
+// The last run's outcome in English: from the history's record where it has one.
+std::string lastOutcome(history::HistoryStore* store, const watch::WatchState& state) {
+    const std::optional<watch::RunOutcome> outcome = watch::lastRunOutcome(store, state);
+    return outcome ? watch::outcomeEnglish(*outcome) : state.lastOutcome;
 }
 
 } // namespace
@@ -36,6 +44,10 @@ int runWatchList(int argc, const char* const* argv) {
         return 0;
     }
     const auto states = watch::readWatchStates(watch::watchStateFile(context.programDirectory));
+    // Read only: a list never creates, upgrades or waits on the history.
+    history::HistoryStore history;
+    const bool haveHistory =
+        history.open(history::historyFile(context.programDirectory), false, history::OlderFiles::Refuse).opened();
     std::cout << "name\tschedule\tlast run\toutcome\tnext run\n";
     const std::time_t now = std::time(nullptr);
     for (const watch::Watch& saved : context.watches.watches) {
@@ -43,7 +55,7 @@ int runWatchList(int argc, const char* const* argv) {
         const bool ran = state != states.end() && state->second.lastRun > 0;
         std::cout << toTerminal(saved.name, context.shown) << "\t" << watch::scheduleText(saved.schedule) << "\t"
                   << (ran ? momentText(state->second.lastRun) : "never") << "\t"
-                  << (ran ? terminalSafe(state->second.lastOutcome) : "-") << "\t"
+                  << (ran ? terminalSafe(lastOutcome(haveHistory ? &history : nullptr, state->second)) : "-") << "\t"
                   << momentText(watch::nextRun(saved.schedule, now)) << "\n";
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "os/RunLock.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
+#include "watch/RunOutcome.h"
 #include "watch/WatchState.h"
 
 namespace cli {
@@ -68,6 +69,10 @@ std::vector<std::string> collectArguments(const watch::Watch& saved, TerminalEnc
     }
     if (saved.noFilterKeywords)
         arguments.push_back("--no-filter-keywords");
+    for (const std::string& rule : saved.alertRules) {
+        arguments.push_back("--alert");
+        arguments.push_back(rule);
+    }
     // Only what no earlier run recorded is new to the groups.
     arguments.push_back("--new-since");
     arguments.push_back("0");
@@ -76,20 +81,24 @@ std::vector<std::string> collectArguments(const watch::Watch& saved, TerminalEnc
     return arguments;
 }
 
-// The run's outcome as `watch list` shows it.
-std::string outcomeText(int status, const CollectOutcome& outcome) {
+// What the run came to, from its exit status and what the collection told.
+watch::RunOutcome runOutcome(int status, const CollectOutcome& outcome) {
+    watch::RunOutcome said;
+    said.exitStatus = status;
+    said.rows = outcome.rows;
+    said.newItems = static_cast<long long>(outcome.keptRows.size());
+    said.failedPages = outcome.counts.failed();
     if (status == kExitLocked)
-        return "not run: another run held the lock";
-    if (!outcome.ran)
-        return "not run: refused (exit " + std::to_string(status) + ")";
-    if (outcome.interrupted)
-        return "interrupted";
-    if (outcome.counts.everyRequestFailed())
-        return "failed: every page failed";
-    std::string text = std::to_string(outcome.rows) + " rows, " + std::to_string(outcome.keptRows.size()) + " new";
-    if (outcome.counts.failed() > 0)
-        text += ", " + std::to_string(outcome.counts.failed()) + " pages failed";
-    return text;
+        said.kind = watch::OutcomeKind::Locked;
+    else if (!outcome.ran)
+        said.kind = watch::OutcomeKind::Refused;
+    else if (outcome.interrupted)
+        said.kind = watch::OutcomeKind::Interrupted;
+    else if (outcome.counts.everyRequestFailed())
+        said.kind = watch::OutcomeKind::EveryPageFailed;
+    else if (status != kExitDone && status != kExitSomeFailed && status != kExitHistoryFailed)
+        said.kind = watch::OutcomeKind::Faulted;
+    return said;
 }
 
 } // namespace
@@ -135,15 +144,16 @@ int runWatchRun(int argc, const char* const* argv) {
     for (const std::string& argument : arguments)
         pointers.push_back(argument.c_str());
     CollectOutcome outcome;
+    outcome.keepAlerts = true;
     const int status = runCollect(static_cast<int>(pointers.size()), pointers.data(), outcome);
     std::error_code ignored;
     fs::remove(keywordFile, ignored);
 
-    const bool succeeded = outcome.ran && !outcome.interrupted && !outcome.counts.everyRequestFailed() &&
-                           (status == kExitDone || status == kExitSomeFailed || status == kExitHistoryFailed);
-    const std::string outcomeLine = outcomeText(status, outcome);
-    const bool told = tellChannels(context, saved, status, outcome, succeeded, outcomeLine, now);
-    std::cerr << "kestrava-collect watch run: " << terminalSafe(typedName) << ": " << outcomeLine << "\n";
+    watch::RunOutcome said = runOutcome(status, outcome);
+    const bool told = tellChannels(context, saved, outcome, said, now);
+    said.channelsFailed = !told;
+    std::cerr << "kestrava-collect watch run: " << terminalSafe(typedName) << ": " << watch::outcomeEnglish(said)
+              << "\n";
     if (status != 0)
         return status;
     if (!told)

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-// Where a saved collection tells what it found. Secrets are never held here: only the names of
-// the environment variables that hold them.
+// Where a saved collection tells what it found. Secrets are never held here: only the names they
+// are kept under, in the system's credential store or as environment variables.
 namespace notify {
 
 enum class ChannelKind {
@@ -29,10 +29,10 @@ struct Channel {
     /// The robot's or webhook's address without its secret part (the official address when
     /// left out for the three robots).
     std::string url;
-    /// The environment variable holding the robot's key or token (企业微信 key, 钉钉
+    /// The name of the robot's key or token (in the credential store, else the environment) (企业微信 key, 钉钉
     /// access_token, 飞书 hook token) or a webhook's bearer token; empty: none.
     std::string tokenVariable;
-    /// The environment variable holding the signing secret (钉钉, 飞书); empty: unsigned.
+    /// The name of the signing secret (钉钉, 飞书), looked up as the token's; empty: unsigned.
     std::string secretVariable;
     /// At most this many items in one message; the rest are said as "及另外 N 件".
     int maxItems = 20;

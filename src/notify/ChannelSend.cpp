@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "credentials/CredentialStore.h"
 #include "notify/Email.h"
 #include "notify/Hmac.h"
 #include "os/ChildProgram.h"
+#include "os/Environment.h"
 #include "web/PlainPost.h"
 
 namespace notify {
@@ -16,13 +18,17 @@ namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// A channel's secret: the system's credential store first, then the environment variable of the
+// same name (the one place on a machine without a store).
 std::optional<std::string> lookUp(const SendSettings& settings, const std::string& variable) {
     if (variable.empty())
         return std::nullopt;
-    if (settings.environment)
-        return settings.environment(variable);
-    const char* value = std::getenv(variable.c_str());
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    if (settings.secret)
+        return settings.secret(variable);
+    credentials::StoreResult stored = credentials::lookUpSecret(variable);
+    if (stored.status == credentials::StoreStatus::Done)
+        return std::move(stored.value);
+    return os::environmentValue(variable.c_str());
 }
 
 // `text` with every secret in it replaced, for the answer the user sees.
@@ -82,7 +88,8 @@ SendResult robotAnswer(const web::PlainPostResult& result, ChannelKind kind) {
 }
 
 SendResult missingSecret(const std::string& variable) {
-    return {false, "the environment variable " + variable + " is not set"};
+    return {false, "no secret " + variable + " in " + credentials::storeName() +
+                       " (kestrava-collect watch secret set " + variable + ") nor in the environment"};
 }
 
 } // namespace
@@ -166,7 +173,8 @@ SendResult sendMessage(const Channel& channel, const Message& message, const Sen
                 return missingSecret(channel.passwordVariable);
             request.password = *password;
         }
-        request.caFile = lookUp(settings, "KESTRAVA_SMTP_CA_FILE").value_or("");
+        request.caFile = settings.secret ? settings.secret("KESTRAVA_SMTP_CA_FILE").value_or("")
+                                         : os::environmentValue("KESTRAVA_SMTP_CA_FILE").value_or("");
         request.subject = text.substr(0, text.find('\n'));
         request.body = text;
         request.waitMs = settings.waitMs;

@@ -22,8 +22,9 @@ struct SendSettings {
     settings::Proxy proxy;
     /// The moment the signatures carry, milliseconds since 1970.
     std::int64_t nowMs = 0;
-    /// Reads an environment variable (the channels' secrets); std::getenv when not set.
-    std::function<std::optional<std::string>(const std::string&)> environment;
+    /// Finds a channel's secret by its name; when not set, the system's credential store and
+    /// then the environment variable of that name.
+    std::function<std::optional<std::string>(const std::string&)> secret;
 };
 
 /// What a channel answered.

@@ -27,7 +27,13 @@ struct Watch {
     std::optional<std::string> proxyUser;
     std::string cookiesFile;
     bool noFilterKeywords = false;
+    /// The post template (data/templates.toml) each new item of a digest is written with;
+    /// empty: the file's default, else the built-in one.
+    std::string templateName;
     Schedule schedule;
+    /// Alert rules as given ("price-down:10", "new"), decided while each run is recorded and
+    /// told before the digest's new items.
+    std::vector<std::string> alertRules;
     /// Channel names, each a [channel.NAME] of the same file.
     std::vector<std::string> notify;
     /// An alert after this many failed runs in a row, or after this many days without a

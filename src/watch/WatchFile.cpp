@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 #include <toml++/toml.h>
 
+#include "alerts/AlertRule.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
@@ -144,6 +146,9 @@ void readWatch(const std::string& name, int headerLine, const toml::table& entri
         } else if (key == "cookies_file") {
             if (reader.text(value, line, key, textValue))
                 watch.cookiesFile = textValue;
+        } else if (key == "template") {
+            if (reader.text(value, line, key, textValue))
+                watch.templateName = text::utf8ToGbk(textValue);
         } else if (key == "no_filter_keywords") {
             if (const auto* flag = value.as_boolean())
                 watch.noFilterKeywords = flag->get();
@@ -168,6 +173,18 @@ void readWatch(const std::string& name, int headerLine, const toml::table& entri
                 watch.schedule = *schedule;
         } else if (key == "notify") {
             reader.texts(value, line, key, watch.notify);
+        } else if (key == "alerts") {
+            std::vector<std::string> rules;
+            if (reader.texts(value, line, key, rules)) {
+                watch.alertRules.clear();
+                for (const std::string& rule : rules) {
+                    const auto parsed = alerts::parseRule(rule);
+                    if (const std::string* reason = std::get_if<std::string>(&parsed))
+                        reader.fault(line, key, *reason);
+                    else
+                        watch.alertRules.push_back(rule);
+                }
+            }
         } else if (key == "alert_after_failures") {
             if (reader.number(value, line, key, 1000, numberValue))
                 watch.alertAfterFailures = numberValue;
@@ -230,8 +247,8 @@ void readChannel(const std::string& name, int headerLine, const toml::table& ent
             reader.texts(value, line, key, channel.command);
         } else if (key == "password" || key == "token" || key == "secret" || key == "key") {
             reader.fault(line, key,
-                         "secrets are not written in this file: name the environment variable that holds it (" + key +
-                             "_variable)");
+                         "secrets are not written in this file: give the name it is kept under (" + key +
+                             "_variable; kestrava-collect watch secret set NAME, or an environment variable NAME)");
         } else {
             reader.fault(line, key, "unknown key");
         }
@@ -253,7 +270,9 @@ void readChannel(const std::string& name, int headerLine, const toml::table& ent
     need((channel.kind == ChannelKind::WeCom || channel.kind == ChannelKind::DingTalk ||
           channel.kind == ChannelKind::Feishu) &&
              channel.tokenVariable.empty(),
-         "token_variable", "a robot needs the environment variable that holds its key or token");
+         "token_variable",
+         "a robot needs the name its key or token is kept under (watch secret set NAME, or "
+         "an environment variable)");
     need(channel.kind == ChannelKind::Email && channel.smtpUrl.empty(), "smtp_url",
          "e-mail needs smtp_url = \"smtp://host:587\" or \"smtps://host:465\"");
     need(channel.kind == ChannelKind::Email && (channel.from.empty() || channel.to.empty()), "to",
@@ -430,7 +449,11 @@ std::string tableText(const Watch& watch) {
         out += "cookies_file = " + tomlQuoted(watch.cookiesFile) + "\n";
     if (watch.noFilterKeywords)
         out += "no_filter_keywords = true\n";
+    if (!watch.templateName.empty())
+        out += "template = " + tomlQuoted(text::gbkToUtf8(watch.templateName)) + "\n";
     out += "notify = " + quotedList(watch.notify) + "\n";
+    if (!watch.alertRules.empty())
+        out += "alerts = " + quotedList(watch.alertRules) + "\n";
     if (watch.alertAfterFailures != Watch{}.alertAfterFailures)
         out += "alert_after_failures = " + std::to_string(watch.alertAfterFailures) + "\n";
     if (watch.alertAfterDays != Watch{}.alertAfterDays)
@@ -443,7 +466,8 @@ constexpr const char* kFreshHeader =
     "# Channels are written by hand, for example:\n"
     "#   [channel.team]\n"
     "#   kind = \"wecom\"                     # wecom, dingtalk, feishu, webhook, email, command\n"
-    "#   token_variable = \"TEAM_ROBOT_KEY\"  # the environment variable that holds the robot's key\n";
+    "#   token_variable = \"TEAM_ROBOT_KEY\"  # the robot's key: kestrava-collect watch secret set TEAM_ROBOT_KEY,\n"
+    "#                                      # or an environment variable of that name\n";
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <toml++/toml.h>
 
+#include "history/HistoryStore.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
@@ -36,6 +37,17 @@ std::map<std::string, WatchState> readWatchStates(const std::filesystem::path& f
         state.lastSuccess = (*entries)["last_success"].value_or<std::int64_t>(0);
         state.firstRun = (*entries)["first_run"].value_or<std::int64_t>(0);
         state.alerting = (*entries)["alerting"].value_or(false);
+        state.historyRun = (*entries)["history_run"].value_or<std::int64_t>(0);
+        state.channelsFailed = (*entries)["channels_failed"].value_or(false);
+        RunOutcome outcome;
+        if (outcomeKindNamed((*entries)["outcome"].value_or<std::string>(""), outcome.kind)) {
+            outcome.exitStatus = static_cast<int>((*entries)["exit_status"].value_or<std::int64_t>(0));
+            outcome.rows = (*entries)["rows"].value_or<std::int64_t>(0);
+            outcome.newItems = (*entries)["new_items"].value_or<std::int64_t>(0);
+            outcome.failedPages = (*entries)["failed_pages"].value_or<std::int64_t>(0);
+            outcome.channelsFailed = state.channelsFailed;
+            state.outcome = outcome;
+        }
         states[text::utf8ToGbk(std::string(name.str()))] = state;
     }
     return states;
@@ -51,11 +63,41 @@ bool writeWatchStates(const std::filesystem::path& file, const std::map<std::str
         entries.insert("last_success", state.lastSuccess);
         entries.insert("first_run", state.firstRun);
         entries.insert("alerting", state.alerting);
+        entries.insert("history_run", state.historyRun);
+        entries.insert("channels_failed", state.channelsFailed);
+        if (state.outcome) {
+            entries.insert("outcome", outcomeKindName(state.outcome->kind));
+            entries.insert("exit_status", state.outcome->exitStatus);
+            entries.insert("rows", static_cast<std::int64_t>(state.outcome->rows));
+            entries.insert("new_items", static_cast<std::int64_t>(state.outcome->newItems));
+            entries.insert("failed_pages", static_cast<std::int64_t>(state.outcome->failedPages));
+        }
         document.insert(text::gbkToUtf8(name), std::move(entries));
     }
     std::ostringstream out;
     out << "# Written by Kestrava after each run of a saved collection; not for editing.\n" << document << "\n";
     return os::writeWholeFile(file, out.str());
+}
+
+std::optional<RunOutcome> lastRunOutcome(history::HistoryStore* history, const WatchState& state) {
+    if (history != nullptr && state.historyRun > 0) {
+        const std::optional<history::RunSummary> run = history->run(state.historyRun);
+        if (run && run->end != history::RunEnd::Running) {
+            RunOutcome recorded;
+            recorded.rows = run->rowsKept;
+            recorded.newItems = run->rowsNew;
+            recorded.failedPages = run->pages.failed();
+            recorded.channelsFailed = state.channelsFailed;
+            if (run->end == history::RunEnd::Failed)
+                recorded.kind = OutcomeKind::EveryPageFailed;
+            else if (run->end == history::RunEnd::Stopped || run->end == history::RunEnd::Interrupted)
+                recorded.kind = OutcomeKind::Interrupted;
+            else if (state.outcome && state.outcome->kind == OutcomeKind::Faulted)
+                recorded = *state.outcome; // it ran to its end, then a fault the history knows nothing of
+            return recorded;
+        }
+    }
+    return state.outcome;
 }
 
 Alert noteRun(WatchState& state, const Watch& watch, bool succeeded, const std::string& outcome, std::int64_t now) {

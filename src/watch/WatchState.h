@@ -3,22 +3,35 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "watch/RunOutcome.h"
 #include "watch/Watch.h"
 
 // What the saved collections' runs came to so far: the last outcome and the failure streak,
 // kept in data/watches-state.toml (written by the program only, whole and durably).
+namespace history {
+class HistoryStore;
+}
+
 namespace watch {
 
 /// One watch's record of its runs.
 struct WatchState {
     std::int64_t lastRun = 0; // seconds since 1970; 0: never ran
-    std::string lastOutcome;  // English, as `watch list` shows it: "ok, 3 new", "failed: ..."
+    std::string lastOutcome;  // English, as `watch list` shows it: "12 rows, 3 new", "failed: ..."
+    /// The same outcome as figures, so that each front end words it in its own language; unset
+    /// in a state written before it was kept.
+    std::optional<RunOutcome> outcome;
     int failuresInRow = 0;
     std::int64_t lastSuccess = 0; // 0: none yet
     std::int64_t firstRun = 0;    // the first run on record, from which "no success for N days" counts
     bool alerting = false;        // a failure alert went out and no success came since
+    /// The history's number of the last run; 0 when it recorded none (refused, the lock). Its
+    /// record is the outcome `watch list` shows where the history still holds it.
+    std::int64_t historyRun = 0;
+    bool channelsFailed = false; // a channel of the last run was not told
 };
 
 /// data/watches-state.toml in the program directory.
@@ -26,6 +39,11 @@ std::filesystem::path watchStateFile(const std::filesystem::path& programDirecto
 
 /// The states by watch name (GBK). A missing or damaged file gives none (the streaks start anew).
 std::map<std::string, WatchState> readWatchStates(const std::filesystem::path& file);
+
+/// The outcome of the watch's last run: the history's record of the run `state` names while
+/// `history` (open, or null) still holds it — what the run really kept — else the state's own
+/// copy; unset when neither says (never ran, or a state written before outcomes were kept).
+std::optional<RunOutcome> lastRunOutcome(history::HistoryStore* history, const WatchState& state);
 
 /// Writes every state, whole and durably; false when it could not.
 bool writeWatchStates(const std::filesystem::path& file, const std::map<std::string, WatchState>& states);

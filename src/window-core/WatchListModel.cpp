@@ -5,12 +5,14 @@
 #include <thread>
 #include <utility>
 
+#include "history/HistoryStore.h"
 #include "os/ChildProgram.h"
 #include "os/LocalTime.h"
 #include "os/PathText.h"
 #include "os/WholeFile.h"
 #include "text/Codepage.h"
 #include "text/GbkText.h"
+#include "watch/RunOutcome.h"
 #include "watch/SchedulerRegistration.h"
 #include "watch/WatchFile.h"
 #include "watch/WatchState.h"
@@ -106,10 +108,21 @@ void WatchListModel::refresh(std::time_t now) {
         return;
     }
     const auto states = watch::readWatchStates(watch::watchStateFile(m_programDirectory));
+    // The outcomes as the history recorded the runs, read only: a list never creates or upgrades it.
+    history::HistoryStore history;
+    const bool haveHistory =
+        history.open(history::historyFile(m_programDirectory), false, history::OlderFiles::Refuse).opened();
     for (const watch::Watch& saved : m_watches) {
         const auto state = states.find(saved.name);
         const bool ran = state != states.end() && state->second.lastRun > 0;
-        std::string outcome = ran ? text::utf8ToGbk(state->second.lastOutcome) : std::string("-");
+        std::string outcome = std::string("-");
+        if (ran) {
+            // The window says it in Chinese, as the groups read it; a state of an older build has
+            // only the command line's English.
+            const std::optional<watch::RunOutcome> said =
+                watch::lastRunOutcome(haveHistory ? &history : nullptr, state->second);
+            outcome = text::utf8ToGbk(said ? watch::outcomeChinese(*said) : state->second.lastOutcome);
+        }
         if (m_running.count(saved.name) != 0)
             outcome = text::gbk("正在运行…");
         m_rows.push_back({saved.name, scheduleCaption(saved.schedule),

@@ -191,6 +191,7 @@ TEST_F(WatchCommand, AWatchThatKeepsFailingAlertsOnceAndSaysWhenItWorksAgain) {
     EXPECT_EQ(told[0]["kind"], "failing");
     EXPECT_EQ(told[0]["failures_in_row"], 3);
     EXPECT_EQ(told[0]["last_outcome"], "failed: every page failed");
+    EXPECT_EQ(told[0]["last_outcome_zh"], "失败：每一页都失败");
     EXPECT_NE(run({"watch", "list"}).out.find("failed: every page failed"), std::string::npos);
 
     // Working again: the digest of what is new, and one "working again".
@@ -234,6 +235,206 @@ TEST_F(WatchCommand, AWatchesFileWithAFaultIsNamedByLineAndKey) {
         EXPECT_EQ(result.exitCode, 2) << command[1];
         EXPECT_NE(result.err.find("watches.toml, line 3, key watch.a.every: "), std::string::npos) << result.err;
     }
+}
+
+TEST_F(WatchCommand, AWatchsCookieFileReachesItsRunsAndNeverItsValues) {
+    Platform platform;
+    ASSERT_GT(platform.port, 0);
+    const std::string session = "sess-Value-8812";
+    const fs::path cookies = program.directory / "browser cookies.txt";
+    ASSERT_TRUE(os::writeWholeFile(cookies, "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\t" +
+                                                session + "\n"));
+    const ProgramResult added = run({"watch", "add", "w", "连衣裙", "--pages", "1", "--search-base", platform.base(),
+                                     "--cookies", cookies.string(), "--every", "6h"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    // The watch names the file, never what it holds.
+    EXPECT_NE(text("watches.toml").find("cookies_file = \"" + cookies.string() + "\""), std::string::npos)
+        << text("watches.toml");
+
+    const ProgramResult ran = run({"watch", "run", "w", "--clock-for-tests", std::to_string(kStart)});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    const std::vector<sampleplatform::RecordedRequest> requests = platform.server.requests();
+    ASSERT_FALSE(requests.empty());
+    for (const sampleplatform::RecordedRequest& request : requests) {
+        if (request.target.find("/items/") == 0) {
+            EXPECT_NE(request.cookie.find("sid=" + session), std::string::npos) << request.target;
+        }
+    }
+
+    const ProgramResult listed = run({"watch", "list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    std::string everything = added.out + added.err + ran.out + ran.err + listed.out + listed.err;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(program.directory / "data"))
+        if (entry.is_regular_file())
+            everything += os::readWholeFile(entry.path()).value_or("");
+    EXPECT_EQ(everything.find(session), std::string::npos);
+}
+
+TEST_F(WatchCommand, TheListTellsTheLastRunFromTheHistoryWhileItHoldsIt) {
+    Platform platform;
+    ASSERT_GT(platform.port, 0);
+    ASSERT_EQ(run({"watch", "add", "w", "连衣裙", "--pages", "1", "--search-base", platform.base(), "--every", "6h"})
+                  .exitCode,
+              0);
+    const ProgramResult ran = run({"watch", "run", "w", "--clock-for-tests", std::to_string(kStart)});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    // What the history recorded of the run: its rows and how many were new.
+    const ProgramResult history = run({"history"});
+    ASSERT_EQ(history.exitCode, 0) << history.err;
+    const std::string state = text("watches-state.toml");
+    ASSERT_NE(state.find("history_run = 1"), std::string::npos) << state;
+    const std::size_t at = ran.err.find("w: ");
+    ASSERT_NE(at, std::string::npos) << ran.err;
+    const std::string told = ran.err.substr(at + 3, ran.err.find('\n', at) - at - 3);
+
+    // The state's copy altered (its words and its figures): the list still reads the history's record.
+    const std::size_t copy = state.find(told);
+    ASSERT_NE(copy, std::string::npos) << state;
+    std::string altered = state;
+    altered.replace(copy, told.size(), "copy in the state");
+    const std::size_t rows = altered.find("\nrows = ");
+    ASSERT_NE(rows, std::string::npos) << altered;
+    altered.replace(rows + 8, altered.find('\n', rows + 1) - rows - 8, "4242");
+    ASSERT_TRUE(os::writeWholeFile(file("watches-state.toml"), altered));
+    EXPECT_NE(run({"watch", "list"}).out.find("\t" + told + "\t"), std::string::npos);
+
+    // Without the history's record (the file gone), the state's copy is what there is.
+    for (const char* part : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
+        fs::remove(file(part));
+    EXPECT_NE(run({"watch", "list"}).out.find("\t4242 rows, "), std::string::npos) << run({"watch", "list"}).out;
+    // A state written before the figures were kept: its words.
+    const std::size_t kind = altered.find("\noutcome = ");
+    ASSERT_NE(kind, std::string::npos) << altered;
+    altered.erase(kind, altered.find('\n', kind + 1) - kind);
+    ASSERT_TRUE(os::writeWholeFile(file("watches-state.toml"), altered));
+    EXPECT_NE(run({"watch", "list"}).out.find("\tcopy in the state\t"), std::string::npos);
+}
+
+TEST_F(WatchCommand, ADigestSaysEachNewItemAsAPostOfTheWatchsTemplate) {
+    Platform platform;
+    ASSERT_GT(platform.port, 0);
+    Receiver robot({{200, R"({"errcode":0,"errmsg":"ok"})"}});
+    Receiver hook({{200, "{}"}});
+    ASSERT_TRUE(os::writeWholeFile(
+        file("templates.toml"), "[templates.\"默认\"]\ndefault = true\ntext = \"默认 {链接}\"\n\n"
+                                "[templates.\"群发\"]\ntext = \"\"\"\n{序号}. {标题:4}\n券后 {佣金} {链接}\"\"\"\n"));
+    ASSERT_TRUE(os::writeWholeFile(file("watches.toml"),
+                                   "[channel.group]\nkind = \"wecom\"\nurl = \"" + robot.url("/send") +
+                                       "\"\ntoken_variable = \"HOOK_TOKEN\"\nmax_items = 2\n\n[channel.hook]\nkind = "
+                                       "\"webhook\"\nurl = \"" +
+                                       hook.url("/in") + "\"\n"));
+    ASSERT_EQ(run({"watch", "add", "w", "连衣裙", "--pages", "1", "--search-base", platform.base(), "--every", "6h",
+                   "--notify", "group", "hook"})
+                  .exitCode,
+              0);
+    // Without a template line the file's default makes the posts; then the watch's own.
+    const char* templateLines[] = {"", "template = \"群发\"\n"};
+    for (std::size_t i = 0; i < std::size(templateLines); ++i) {
+        if (*templateLines[i] != '\0')
+            replaceInWatches("notify = [", std::string(templateLines[i]) + "notify = [");
+        // Every run finds everything new again: the history goes between the cases.
+        for (const char* part : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
+            fs::remove(file(part));
+        const ProgramResult ran = run({"watch", "run", "w", "--clock-for-tests", std::to_string(kStart + i * kDay)});
+        ASSERT_EQ(ran.exitCode, 0) << ran.err;
+
+        const std::vector<nlohmann::json> told = bodies(hook);
+        ASSERT_EQ(told.size(), i + 1);
+        const nlohmann::json& items = told[i]["items"];
+        ASSERT_GT(items.size(), 2u);
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            const std::string post = items[n]["post"];
+            const std::string link = items[n]["link"];
+            const std::string expected = i == 0 ? "默认 " + link : std::to_string(n + 1) + ". ";
+            EXPECT_EQ(post.rfind(expected, 0), 0u) << post;
+            EXPECT_NE(post.find(link), std::string::npos) << post;
+            if (i == 1) {
+                EXPECT_NE(post.find("\n券后 " + items[n]["commission"].get<std::string>() + " " + link),
+                          std::string::npos)
+                    << post;
+            }
+        }
+        // The robot's text: the posts as blocks, cut at the channel's two items.
+        const std::string content =
+            nlohmann::json::parse(robot.received().at(i).body)["markdown"]["content"].get<std::string>();
+        EXPECT_NE(content.find(items[0]["post"].get<std::string>()), std::string::npos) << content;
+        EXPECT_NE(content.find(items[1]["post"].get<std::string>()), std::string::npos) << content;
+        EXPECT_EQ(content.find(items[2]["post"].get<std::string>()), std::string::npos) << content;
+        EXPECT_NE(content.find("及另外 " + std::to_string(items.size() - 2) + " 件"), std::string::npos) << content;
+    }
+    // watch add --template and --alert: kept as the watch's keys; a template the file lacks and a
+    // rule that does not read are refused, and nothing is saved.
+    const ProgramResult kept = run(
+        {"watch", "add", "v", "x", "--every", "6h", "--template", "群发", "--alert", "price-down:10", "--alert=new"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    const std::string watches = text("watches.toml");
+    const std::size_t table = watches.find("[watch.\"v\"]\n");
+    ASSERT_NE(table, std::string::npos) << watches;
+    EXPECT_NE(watches.find("template = \"群发\"\n", table), std::string::npos) << watches;
+    EXPECT_NE(watches.find("alerts = [\"price-down:10\", \"new\"]\n", table), std::string::npos) << watches;
+    struct Refused {
+        std::vector<std::string> options;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {{"--template", "没有"}, "--template: "},
+        {{"--alert", "cheaper"}, "--alert: unknown rule cheaper"},
+        {{"--alert"}, "--alert needs a rule"},
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> arguments = {"watch", "add", "u", "x", "--every", "6h"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.said;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(text("watches.toml").find("[watch.\"u\"]"), std::string::npos);
+}
+
+TEST_F(WatchCommand, ADigestTellsTheRunsAlertsFirstAndItsItemsArePostedAfter) {
+    Platform platform;
+    ASSERT_GT(platform.port, 0);
+    Receiver robot({{200, R"({"errcode":0,"errmsg":"ok"})"}});
+    Receiver hook({{200, "{}"}});
+    ASSERT_TRUE(
+        os::writeWholeFile(file("watches.toml"),
+                           "[channel.group]\nkind = \"wecom\"\nurl = \"" + robot.url("/send") +
+                               "\"\ntoken_variable = \"HOOK_TOKEN\"\n\n[channel.hook]\nkind = \"webhook\"\nurl = \"" +
+                               hook.url("/in") + "\"\n"));
+    ASSERT_EQ(run({"watch", "add", "w", "连衣裙", "--pages", "1", "--search-base", platform.base(), "--every", "6h",
+                   "--alert", "new", "--notify", "group", "hook"})
+                  .exitCode,
+              0);
+    const ProgramResult ran = run({"watch", "run", "w", "--clock-for-tests", std::to_string(kStart)});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+
+    // Every item is new on the first day: the rule fired for each, and the JSON says so.
+    const std::vector<nlohmann::json> told = bodies(hook);
+    ASSERT_EQ(told.size(), 1u);
+    const nlohmann::json& alerts = told[0]["alerts"];
+    const nlohmann::json& items = told[0]["items"];
+    ASSERT_GT(items.size(), 0u);
+    ASSERT_EQ(alerts.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(alerts[i]["rule"], "new");
+        EXPECT_EQ(alerts[i]["link"], items[i]["link"]);
+        EXPECT_EQ(alerts[i]["title"], items[i]["title"]);
+    }
+    // The group's text: the alerts' lines before the first item.
+    const std::string content =
+        nlohmann::json::parse(robot.received().at(0).body)["markdown"]["content"].get<std::string>();
+    const std::size_t firstAlert = content.find("【提醒】new ");
+    ASSERT_NE(firstAlert, std::string::npos) << content;
+    EXPECT_LT(firstAlert, content.find(items[0]["post"].get<std::string>())) << content;
+
+    // The digest's items are remembered as posted by the digest.
+    const ProgramResult posted = run({"history", "posted", "--csv", file("posted.csv").string()});
+    ASSERT_EQ(posted.exitCode, 0) << posted.err;
+    const std::string csv = text("posted.csv");
+    for (const nlohmann::json& item : items)
+        EXPECT_NE(csv.find(",digest," + item["title"].get<std::string>() + "," + item["link"].get<std::string>()),
+                  std::string::npos)
+            << csv;
 }
 
 } // namespace

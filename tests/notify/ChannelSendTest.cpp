@@ -57,7 +57,7 @@ notify::SendSettings settingsWith(int retries, long waitMs = 5000) {
     settings.retryWaitMs = 10;
     settings.waitMs = waitMs;
     settings.nowMs = 1700000000123;
-    settings.environment = [](const std::string& name) -> std::optional<std::string> {
+    settings.secret = [](const std::string& name) -> std::optional<std::string> {
         const auto found = kSecrets.find(name);
         return found == kSecrets.end() ? std::nullopt : std::optional<std::string>(found->second);
     };
@@ -285,7 +285,7 @@ TEST(ChannelSendTest, EmailGoesThroughSmtpWithStartTlsAndAPassword) {
     channel.passwordVariable = "MAIL_PASSWORD";
     notify::SendSettings settings = settingsWith(0);
     std::string password = "pw-Secret-9";
-    settings.environment = [&](const std::string& name) -> std::optional<std::string> {
+    settings.secret = [&](const std::string& name) -> std::optional<std::string> {
         if (name == "MAIL_PASSWORD")
             return password;
         if (name == "KESTRAVA_SMTP_CA_FILE")

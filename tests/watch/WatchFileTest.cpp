@@ -80,6 +80,10 @@ TEST(WatchFileTest, AFaultIsSaidWithItsLineAndKey) {
          "channel.c.token", "environment variable"},
         {"robotWithoutToken", "[channel.c]\nkind = \"dingtalk\"\n", 1, "channel.c.token_variable", "environment"},
         {"topLevel", "every = \"1h\"\n", 1, "every", "unknown"},
+        {"unknownAlert", head + "every = \"1h\"\nalerts = [\"new\", \"cheaper\"]\n", 4, "watch.a.alerts",
+         "unknown rule cheaper"},
+        {"alertWithoutAmount", head + "every = \"1h\"\nalerts = [\"price-down\"]\n", 4, "watch.a.alerts",
+         "needs an amount"},
     };
     for (const Case& c : cases) {
         const WatchesFile file = watch::parseWatches(c.text);
@@ -103,6 +107,8 @@ TEST(WatchFileTest, AddingAndRemovingKeepsEveryOtherLine) {
     added.intervalMs = 500;
     added.proxy = "";
     added.notify = {"team"};
+    added.alertRules = {"price-down:10", "new"};
+    added.templateName = text::gbk("群发");
     const std::optional<std::string> withAdded = watch::withWatchAdded(kFile, added);
     ASSERT_TRUE(withAdded);
     EXPECT_EQ(withAdded->substr(0, kFile.size()), kFile);
@@ -116,6 +122,8 @@ TEST(WatchFileTest, AddingAndRemovingKeepsEveryOtherLine) {
     EXPECT_EQ(back->intervalMs, 500);
     EXPECT_EQ(back->proxy, std::string());
     EXPECT_FALSE(back->retries);
+    EXPECT_EQ(back->alertRules, added.alertRules);
+    EXPECT_EQ(back->templateName, added.templateName);
     // A second watch of the same name is refused.
     EXPECT_FALSE(watch::withWatchAdded(*withAdded, added));
 

@@ -91,6 +91,9 @@ TEST(WatchStateTest, TheRecordReadsBackAndADamagedOneStartsAnew) {
     morning.lastSuccess = kStart - kDay;
     morning.firstRun = kStart - 9 * kDay;
     morning.alerting = true;
+    morning.historyRun = 17;
+    morning.channelsFailed = true;
+    morning.outcome = watch::RunOutcome{watch::OutcomeKind::Done, 5, 40, 3, 2, true};
     states["evening"].lastRun = kStart + 1;
     ASSERT_TRUE(watch::writeWatchStates(file, states));
     const auto back = watch::readWatchStates(file);
@@ -102,7 +105,16 @@ TEST(WatchStateTest, TheRecordReadsBackAndADamagedOneStartsAnew) {
     EXPECT_EQ(read.lastSuccess, kStart - kDay);
     EXPECT_EQ(read.firstRun, kStart - 9 * kDay);
     EXPECT_TRUE(read.alerting);
+    EXPECT_EQ(read.historyRun, 17);
+    EXPECT_TRUE(read.channelsFailed);
+    // The figures come back, and without a history they are the last outcome, in either language.
+    const std::optional<watch::RunOutcome> outcome = watch::lastRunOutcome(nullptr, read);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(watch::outcomeEnglish(*outcome), "40 rows, 3 new, 2 pages failed, a channel was not told");
+    EXPECT_EQ(watch::outcomeChinese(*outcome), "采集 40 件，新 3 件，失败页 2，有频道未收到通知");
+    EXPECT_EQ(outcome->exitStatus, 5);
     EXPECT_EQ(back.at("evening").lastRun, kStart + 1);
+    EXPECT_FALSE(back.at("evening").outcome);
     ASSERT_TRUE(os::writeWholeFile(file, "[broken"));
     EXPECT_TRUE(watch::readWatchStates(file).empty());
 }

@@ -299,7 +299,8 @@ TEST_F(WatchDialogs, RunNowStartsTheCommandLineRunAndShowsItsOutcome) {
         ASSERT_TRUE(view.pumpUntil([&] { return changed; }));
         EXPECT_TRUE(watches.canRun(row));
         EXPECT_NE(watches.rows()[row][2], text::gbk("从未运行"));
-        EXPECT_EQ(watches.rows()[row][3].rfind("failed", 0), 0u) << watches.rows()[row][3];
+        // The window says the outcome in Chinese, as its other texts.
+        EXPECT_EQ(watches.rows()[row][3].rfind(text::gbk("失败："), 0), 0u) << text::gbkToUtf8(watches.rows()[row][3]);
         EXPECT_NE(watches.message().find(text::gbk("运行未成功")), std::string::npos)
             << text::gbkToUtf8(watches.message());
     }
