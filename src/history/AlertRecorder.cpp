@@ -37,14 +37,18 @@ AlertRecorder::AlertRecorder(Database& database, std::int64_t run, const RunAler
 }
 
 bool AlertRecorder::readCapped() {
-    // The cap's memory is read once: the alerts of the last capDays days are few beside one
-    // look-up for every alert a run fires. Whole seconds, as the rules compare times.
+    // The cap's memory is read once for each batch of rows: the alerts of the last capDays days
+    // are few beside one look-up for every alert a run fires. Whole seconds, as the rules
+    // compare times. The run's own alerts are left out: each item is decided once in a run (at
+    // its first row), so they can hold nothing back, and reading them again at every batch
+    // would grow with the run.
     Statement capped(m_database, "SELECT link, rule, max(alerted_ms) / 1000 FROM alerts WHERE alerted_ms >= ?1 "
-                                 "GROUP BY link, rule");
+                                 "AND run <> ?2 GROUP BY link, rule");
     if (!capped.valid())
         return false;
     // The first millisecond of the first whole second the cap still holds back.
     capped.bind(1, (m_startedMs / 1000 - std::int64_t{m_rules.capDays} * 86'400 + 1) * 1000);
+    capped.bind(2, m_run);
     while (capped.step())
         m_capped.emplace(cappedKey(capped.bytes(0), capped.bytes(1)), static_cast<std::time_t>(capped.integer(2)));
     return !capped.failed();
