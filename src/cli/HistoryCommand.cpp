@@ -294,7 +294,9 @@ int runHistory(int argc, const char* const* argv) {
         std::unordered_map<std::string, std::string> keywordOfLink;
         for (const history::RecordedRow& row : *rows) {
             list.appendFilledRow(row.cells);
-            keywordOfLink.try_emplace(row.cells[results::kLinkColumn], row.keyword);
+            // Only posts say the keyword, and only they are remembered as posted.
+            if (postTemplate)
+                keywordOfLink.try_emplace(row.cells[results::kLinkColumn], row.keyword);
         }
         bool written = true;
         if (!linksFile.empty())

@@ -200,6 +200,16 @@ std::optional<std::int64_t> HistoryStore::beginRun(const RunCriteria& criteria, 
     return m_database.lastInsertId();
 }
 
+bool HistoryStore::finishTransaction(bool succeeded) {
+    if (succeeded && m_database.execute("COMMIT"))
+        return true;
+    // The rollback's own outcome would hide why the transaction failed.
+    const std::string error = m_database.lastError();
+    m_database.execute("ROLLBACK");
+    m_database.setError(error);
+    return false;
+}
+
 bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, std::int64_t firstSeq,
                               const RunAlertRules* alertRules) {
     if (rows.empty())
@@ -229,13 +239,7 @@ bool HistoryStore::appendRows(std::int64_t run, std::vector<RecordedRow>& rows, 
             written = count.run();
         }
     }
-    if (written && m_database.execute("COMMIT"))
-        return true;
-    // The rollback's own outcome would hide why the batch failed.
-    const std::string error = m_database.lastError();
-    m_database.execute("ROLLBACK");
-    m_database.setError(error);
-    return false;
+    return finishTransaction(written);
 }
 
 bool HistoryStore::endRun(std::int64_t run, RunEnd end, std::int64_t endedMs, const PageCounts& pages) {
@@ -285,11 +289,8 @@ std::optional<std::int64_t> HistoryStore::pruneStartedBefore(std::int64_t cutoff
                       posted.run();
         }
     }
-    if (deleted && m_database.execute("COMMIT"))
+    if (finishTransaction(deleted))
         return static_cast<std::int64_t>(old.size());
-    const std::string error = m_database.lastError();
-    m_database.execute("ROLLBACK");
-    m_database.setError(error);
     return std::nullopt;
 }
 
@@ -439,12 +440,7 @@ bool HistoryStore::markPosted(const std::vector<std::string>& links, PostedHow h
             written = insert.run();
         }
     }
-    if (written && m_database.execute("COMMIT"))
-        return true;
-    const std::string error = m_database.lastError();
-    m_database.execute("ROLLBACK");
-    m_database.setError(error);
-    return false;
+    return finishTransaction(written);
 }
 
 std::optional<std::unordered_set<std::string>> HistoryStore::postedWithin(int days, std::int64_t nowMs) {

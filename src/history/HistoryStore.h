@@ -88,6 +88,9 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
 private:
+    /// Commits the open transaction when `succeeded`, else (or when the commit fails) rolls it
+    /// back keeping the first error. True when committed.
+    bool finishTransaction(bool succeeded);
     bool useWriteAheadLog();
     bool markInterruptedRuns();
     std::optional<std::vector<bool>> knownLinksInTransaction(const std::vector<std::string_view>& links,

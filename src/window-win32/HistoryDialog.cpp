@@ -7,6 +7,7 @@
 #include "window-win32/DialogFont.h"
 #include "window-win32/ModalDialog.h"
 #include "window-win32/SaveFileDialog.h"
+#include "window-win32/ListViewRows.h"
 #include "window-win32/WideText.h"
 #include "window-core/HistoryDialogModel.h"
 #include "window-core/SaveFlows.h"
@@ -34,20 +35,7 @@ windowcore::SaveFlow& exportFlow() {
 
 // The rows of cells, each column as wide as its cells need and at least `widths`.
 void fill(HWND table, const std::vector<std::vector<std::string>>& rows, const std::vector<int>& widths) {
-    ListView_DeleteAllItems(table);
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            std::wstring text = fromCoreText(rows[row][column]);
-            if (column == 0) {
-                LVITEMW item{};
-                item.mask = LVIF_TEXT;
-                item.iItem = static_cast<int>(row);
-                item.pszText = text.data();
-                ListView_InsertItem(table, &item);
-            } else {
-                ListView_SetItemText(table, static_cast<int>(row), static_cast<int>(column), text.data());
-            }
-        }
+    fillListView(table, rows);
     for (std::size_t column = 0; column < widths.size(); ++column) {
         ListView_SetColumnWidth(table, static_cast<int>(column), LVSCW_AUTOSIZE_USEHEADER);
         if (ListView_GetColumnWidth(table, static_cast<int>(column)) < widths[column])

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "window-win32/DialogFont.h"
+#include "window-win32/ListViewRows.h"
 #include "window-win32/ModalDialog.h"
 #include "window-win32/WatchDialog.h"
 #include "window-win32/WideText.h"
@@ -94,21 +95,8 @@ private:
 
     void showModel() {
         const int selected = selectedRow();
-        ListView_DeleteAllItems(m_table);
         const std::vector<std::vector<std::string>>& rows = m_model.rows();
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            for (std::size_t column = 0; column < rows[row].size(); ++column) {
-                std::wstring text = fromCoreText(rows[row][column]);
-                if (column == 0) {
-                    LVITEMW item{};
-                    item.mask = LVIF_TEXT;
-                    item.iItem = static_cast<int>(row);
-                    item.pszText = text.data();
-                    ListView_InsertItem(m_table, &item);
-                } else {
-                    ListView_SetItemText(m_table, static_cast<int>(row), static_cast<int>(column), text.data());
-                }
-            }
+        fillListView(m_table, rows);
         if (selected >= 0 && selected < static_cast<int>(rows.size()))
             ListView_SetItemState(m_table, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         SetWindowTextW(m_message, fromCoreText(m_model.message()).c_str());
