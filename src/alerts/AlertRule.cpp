@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "os/LocalTime.h"
+#include "text/Codepage.h"
 #include "text/GbkText.h"
 
 namespace alerts {
@@ -67,7 +68,7 @@ std::optional<double> cellNumber(std::string_view cell) {
     return text::toNumber(cell);
 }
 
-std::variant<Rule, std::string> parseRule(std::string_view given) {
+std::variant<Rule, RuleRefusal> readRule(std::string_view given) {
     const std::size_t colon = given.find(':');
     const std::string_view name = given.substr(0, colon);
     for (const RuleName& known : kRules) {
@@ -78,21 +79,60 @@ std::variant<Rule, std::string> parseRule(std::string_view given) {
         rule.text = std::string(given);
         if (!known.takesAmount) {
             if (colon != std::string_view::npos)
-                return std::string(known.name) + " takes no amount";
+                return RuleRefusal{RefusalKind::TakesNoAmount, std::string(name), {}};
             return rule;
         }
         if (colon == std::string_view::npos)
-            return std::string(known.name) + " needs an amount, as in " + std::string(known.name) + ":5";
+            return RuleRefusal{RefusalKind::NeedsAmount, std::string(name), {}};
         const std::string_view amount = given.substr(colon + 1);
         const auto [end, error] = std::from_chars(amount.data(), amount.data() + amount.size(), rule.amount);
         if (amount.empty() || error != std::errc() || end != amount.data() + amount.size() || !(rule.amount > 0) ||
             !std::isfinite(rule.amount))
-            return std::string("the amount of ").append(known.name).append(" must be a number above 0: ").append(amount);
+            return RuleRefusal{RefusalKind::BadAmount, std::string(name), std::string(amount)};
         return rule;
     }
-    return std::string("unknown rule ").append(name) +
+    return RuleRefusal{RefusalKind::Unknown, std::string(name), {}};
+}
+
+std::string refusalEnglish(const RuleRefusal& refusal) {
+    switch (refusal.kind) {
+    case RefusalKind::TakesNoAmount:
+        return refusal.name + " takes no amount";
+    case RefusalKind::NeedsAmount:
+        return refusal.name + " needs an amount, as in " + refusal.name + ":5";
+    case RefusalKind::BadAmount:
+        return std::string("the amount of ")
+            .append(refusal.name)
+            .append(" must be a number above 0: ")
+            .append(refusal.amount);
+    case RefusalKind::Unknown:
+        break;
+    }
+    return std::string("unknown rule ").append(refusal.name) +
            " (rate-up:POINTS, commission-up:PERCENT, price-down:PERCENT, "
            "price-low, back:DAYS, new)";
+}
+
+std::string refusalChinese(const RuleRefusal& refusal) {
+    // The rule's name and amount are what was typed: ASCII or the user's own GBK text.
+    switch (refusal.kind) {
+    case RefusalKind::TakesNoAmount:
+        return refusal.name + text::gbk(" 不带数值");
+    case RefusalKind::NeedsAmount:
+        return refusal.name + text::gbk(" 须带数值，如 ") + refusal.name + ":5";
+    case RefusalKind::BadAmount:
+        return refusal.name + text::gbk(" 的数值须为大于 0 的数：") + refusal.amount;
+    case RefusalKind::Unknown:
+        break;
+    }
+    return text::gbk("没有这条规则：") + refusal.name;
+}
+
+std::variant<Rule, std::string> parseRule(std::string_view given) {
+    std::variant<Rule, RuleRefusal> read = readRule(given);
+    if (const RuleRefusal* refusal = std::get_if<RuleRefusal>(&read))
+        return refusalEnglish(*refusal);
+    return std::get<Rule>(std::move(read));
 }
 
 std::optional<Alert> decide(const Rule& rule, const ItemPast& past, const Figures& now, std::time_t runStart) {

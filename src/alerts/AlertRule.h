@@ -26,8 +26,25 @@ struct Rule {
     std::string text;
 };
 
+/// Why a rule was refused: the kind, the rule's name as typed and, for a bad amount, the amount.
+enum class RefusalKind { TakesNoAmount, NeedsAmount, BadAmount, Unknown };
+struct RuleRefusal {
+    RefusalKind kind = RefusalKind::Unknown;
+    std::string name;
+    std::string amount;
+};
+
 /// Reads a rule such as `rate-up:5`, `price-down:10`, `price-low`, `back:30` or `new`.
-/// Answers the rule, or why it is refused (ASCII, for the command line and the window alike).
+/// Answers the rule, or why it is refused.
+std::variant<Rule, RuleRefusal> readRule(std::string_view given);
+
+/// The refusal in the command line's words (English).
+std::string refusalEnglish(const RuleRefusal& refusal);
+
+/// The refusal in the window's words (Chinese, GBK).
+std::string refusalChinese(const RuleRefusal& refusal);
+
+/// readRule with the refusal in the command line's words.
 std::variant<Rule, std::string> parseRule(std::string_view given);
 
 /// The figures of an item that rules compare, as the list shows them (GBK cells).

@@ -50,17 +50,30 @@ std::string encoded(const std::string& gbkText, listtools::TableEncoding encodin
 
 } // namespace
 
+const std::vector<std::string>& alertCaptions() {
+    static const std::vector<std::string> captions = {text::gbk("规则"), text::gbk("链接"), text::gbk("商品标题"),
+                                                      text::gbk("之前"), text::gbk("之后")};
+    return captions;
+}
+
+std::vector<std::string> alertCells(const ItemAlert& item) {
+    return {item.alert.rule, item.link, item.title, item.alert.before, item.alert.after};
+}
+
 std::string alertsCsvHeader(listtools::TableEncoding encoding) {
     std::string out = encoding == listtools::TableEncoding::Gbk ? std::string() : std::string(text::kUtf8ByteOrderMark);
-    listtools::appendCsvRecord(out, {encoded(text::gbk("规则"), encoding), encoded(text::gbk("链接"), encoding),
-                                     encoded(text::gbk("商品标题"), encoding), encoded(text::gbk("之前"), encoding),
-                                     encoded(text::gbk("之后"), encoding)});
+    std::vector<std::string> header;
+    for (const std::string& caption : alertCaptions())
+        header.push_back(encoded(caption, encoding));
+    listtools::appendCsvRecord(out, header);
     return out;
 }
 
 void appendAlertCsv(std::string& out, const ItemAlert& item, listtools::TableEncoding encoding) {
-    listtools::appendCsvRecord(out, {item.alert.rule, encoded(item.link, encoding), encoded(item.title, encoding),
-                                     encoded(item.alert.before, encoding), encoded(item.alert.after, encoding)});
+    std::vector<std::string> cells = alertCells(item);
+    for (std::string& cell : cells)
+        cell = encoded(cell, encoding);
+    listtools::appendCsvRecord(out, cells);
 }
 
 std::string alertsCsv(const std::vector<ItemAlert>& alerts, listtools::TableEncoding encoding) {

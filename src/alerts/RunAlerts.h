@@ -39,6 +39,11 @@ void itemAlerts(const results::Row& row, const ItemPast& past, const std::vector
 /// The figures of a row that rules compare.
 Figures figuresOf(const results::Row& row);
 
+/// The captions of an alert's cells (GBK): 规则, 链接, 商品标题, 之前, 之后.
+const std::vector<std::string>& alertCaptions();
+/// An alert's cells by alertCaptions() (GBK).
+std::vector<std::string> alertCells(const ItemAlert& item);
+
 /// The alerts as CSV: a header (规则, 链接, 商品标题, 之前, 之后), then one record an alert, quoted
 /// and made formula-safe as the table export does; UTF-8 after a byte-order mark, or GBK.
 std::string alertsCsv(const std::vector<ItemAlert>& alerts, listtools::TableEncoding encoding);

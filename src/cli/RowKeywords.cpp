@@ -3,10 +3,7 @@
 namespace cli {
 
 void RowKeywords::keywordStarted(std::size_t number, std::size_t count, const std::string& keyword) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_keyword = keyword;
-    }
+    m_keywords.keywordStarted(number, count, keyword);
     m_passedOn.keywordStarted(number, count, keyword);
 }
 
@@ -19,11 +16,7 @@ void RowKeywords::waiting(collector::WaitReason reason, int secondsLeft, bool be
 }
 
 void RowKeywords::rowsKept(int page, const std::vector<results::Row>& rows) {
-    {
-        std::lock_guard lock(m_mutex);
-        for (const results::Row& row : rows)
-            m_keywordOfLink.try_emplace(row[results::kLinkColumn], m_keyword);
-    }
+    m_keywords.rowsKept(page, rows);
     m_passedOn.rowsKept(page, rows);
 }
 
@@ -32,9 +25,7 @@ void RowKeywords::runEnded(bool stopped) {
 }
 
 std::string RowKeywords::keywordOf(const std::string& link) const {
-    std::lock_guard lock(m_mutex);
-    const auto found = m_keywordOfLink.find(link);
-    return found == m_keywordOfLink.end() ? std::string() : found->second;
+    return m_keywords.keywordOf(link);
 }
 
 } // namespace cli

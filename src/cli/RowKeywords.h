@@ -1,9 +1,8 @@
 #pragma once
 
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
+#include "collector/LinkKeywords.h"
 #include "collector/RunObserver.h"
 
 namespace cli {
@@ -26,9 +25,7 @@ public:
 
 private:
     collector::RunObserver& m_passedOn;
-    mutable std::mutex m_mutex;
-    std::string m_keyword;
-    std::unordered_map<std::string, std::string> m_keywordOfLink;
+    collector::LinkKeywords m_keywords;
 };
 
 } // namespace cli

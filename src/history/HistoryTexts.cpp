@@ -115,6 +115,11 @@ std::string loadedText(std::int64_t run, std::size_t rows) {
            text::decimal(static_cast<long long>(rows)) + text::gbk(" 件宝贝。");
 }
 
+std::string runAlertsText(std::int64_t run, std::size_t alerts) {
+    return text::gbk("第 ") + text::decimal(run) + text::gbk(" 次采集的提醒：") +
+           text::decimal(static_cast<long long>(alerts)) + text::gbk(" 条");
+}
+
 std::string loadWhileRunningText() {
     return text::gbk("采集进行中，请在采集结束后载入。");
 }

@@ -39,11 +39,12 @@ std::string changeCaption(Change change);
 std::vector<std::string> diffTableCells(const DiffLine& line);
 
 /// The lines the dialog says below its buttons.
-std::string chooseOneRunText();                             // 请选择一个采集记录。
-std::string chooseTwoRunsText();                            // 请选择两个采集记录进行比较。
-std::string chooseRunOrCompareText();                       // 请选择一个采集记录，或先比较两个。
-std::string loadedText(std::int64_t run, std::size_t rows); // 已载入第 N 次采集的 M 件宝贝。
-std::string loadWhileRunningText();                         // 采集进行中，请在采集结束后载入。
+std::string chooseOneRunText();                                  // 请选择一个采集记录。
+std::string chooseTwoRunsText();                                 // 请选择两个采集记录进行比较。
+std::string chooseRunOrCompareText();                            // 请选择一个采集记录，或先比较两个。
+std::string loadedText(std::int64_t run, std::size_t rows);      // 已载入第 N 次采集的 M 件宝贝。
+std::string runAlertsText(std::int64_t run, std::size_t alerts); // 第 N 次采集的提醒：M 条
+std::string loadWhileRunningText();                              // 采集进行中，请在采集结束后载入。
 std::string comparedText(std::int64_t before, std::int64_t after, std::size_t changes);
 std::string exportedText(const std::string& path); // 已导出：path (the path in GBK)
 /// In place of a comparison with a failed run: 第 N 次采集失败（每个页面都失败了），无法比较。

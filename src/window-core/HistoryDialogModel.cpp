@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "alerts/RunAlerts.h"
 #include "history/HistoryStore.h"
 #include "history/RunComparison.h"
 #include "history/HistoryTexts.h"
@@ -36,6 +37,39 @@ const std::vector<int>& HistoryDialogModel::diffColumnWidths() {
     return widths;
 }
 
+const std::vector<std::string>& HistoryDialogModel::alertCaptions() {
+    return alerts::alertCaptions();
+}
+
+const std::vector<int>& HistoryDialogModel::alertColumnWidths() {
+    // A rule such as commission-up:20, a link, a title, two figures or dates.
+    static const std::vector<int> widths = {110, 220, 260, 90, 90};
+    return widths;
+}
+
+void HistoryDialogModel::selectionChanged(const std::vector<int>& selectedRows) {
+    const std::vector<std::int64_t> runs = selectedRuns(selectedRows);
+    const std::int64_t run = runs.size() == 1 ? runs.front() : m_runNumbers.empty() ? 0 : m_runNumbers.back();
+    if (run != m_alertsRun)
+        showAlerts(run);
+}
+
+void HistoryDialogModel::showAlerts(std::int64_t run) {
+    m_alertsRun = run;
+    m_alertRows.clear();
+    m_alertsCaption.clear();
+    if (run == 0 || !m_store)
+        return;
+    const bool read = m_store->forEachAlert(
+        run, [&](const alerts::ItemAlert& given) { m_alertRows.push_back(alerts::alertCells(given)); });
+    if (!read) {
+        m_alertRows.clear();
+        m_alertsCaption = history::cannotReadText(m_store->lastError());
+        return;
+    }
+    m_alertsCaption = history::runAlertsText(run, m_alertRows.size());
+}
+
 void HistoryDialogModel::say(std::string text, std::filesystem::path path) {
     m_message = std::move(text);
     m_messagePath = std::move(path);
@@ -47,6 +81,9 @@ void HistoryDialogModel::refresh(const std::string& problem) {
     m_diff.clear();
     m_diffRows.clear();
     m_diffShown = false;
+    m_alertsRun = 0;
+    m_alertRows.clear();
+    m_alertsCaption.clear();
     say(problem);
     // Opened afresh each time: another program may have written the file meanwhile.
     m_store = std::make_unique<history::HistoryStore>();
@@ -66,6 +103,9 @@ void HistoryDialogModel::refresh(const std::string& problem) {
         m_runRows.push_back(history::runTableCells(run));
         m_runNumbers.push_back(run.number);
     }
+    // Nothing selected yet: the last run's alerts.
+    if (!m_runNumbers.empty())
+        showAlerts(m_runNumbers.back());
 }
 
 std::vector<std::int64_t> HistoryDialogModel::selectedRuns(const std::vector<int>& rows) const {

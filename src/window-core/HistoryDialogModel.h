@@ -18,8 +18,9 @@ class HistoryStore;
 namespace windowcore {
 
 /// 采集记录… as both windows show it, without its widgets: the runs table (opened afresh at each
-/// refresh, read only), what 载入, 比较 and 导出CSV do with the runs selected, the comparison table
-/// and the line said below the buttons. Texts are GBK.
+/// refresh, read only), what 载入, 比较 and 导出CSV do with the runs selected, the comparison table,
+/// the alerts of the run selected (or of the last run) and the line said below the buttons.
+/// Texts are GBK.
 class HistoryDialogModel {
 public:
     /// Puts a recorded run's rows (run number `run`) into the results list as a run fills it;
@@ -41,10 +42,21 @@ public:
     static const std::vector<int>& runColumnWidths();
     static std::vector<std::string> diffCaptions();
     static const std::vector<int>& diffColumnWidths();
+    /// The alerts table's: 规则, 链接, 商品标题, 之前, 之后.
+    static const std::vector<std::string>& alertCaptions();
+    static const std::vector<int>& alertColumnWidths();
 
     /// The runs table's rows of cells, by runCaptions(); the comparison's, by diffCaptions().
     const std::vector<std::vector<std::string>>& runRows() const { return m_runRows; }
     const std::vector<std::vector<std::string>>& diffRows() const { return m_diffRows; }
+    /// The alerts table's rows of cells, by alertCaptions(), and the line above it, which names
+    /// the run they were given in (empty while there is no run).
+    const std::vector<std::vector<std::string>>& alertRows() const { return m_alertRows; }
+    const std::string& alertsCaption() const { return m_alertsCaption; }
+
+    /// The runs table's selection changed to these rows: the alerts shown become those of the
+    /// one run selected, or of the last run while none or several are.
+    void selectionChanged(const std::vector<int>& selectedRows);
 
     /// The line said below the buttons (GBK), then a path shown as the system names it (for an
     /// export: it may hold characters GBK has not); both empty for none.
@@ -65,6 +77,8 @@ private:
     /// The run numbers of the selected rows, smallest first.
     std::vector<std::int64_t> selectedRuns(const std::vector<int>& rows) const;
     void say(std::string text, std::filesystem::path path = {});
+    /// Reads the alerts of run `run` (0: none) into the alerts table.
+    void showAlerts(std::int64_t run);
 
     std::filesystem::path m_historyFile;
     LoadRun m_loadRun;
@@ -74,6 +88,9 @@ private:
     std::vector<history::DiffLine> m_diff;
     std::vector<std::vector<std::string>> m_diffRows;
     bool m_diffShown = false;
+    std::int64_t m_alertsRun = 0; // the run whose alerts show, 0 for none
+    std::vector<std::vector<std::string>> m_alertRows;
+    std::string m_alertsCaption;
     std::string m_message;
     std::filesystem::path m_messagePath;
 };

@@ -19,11 +19,11 @@ namespace {
 // or nothing when the list is gone; `links` gets the links of the rows posted.
 std::optional<std::string> renderPosts(results::WindowPort& window, const results::ResultsList* list,
                                        const posts::PostTemplate& chosen, const std::vector<int>& rows,
-                                       std::vector<std::string>& links) {
+                                       const posts::KeywordOfLink& keywordOf, std::vector<std::string>& links) {
     std::optional<std::string> text;
-    // The window knows no keyword per row: {关键词} stays empty there.
     const auto render = [&](const results::ResultsList& from) {
-        text = posts::postsOfRows(from, rows, chosen, {}, posts::postDate(std::time(nullptr)), posts::fileLineEnds());
+        text = posts::postsOfRows(from, rows, chosen, keywordOf, posts::postDate(std::time(nullptr)),
+                                  posts::fileLineEnds());
         const auto take = [&](int row) {
             if (row >= 0 && row < from.rowCount())
                 if (std::string link = from.cellText(row, results::kLinkColumn); !link.empty())
@@ -70,7 +70,8 @@ std::optional<posts::PostTemplate> templateInUse(const std::filesystem::path& pr
 }
 
 std::optional<std::string> postsToCopy(const std::filesystem::path& programDirectory, results::WindowPort& window,
-                                       const std::vector<int>& selectedRows, const results::ResultsList* list) {
+                                       const std::vector<int>& selectedRows, const results::ResultsList* list,
+                                       const posts::KeywordOfLink& keywordOf) {
     // No rows stand for every row below; a copy with nothing selected copies nothing.
     if (selectedRows.empty())
         return std::nullopt;
@@ -78,7 +79,7 @@ std::optional<std::string> postsToCopy(const std::filesystem::path& programDirec
     if (!chosen)
         return std::nullopt;
     std::vector<std::string> links;
-    std::optional<std::string> text = renderPosts(window, list, *chosen, selectedRows, links);
+    std::optional<std::string> text = renderPosts(window, list, *chosen, selectedRows, keywordOf, links);
     if (text)
         markPosted(programDirectory, links, history::PostedHow::Copied);
     return text;
@@ -86,7 +87,7 @@ std::optional<std::string> postsToCopy(const std::filesystem::path& programDirec
 
 void exportPosts(SaveFlow& flow, SaveDialogView& dialog, results::WindowPort& window,
                  const std::filesystem::path& programDirectory, const std::vector<int>& selectedRows,
-                 const results::ResultsList* list) {
+                 const results::ResultsList* list, const posts::KeywordOfLink& keywordOf) {
     const std::optional<std::filesystem::path> chosen = flow.ask(dialog, exportStartFolder(programDirectory));
     if (!chosen)
         return;
@@ -94,7 +95,7 @@ void exportPosts(SaveFlow& flow, SaveDialogView& dialog, results::WindowPort& wi
     if (!postTemplate)
         return;
     std::vector<std::string> links;
-    const std::optional<std::string> text = renderPosts(window, list, *postTemplate, selectedRows, links);
+    const std::optional<std::string> text = renderPosts(window, list, *postTemplate, selectedRows, keywordOf, links);
     if (!text)
         return;
     const bool written = os::writeWholeFile(*chosen, posts::postsFileBytes(*text, postsEncoding(flow.confirmedType())));

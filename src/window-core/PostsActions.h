@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "posts/PostText.h"
+#include "posts/PostsExport.h"
 #include "results/ResultsList.h"
 #include "results/WindowPort.h"
 #include "window-core/SaveFlows.h"
@@ -23,11 +24,12 @@ std::optional<posts::PostTemplate> templateInUse(const std::filesystem::path& pr
 
 /// 复制为文案: the posts of `selectedRows` (list rows, in list order as given) dated today, as the
 /// clipboard takes them (GBK, lines ended as this system's text has them), from `list` when the
-/// caller holds it (on the window's thread), else the one window.withList() gives. Nothing with no
-/// row selected, or no template (templateInUse).
+/// caller holds it (on the window's thread), else the one window.withList() gives; {关键词} from
+/// `keywordOf` (WindowSession::keywordOf), empty without. Nothing with no row selected, or no
+/// template (templateInUse).
 std::optional<std::string> postsToCopy(const std::filesystem::path& programDirectory, results::WindowPort& window,
-                                       const std::vector<int>& selectedRows,
-                                       const results::ResultsList* list = nullptr);
+                                       const std::vector<int>& selectedRows, const results::ResultsList* list = nullptr,
+                                       const posts::KeywordOfLink& keywordOf = {});
 
 /// 导出文案…: `selectedRows` (list rows), or every row when none is selected, asked through `flow`
 /// (opening in exportStartFolder()) and written whole, UTF-8 after a byte-order mark or GBK by the
@@ -37,7 +39,7 @@ std::optional<std::string> postsToCopy(const std::filesystem::path& programDirec
 /// nothing.
 void exportPosts(SaveFlow& flow, SaveDialogView& dialog, results::WindowPort& window,
                  const std::filesystem::path& programDirectory, const std::vector<int>& selectedRows,
-                 const results::ResultsList* list = nullptr);
+                 const results::ResultsList* list = nullptr, const posts::KeywordOfLink& keywordOf = {});
 
 /// Status part 0 after the posts were written: 导出文案成功！
 const std::string& postsExportedStatus();

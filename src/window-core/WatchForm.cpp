@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
+#include "alerts/AlertRule.h"
 #include "os/PathText.h"
 #include "os/ProgramDirectory.h"
 #include "os/WholeFile.h"
@@ -66,6 +68,7 @@ WatchForm::WatchForm(std::filesystem::path programDirectory, std::filesystem::pa
             times.push_back(watch::clockText(minutes));
         m_texts[static_cast<int>(Field::Schedule)] = joined(times, ",");
     }
+    m_texts[static_cast<int>(Field::AlertRules)] = joined(m_draft.alertRules, " ");
     for (const notify::Channel& channel : m_file.channels) {
         m_channelNames.push_back(channel.name);
         m_channelCaptions.push_back(text::utf8ToGbk(channel.name));
@@ -110,12 +113,14 @@ const std::string& WatchForm::title() const {
 
 const std::string& WatchForm::caption(Field field) {
     static const std::string captions[kFieldCount] = {text::gbk("名称"),
-                                                      text::gbk("定时（6h、30m、1d 或 08:30,20:30）")};
+                                                      text::gbk("定时（6h、30m、1d 或 08:30,20:30）"),
+                                                      text::gbk("提醒规则（如 price-down:10 new）")};
     return captions[static_cast<int>(field)];
 }
 
 std::string WatchForm::objectName(Field field) {
-    return field == Field::Name ? "watch.name" : "watch.schedule";
+    static const char* const names[kFieldCount] = {"watch.name", "watch.schedule", "watch.alerts"};
+    return names[static_cast<int>(field)];
 }
 
 const std::string& WatchForm::channelsCaption() {
@@ -145,6 +150,17 @@ std::string WatchForm::problem(Field field) const {
             return text::gbk("名称只能由字母、数字、汉字、- 和 _ 组成，最长 64 字节");
         if (typed != m_editedName && m_file.watchNamed(typed) != nullptr)
             return text::gbk("已有同名的定时采集");
+        return {};
+    }
+    if (field == Field::AlertRules) {
+        // The command line's own reader, so a rule the window takes is one `watch add --alert` takes.
+        for (const std::string& rule : alertRulesOf(typed)) {
+            const auto parsed = alerts::readRule(rule);
+            if (const alerts::RuleRefusal* refusal = std::get_if<alerts::RuleRefusal>(&parsed))
+                return text::gbk("提醒规则") + inQuotes(rule) + text::gbk("无效：") + alerts::refusalChinese(*refusal) +
+                       text::gbk(
+                           "（可用 rate-up:点数、commission-up:百分比、price-down:百分比、price-low、back:天数、new）");
+        }
         return {};
     }
     if (text::trimSpaces(typed).empty())
@@ -186,7 +202,10 @@ std::string WatchForm::keptProblem() const {
 }
 
 bool WatchForm::valid() const {
-    return problem(Field::Name).empty() && problem(Field::Schedule).empty() && keptProblem().empty();
+    for (const Field field : kFields)
+        if (!problem(field).empty())
+            return false;
+    return keptProblem().empty();
 }
 
 WatchSaved WatchForm::save() const {
@@ -200,6 +219,7 @@ WatchSaved WatchForm::save() const {
     for (std::size_t channel = 0; channel < m_channelNames.size(); ++channel)
         if (m_channelChecked[channel])
             saved.notify.push_back(m_channelNames[channel]);
+    saved.alertRules = alertRulesOf(text(Field::AlertRules));
 
     // Read again: the file may have changed since the dialog opened (a `watch add` meanwhile).
     const std::filesystem::path file = watch::watchesFile(m_programDirectory);
@@ -234,6 +254,22 @@ WatchSaved WatchForm::save() const {
     result.message = text::gbk("已保存定时采集") + inQuotes(saved.name) + text::gbk("（") +
                      scheduleCaption(saved.schedule) + text::gbk("）") + schedulerText(outcome) + takenBack;
     return result;
+}
+
+std::vector<std::string> alertRulesOf(const std::string& typed) {
+    // Spaces and commas are ASCII bytes, never the second byte of a GBK character.
+    std::vector<std::string> rules;
+    std::string rule;
+    for (const char c : typed + " ") {
+        if (c == ' ' || c == '\t' || c == ',') {
+            if (!rule.empty())
+                rules.push_back(std::move(rule));
+            rule.clear();
+        } else {
+            rule += c;
+        }
+    }
+    return rules;
 }
 
 std::string scheduleCaption(const watch::Schedule& schedule) {

@@ -26,8 +26,9 @@ struct WatchSaved {
 class WatchForm {
 public:
     /// The one-line boxes, in the dialog's order.
-    enum class Field { Name, Schedule };
-    static constexpr int kFieldCount = 2;
+    enum class Field { Name, Schedule, AlertRules };
+    static constexpr int kFieldCount = 3;
+    static constexpr Field kFields[kFieldCount] = {Field::Name, Field::Schedule, Field::AlertRules};
 
     /// A form for a new watch of `draft` (its name and schedule empty), or for editing the watch
     /// `editedName` of the file (`draft` being that watch). `collectProgram` is the command-line
@@ -43,7 +44,7 @@ public:
 
     /// The dialog's title: 保存为定时采集 or 编辑定时采集.
     const std::string& title() const;
-    /// A box's caption and its objectName ("watch.name", "watch.schedule").
+    /// A box's caption and its objectName ("watch.name", "watch.schedule", "watch.alerts").
     static const std::string& caption(Field field);
     static std::string objectName(Field field);
     /// The caption of the channels' group (通知渠道) and what it says when there are none.
@@ -83,6 +84,10 @@ private:
     std::vector<std::string> m_channelCaptions;
     std::vector<bool> m_channelChecked;
 };
+
+/// The rules of an alert-rules box ("price-down:10 new", "price-down:10,new"), in order: the
+/// texts between spaces, tabs and commas, each one rule as `watch add --alert` takes it.
+std::vector<std::string> alertRulesOf(const std::string& typed);
 
 /// "每 6 小时", "每天 08:30、20:30": a schedule as the windows show it (GBK).
 std::string scheduleCaption(const watch::Schedule& schedule);

@@ -100,6 +100,7 @@ void WatchListModel::refresh(std::time_t now) {
     const watch::WatchesFile file = watch::readWatchesFile(watch::watchesFile(m_programDirectory));
     m_watches = file.watches;
     m_rows.clear();
+    m_lastRuns.clear();
     if (file.problem) {
         std::string where = text::gbk("data/watches.toml 有误");
         if (file.problem->line > 0)
@@ -115,6 +116,8 @@ void WatchListModel::refresh(std::time_t now) {
     for (const watch::Watch& saved : m_watches) {
         const auto state = states.find(saved.name);
         const bool ran = state != states.end() && state->second.lastRun > 0;
+        if (ran)
+            m_lastRuns[saved.name] = state->second.lastRun;
         std::string outcome = std::string("-");
         if (ran) {
             // The window says it in Chinese, as the groups read it; a state of an older build has
@@ -145,7 +148,7 @@ void WatchListModel::run(int row) {
     }
     if (!canRun(row))
         return;
-    m_running.insert(name);
+    m_running[name] = std::time(nullptr);
     const std::vector<std::string> command = {os::utf8Path(m_collectProgram), "watch", "run", text::gbkToUtf8(name)};
     // Not joined: the run may outlive the window, as a scheduled one would.
     std::thread([command, name, inbox = m_inbox, model = this, alive = std::weak_ptr<int>(m_alive)] {
@@ -162,19 +165,30 @@ void WatchListModel::run(int row) {
 }
 
 void WatchListModel::runEnded(const std::string& name, int exitCode, bool started) {
+    const std::time_t startedAt = m_running[name];
     m_running.erase(name);
     refresh();
+    // What this run recorded, as the table's 结果 shows it; nothing when the run recorded none
+    // (the state then still tells of an earlier run).
+    std::string recorded;
+    const auto lastRun = m_lastRuns.find(name);
+    if (lastRun != m_lastRuns.end() && lastRun->second >= startedAt)
+        for (const std::vector<std::string>& row : m_rows)
+            if (row[0] == name)
+                recorded = text::gbk("：") + row[3];
     if (!started)
         say(text::gbk("无法启动 ") + text::utf8ToGbk(os::utf8Path(m_collectProgram)));
     else if (exitCode == 0)
-        say(text::gbk("定时采集") + inQuotes(name) + text::gbk("已运行完毕"));
+        say(text::gbk("定时采集") + inQuotes(name) + text::gbk("已运行完毕") + recorded);
     else if (exitCode == kExitLocked)
         say(text::gbk("定时采集") + inQuotes(name) + text::gbk("未运行：另一次采集正在进行"));
     else
         say(text::gbk("定时采集") + inQuotes(name) + text::gbk("运行未成功（退出状态 ") + std::to_string(exitCode) +
-            text::gbk("）"));
+            text::gbk("）") + recorded);
     if (m_changed)
         m_changed();
+    else if (m_endedUnheard)
+        m_endedUnheard(m_message);
 }
 
 std::optional<WatchForm> WatchListModel::editForm(int row) const {

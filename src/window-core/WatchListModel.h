@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     /// Called on the window's thread whenever rows() or message() changed without a call of the
     /// window's (a run started by 立即运行 ended).
     void setChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+    /// Called on the window's thread, with message(), when a run started by 立即运行 ends while no
+    /// dialog listens (no setChanged call): the main window says it then.
+    void setEndedUnheard(std::function<void(const std::string&)> ended) { m_endedUnheard = std::move(ended); }
 
     /// Whether 立即运行, 编辑… and 删除 act on `row` (a row of the table; -1: none selected).
     bool canRun(int row) const;
@@ -87,9 +91,12 @@ private:
     // Lives as long as the model; a run's end posted before the model went is then dropped.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::function<void()> m_changed;
+    std::function<void(const std::string&)> m_endedUnheard;
     std::vector<watch::Watch> m_watches; // by row
     std::vector<std::vector<std::string>> m_rows;
-    std::set<std::string> m_running; // names of the watches 立即运行 started and not yet ended
+    // The watches 立即运行 started and not yet ended, with when each started.
+    std::map<std::string, std::time_t> m_running;
+    std::map<std::string, std::int64_t> m_lastRuns; // by name, as the runs' states say
     std::string m_message;
 };
 

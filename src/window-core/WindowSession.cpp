@@ -24,6 +24,7 @@
 #include "window-core/SaveFlows.h"
 #include "window-core/TitleOrder.h"
 #include "window-core/LastRun.h"
+#include "window-core/RowMarks.h"
 
 namespace windowcore {
 
@@ -69,6 +70,7 @@ WindowSession::WindowSession(WindowView& view, collector::CollectorState& state,
     m_run->addObserver(m_recording->observer());
     m_run->addObserver(&m_progress);
     m_run->addObserver(m_failures.get());
+    m_run->addObserver(&m_keywords);
     m_view.enableControl(Control::StopCommand, false);
 }
 
@@ -129,6 +131,7 @@ void WindowSession::startUp(bool userFolderUnavailable) {
     window.setStatusText(1, text::gbk("界面初始化完成，请放心使用！"));
     const std::optional<settings::FileProblem> settingsProblem = readSettings();
     restoreLastRun();
+    refreshRowMarks();
     // What went wrong stays in sight in place of the all-clear.
     const std::string problems = listtools::startUpProblemStatus(settingsProblem, userFolderUnavailable,
                                                                  loaded == listtools::LoadOutcome::Unreadable);
@@ -162,6 +165,17 @@ void WindowSession::applySettings(const settings::Settings& values) {
     m_recording->applySettings(m_settings.history);
 }
 
+void WindowSession::refreshRowMarks() {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    m_view.showRowMarks(RowMarks::read(m_programDirectory, m_settings.posts.postedDays, now.count()));
+}
+
+void WindowSession::postsMarked() {
+    if (!m_closed)
+        refreshRowMarks();
+}
+
 void WindowSession::settingsClicked() {
     if (m_closed)
         return;
@@ -173,6 +187,8 @@ void WindowSession::settingsAccepted(const settings::Settings& values) {
     if (!settings::saveSettingsFile(settings::settingsFile(m_programDirectory), values))
         m_view.port().setStatusText(0, listtools::settingsNotSavedStatus());
     applySettings(values);
+    // posts.posted_days may have changed.
+    refreshRowMarks();
 }
 
 void WindowSession::historyClicked() {
@@ -202,10 +218,13 @@ void WindowSession::saveWatchClicked() {
 void WindowSession::watchesClicked() {
     if (m_closed)
         return;
-    if (!m_watchList)
+    if (!m_watchList) {
         m_watchList = std::make_unique<WatchListModel>(
             m_programDirectory, m_collectProgram, [this](std::function<void()> call) { post(std::move(call)); },
             [this] { return running(); });
+        // A 立即运行 that ends after 定时采集 was closed is said where the user looks then.
+        m_watchList->setEndedUnheard([this](const std::string& said) { m_view.port().setStatusText(0, said); });
+    }
     m_watchList->refresh();
     m_view.showWatches(*m_watchList);
 }
@@ -254,6 +273,8 @@ void WindowSession::startClicked() {
     // Kept for the next program start; a failed write does not stop the run.
     saveLastRun(m_programDirectory, lastRunOf(m_view.port()));
     collector::applyRunIdentity(m_state, m_settings.identity, cookies);
+    // The run empties the list: no row keeps a keyword of an earlier run.
+    m_keywords.clear();
     m_run->start();
     if (!m_run->running()) {
         progressOver();
@@ -279,6 +300,8 @@ void WindowSession::runEnded(unsigned run, bool stopped) {
     if (run != m_runNumber || m_closed || m_view.port().stopRequested())
         return;
     m_view.enableControl(Control::StopCommand, false);
+    // The posts and alerts of the history's last run, as far as the recorder has written them.
+    refreshRowMarks();
     if (stopped && m_stopAsked) {
         // A stopped run leaves the button and the status to the window (the close's way).
         m_view.port().setStartButtonEnabled(true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "collector/CollectorState.h"
+#include "collector/LinkKeywords.h"
 #include "os/RunLock.h"
 #include "collector/RunProgress.h"
 #include "history/WindowRecording.h"
@@ -87,6 +88,11 @@ public:
     void saveWatchClicked();
     /// 定时采集: opens the list of saved collections, read afresh.
     void watchesClicked();
+    /// 复制为文案 or 导出文案… marked rows as posted: the rows' marks are read again.
+    void postsMarked();
+    /// The keyword (GBK) whose search found the row with this link in the last run started
+    /// here, for the posts' {关键词}; empty when none did (rows loaded from the history).
+    std::string keywordOf(const std::string& link) const { return m_keywords.keywordOf(link); }
     /// The window closes: calls the worker is blocked in are released, the fetch and the run
     /// are ended and waited for, the recorder stops waiting for the file; afterwards nothing
     /// touches the window from another thread, and nothing shows. Once only.
@@ -129,6 +135,8 @@ private:
     /// The boxes of the last start click, as the settings say (window.restore_last_run).
     void restoreLastRun();
     void refreshProgress();
+    /// Tells the view the rows' marks as the history has them now.
+    void refreshRowMarks();
     void progressOver();
     /// On the window's thread, after the run `run` has ended.
     void runEnded(unsigned run, bool stopped);
@@ -165,6 +173,7 @@ private:
     bool m_fetching = false;
 
     std::unique_ptr<FailureCounter> m_failures;
+    collector::LinkKeywords m_keywords;
     // Before the run: the run's worker, which the run joins as it goes, tells the recording.
     std::unique_ptr<history::WindowRecording> m_recording;
     std::unique_ptr<collector::CollectionRun> m_run;

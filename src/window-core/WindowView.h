@@ -11,6 +11,7 @@
 
 namespace windowcore {
 
+class RowMarks;
 class WatchForm;
 class WatchListModel;
 
@@ -72,6 +73,10 @@ public:
     /// The rows the history calls new: none, then more as its answers come.
     virtual void clearNewLinks() = 0;
     virtual void addNewLinks(const std::vector<std::string>& links) = 0;
+
+    /// The posted and alerted marks of the list's rows, in place of those shown before; the
+    /// window keeps a copy and redraws the rows.
+    virtual void showRowMarks(const RowMarks& marks) = 0;
 
     virtual void startTimer(Timer timer, int intervalMs) = 0;
     virtual void stopTimer(Timer timer) = 0;

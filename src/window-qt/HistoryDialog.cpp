@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,7 +68,7 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
       m_programDirectory(std::move(programDirectory)) {
     setObjectName(utf8("采集记录"));
     setWindowTitle(fromCoreText(history::recordsDialogTitle()));
-    resize(900, 560);
+    resize(900, 680);
 
     m_runsTable = addTable(this, "runsTable", fromCoreTexts(windowcore::HistoryDialogModel::runCaptions()));
     m_runsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -75,6 +76,12 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
 
     m_diffTable = addTable(this, "diffTable", fromCoreTexts(windowcore::HistoryDialogModel::diffCaptions()));
     m_diffTable->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_alertsCaption = new QLabel(this);
+    m_alertsCaption->setObjectName(utf8("alertsLabel"));
+    m_alertsCaption->setTextFormat(Qt::PlainText);
+    m_alertsTable = addTable(this, "alertsTable", fromCoreTexts(windowcore::HistoryDialogModel::alertCaptions()));
+    m_alertsTable->setSelectionMode(QAbstractItemView::SingleSelection);
 
     QPushButton* load = addButton(this, "loadButton", history::RecordsButton::Load);
     QPushButton* compare = addButton(this, "compareButton", history::RecordsButton::Compare);
@@ -95,6 +102,8 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     layout->addLayout(buttons);
     layout->addWidget(m_message);
     layout->addWidget(m_diffTable, 3);
+    layout->addWidget(m_alertsCaption);
+    layout->addWidget(m_alertsTable, 2);
 
     m_saveDialog = new SaveFileDialog(this, windowcore::Export::History);
 
@@ -102,6 +111,10 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     connect(compare, &QPushButton::clicked, this, &HistoryDialog::compareSelectedRuns);
     connect(exportButton, &QPushButton::clicked, this, &HistoryDialog::exportCsv);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_runsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_model.selectionChanged(selectedRows());
+        showAlerts();
+    });
 }
 
 HistoryDialog::~HistoryDialog() = default;
@@ -123,10 +136,22 @@ void HistoryDialog::showDiff() {
     fill(m_diffTable, m_model.diffRows(), windowcore::HistoryDialogModel::diffColumnWidths());
 }
 
+void HistoryDialog::showAlerts() {
+    m_alertsCaption->setText(fromCoreText(m_model.alertsCaption()));
+    fill(m_alertsTable, m_model.alertRows(), windowcore::HistoryDialogModel::alertColumnWidths());
+}
+
+QString HistoryDialog::alertsCaption() const {
+    return m_alertsCaption->text();
+}
+
 void HistoryDialog::refresh(const QString& problem) {
     m_model.refresh(toCoreText(problem));
+    // Filling the runs table clears its selection; the model shows the last run's alerts then.
+    const QSignalBlocker quiet(m_runsTable->selectionModel());
     fill(m_runsTable, m_model.runRows(), windowcore::HistoryDialogModel::runColumnWidths());
     showDiff();
+    showAlerts();
     showMessage();
 }
 

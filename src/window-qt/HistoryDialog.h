@@ -19,7 +19,8 @@ class QTableWidget;
 namespace qtwindow {
 
 /// 采集记录…: draws windowcore::HistoryDialogModel (the runs, 载入, 比较, 导出CSV and what they
-/// say) and forwards the buttons and the selection to it.
+/// say, the alerts of the selected or the last run) and forwards the buttons and the selection
+/// to it.
 class HistoryDialog : public QDialog {
     Q_OBJECT
 
@@ -38,6 +39,8 @@ public:
 
     QTableWidget* runsTable() const { return m_runsTable; }
     QTableWidget* diffTable() const { return m_diffTable; }
+    QTableWidget* alertsTable() const { return m_alertsTable; }
+    QString alertsCaption() const;
     QString message() const;
 
 public slots:
@@ -51,11 +54,14 @@ private:
     /// Shows the model's line.
     void showMessage();
     void showDiff();
+    void showAlerts();
 
     windowcore::HistoryDialogModel m_model;
     std::filesystem::path m_programDirectory; // its export opens in windowcore::exportStartFolder()
     QTableWidget* m_runsTable = nullptr;
     QTableWidget* m_diffTable = nullptr;
+    QLabel* m_alertsCaption = nullptr;
+    QTableWidget* m_alertsTable = nullptr;
     QLabel* m_message = nullptr;
     SaveFileDialog* m_saveDialog = nullptr;
     windowcore::SaveFlow m_export{windowcore::Export::History};

@@ -138,6 +138,8 @@ MainWindow::MainWindow(AppState& state, std::filesystem::path programDirectory, 
                                                             m_state.snapshot, m_programDirectory,
                                                             settings::Addresses{searchBaseUrl, keywordBaseUrl});
     m_resultsTableMenu = new ResultsTableMenu(*m_resultsView, *m_port, m_programDirectory, this);
+    connect(m_resultsTableMenu, &ResultsTableMenu::postsMarked, this, [this] { m_session->postsMarked(); });
+    m_resultsTableMenu->setKeywordOfLink([this](const std::string& link) { return m_session->keywordOf(link); });
     m_history = new WindowHistory(*this, m_session->recording(), m_state.snapshot, this);
     m_menuBar->insertMenu(m_stopAction, m_history->menu());
     QAction* aboutAction = m_menuBar->addAction(fromCoreText(results::aboutMenuCaption()));
@@ -494,6 +496,10 @@ void MainWindow::clearNewLinks() {
 
 void MainWindow::addNewLinks(const std::vector<std::string>& links) {
     m_resultsTable->addNewLinks(links);
+}
+
+void MainWindow::showRowMarks(const windowcore::RowMarks& marks) {
+    m_resultsTable->showRowMarks(marks);
 }
 
 QTimer& MainWindow::timer(Timer which) {

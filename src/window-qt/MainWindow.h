@@ -155,6 +155,7 @@ private:
     void showWatches(windowcore::WatchListModel& list) override;
     void clearNewLinks() override;
     void addNewLinks(const std::vector<std::string>& links) override;
+    void showRowMarks(const windowcore::RowMarks& marks) override;
     void startTimer(Timer timer, int intervalMs) override;
     void stopTimer(Timer timer) override;
     void post(std::function<void()> call) override;

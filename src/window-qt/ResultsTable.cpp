@@ -178,7 +178,8 @@ QVariant ResultsTable::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(text::gbkToUtf8(m_rows.cellView(index.row(), index.column())));
+        return QString::fromUtf8(
+            text::gbkToUtf8(m_rowMarks.shownCell(m_rows, index.row(), index.column(), m_shownCell)));
     case Qt::TextAlignmentRole:
         return kLeftAligned;
     case Qt::BackgroundRole:
@@ -211,6 +212,13 @@ void ResultsTable::newLinksChanged() {
     if (m_shownRows > 0)
         emit dataChanged(index(0, 0), index(m_shownRows - 1, results::kColumnCount - 1), {Qt::BackgroundRole});
     emit newRowCountChanged(m_newRowMarks.newRowCount());
+}
+
+void ResultsTable::showRowMarks(const windowcore::RowMarks& marks) {
+    m_rowMarks = marks;
+    if (m_shownRows > 0)
+        emit dataChanged(index(0, results::kNumberColumn), index(m_shownRows - 1, results::kNumberColumn),
+                         {Qt::DisplayRole});
 }
 
 bool ResultsTable::isNewRow(int row) const {

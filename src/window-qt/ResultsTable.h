@@ -12,6 +12,7 @@
 #include "history/NewRowMarks.h"
 #include "results/ResultsList.h"
 #include "results/RowStore.h"
+#include "window-core/RowMarks.h"
 #include "window-core/WindowLayout.h"
 
 namespace qtwindow {
@@ -76,6 +77,9 @@ public:
     bool isNewRow(int row) const;
     /// How many of the shown rows are new.
     int newRowCount() const { return m_newRowMarks.newRowCount(); }
+    /// The posted and alerted marks, shown in 序号 as windowcore::RowMarks::shownCell says; the
+    /// rows' own texts stay as they are.
+    void showRowMarks(const windowcore::RowMarks& marks);
 
 signals:
     /// The number of new rows shown changed.
@@ -96,6 +100,8 @@ private:
 
     results::RowStore m_rows;
     history::NewRowMarks m_newRowMarks{m_rows}; // counts among the rows views know of
+    windowcore::RowMarks m_rowMarks;
+    mutable std::string m_shownCell; // the marked cell shownCell() made last
     int m_stepDepth = 0;
     int m_shownRows = 0;     // rows the views know of
     bool m_deleted = false;  // rows were deleted or rearranged since the last announcement

@@ -128,12 +128,17 @@ bool ResultsTableMenu::openLink(int row) {
 }
 
 void ResultsTableMenu::copySelectedPosts() {
-    if (const std::optional<std::string> posts = windowcore::postsToCopy(m_programDirectory, m_window, selectedRows()))
+    if (const std::optional<std::string> posts =
+            windowcore::postsToCopy(m_programDirectory, m_window, selectedRows(), nullptr, m_keywordOf)) {
         toClipboard(fromGbk(*posts));
+        emit postsMarked();
+    }
 }
 
 void ResultsTableMenu::exportPosts() {
-    windowcore::exportPosts(m_postsExport, *m_postsDialog, m_window, m_programDirectory, selectedRows());
+    windowcore::exportPosts(m_postsExport, *m_postsDialog, m_window, m_programDirectory, selectedRows(), nullptr,
+                            m_keywordOf);
+    emit postsMarked();
 }
 
 void ResultsTableMenu::exportTable() {

@@ -12,6 +12,7 @@
 
 #include "window-qt/SaveFileDialog.h"
 #include "listtools/TableActions.h"
+#include "posts/PostsExport.h"
 #include "results/ResultsList.h"
 #include "results/WindowPort.h"
 
@@ -48,6 +49,8 @@ public:
     void setLinkOpener(LinkOpener opener);
     void setMenuDriver(MenuDriver driver);
     void setSaveDialogDriver(SaveFileDialog::Driver driver);
+    /// Where the posts' {关键词} come from (the window's session); empty without.
+    void setKeywordOfLink(posts::KeywordOfLink keywordOf) { m_keywordOf = std::move(keywordOf); }
 
     /// The rows selected in the view, top to bottom.
     std::vector<int> selectedRows() const;
@@ -73,6 +76,10 @@ public:
     /// The web address a link cell stands for (listtools::webLink); nothing for anything else.
     static std::optional<QUrl> webLink(const QString& cell);
 
+signals:
+    /// 复制为文案 or 导出文案… may have marked rows as posted.
+    void postsMarked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,6 +100,7 @@ private:
     MenuDriver m_menuDriver;
     windowcore::SaveFlow m_tableExport{windowcore::Export::Table};
     windowcore::SaveFlow m_postsExport{windowcore::Export::Posts};
+    posts::KeywordOfLink m_keywordOf;
 };
 
 } // namespace qtwindow

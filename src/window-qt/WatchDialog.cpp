@@ -36,7 +36,7 @@ WatchDialog::WatchDialog(windowcore::WatchForm& form, QWidget* parent) : QDialog
     setWindowTitle(fromCoreText(m_form.title()));
     auto* grid = new QGridLayout(this);
     int row = 0;
-    for (const Field field : {Field::Name, Field::Schedule}) {
+    for (const Field field : windowcore::WatchForm::kFields) {
         const QString name = QString::fromStdString(windowcore::WatchForm::objectName(field));
         auto* edit = new QLineEdit(fromCoreText(m_form.text(field)), this);
         edit->setObjectName(name);
@@ -87,7 +87,7 @@ WatchDialog::WatchDialog(windowcore::WatchForm& form, QWidget* parent) : QDialog
 }
 
 void WatchDialog::check() {
-    for (const Field field : {Field::Name, Field::Schedule}) {
+    for (const Field field : windowcore::WatchForm::kFields) {
         const QString problem = fromCoreText(m_form.problem(field));
         m_reasons[static_cast<int>(field)]->setText(problem);
         m_reasons[static_cast<int>(field)]->setVisible(!problem.isEmpty());

@@ -14,8 +14,8 @@ class QPushButton;
 
 namespace qtwindow {
 
-/// 保存为定时采集… and 编辑… of 定时采集: draws a windowcore::WatchForm (the name and schedule boxes,
-/// each refusal under its box, a check box per channel, the boxes the watch keeps), forwarding
+/// 保存为定时采集… and 编辑… of 定时采集: draws a windowcore::WatchForm (the name, schedule and alert-rules
+/// boxes, each refusal under its box, a check box per channel, the boxes the watch keeps), forwarding
 /// every change to it; OK stays disabled while the form refuses.
 class WatchDialog : public QDialog {
     Q_OBJECT

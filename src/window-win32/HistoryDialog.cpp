@@ -18,7 +18,8 @@ namespace win32window {
 namespace {
 
 constexpr int kWidth = 900;
-constexpr int kHeight = 560;
+constexpr int kHeight = 680;
+constexpr int kAlertsHeight = 150;
 constexpr int kMargin = 10;
 
 // The export's dialog and its memory, for the program's run: it proposes the path confirmed last.
@@ -77,13 +78,35 @@ protected:
         m_message = addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kHistoryMessageId, kMargin, buttonsY + 34,
                                kWidth - 2 * kMargin, 36);
         const int diffY = buttonsY + 34 + 40;
-        m_diff = addTable(kHistoryDiffListId, diffY, kHeight - diffY - kMargin, Model::diffCaptions(),
+        const int alertsY = kHeight - kMargin - kAlertsHeight;
+        const int alertsCaptionY = alertsY - 24;
+        m_diff = addTable(kHistoryDiffListId, diffY, alertsCaptionY - 4 - diffY, Model::diffCaptions(),
                           Model::diffColumnWidths(), LVS_SINGLESEL);
+        m_alertsCaption = addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kHistoryAlertsCaptionId, kMargin,
+                                     alertsCaptionY, kWidth - 2 * kMargin, 20);
+        m_alerts = addTable(kHistoryAlertsListId, alertsY, kAlertsHeight, Model::alertCaptions(),
+                            Model::alertColumnWidths(), LVS_SINGLESEL);
         // The columns are fitted to their cells as they are filled: in the font they show them in.
         useChineseFont(dialog);
         m_model.refresh(toCoreText(m_problem));
+        // Filled before the selection is heard of: the model shows the last run's alerts.
         fill(m_runs, m_model.runRows(), Model::runColumnWidths());
+        m_runsFilled = true;
+        showAlerts();
         showMessage();
+    }
+
+    bool message(UINT message, WPARAM, LPARAM lParam, INT_PTR&) override {
+        if (message != WM_NOTIFY || !m_runsFilled)
+            return false;
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (header.hwndFrom != m_runs || header.code != LVN_ITEMCHANGED)
+            return false;
+        if ((reinterpret_cast<const NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE) == 0)
+            return false;
+        m_model.selectionChanged(selectedRows());
+        showAlerts();
+        return false;
     }
 
     bool command(HWND, int id, int code) override {
@@ -134,6 +157,11 @@ private:
         SetWindowTextW(m_message, text.c_str());
     }
 
+    void showAlerts() {
+        SetWindowTextW(m_alertsCaption, fromCoreText(m_model.alertsCaption()).c_str());
+        fill(m_alerts, m_model.alertRows(), windowcore::HistoryDialogModel::alertColumnWidths());
+    }
+
     std::vector<int> selectedRows() const {
         std::vector<int> rows;
         for (int row = ListView_GetNextItem(m_runs, -1, LVNI_SELECTED); row >= 0;
@@ -154,6 +182,9 @@ private:
     HWND m_runs = nullptr;
     HWND m_diff = nullptr;
     HWND m_message = nullptr;
+    HWND m_alertsCaption = nullptr;
+    HWND m_alerts = nullptr;
+    bool m_runsFilled = false;
 };
 
 } // namespace

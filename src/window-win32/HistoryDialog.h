@@ -19,7 +19,8 @@ using LoadRun = std::function<bool(std::int64_t run, std::vector<results::Row> r
 /// 采集记录…: the recorded runs in data/history.sqlite (opened for reading each time), as
 /// kestrava-collect history lists them. 载入 hands the selected run's rows to `loadRun`; 比较
 /// shows what changed from the earlier to the later of two selected runs; 导出CSV saves the
-/// comparison shown, or else the selected run, as CSV through Windows' save dialog. `problem`,
+/// comparison shown, or else the selected run, as CSV through Windows' save dialog; below, the
+/// alerts of the run selected (or of the last run while none or several are). `problem`,
 /// when not empty, says why the window records nothing (the settings turned it off, no data
 /// folder) and is shown in place of the file's own state. Modal over `owner` (a run goes on
 /// filling the list meanwhile); returns when it is closed.
@@ -34,5 +35,7 @@ inline constexpr int kHistoryExportButtonId = 1404;
 inline constexpr int kHistoryCloseButtonId = 1405;
 inline constexpr int kHistoryMessageId = 1406;
 inline constexpr int kHistoryDiffListId = 1407;
+inline constexpr int kHistoryAlertsCaptionId = 1408;
+inline constexpr int kHistoryAlertsListId = 1409;
 
 } // namespace win32window

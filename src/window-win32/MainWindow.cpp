@@ -524,6 +524,15 @@ void MainWindow::addNewLinks(const std::vector<std::string>& links) {
     m_results.addNewLinks(links);
 }
 
+ListView MainWindow::listView() {
+    return ListView{m_results.handle(), &m_results.rows(), m_port.get(),
+                    m_programDirectory, m_linkOpener,      [this] { m_session->postsMarked(); }};
+}
+
+void MainWindow::showRowMarks(const windowcore::RowMarks& marks) {
+    m_results.showRowMarks(marks);
+}
+
 void MainWindow::startTimer(Timer timer, int intervalMs) {
     SetTimer(m_window, timer == Timer::Progress ? kProgressTimer : kAfterRunTimer, static_cast<UINT>(intervalMs),
              nullptr);
@@ -560,7 +569,7 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             m_session->settingsClicked();
             break;
         case kTemplatesCommand: {
-            const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
+            const ListView view = listView();
             // The list shows its rows in list order: display rows are list rows.
             runTemplateDialog(m_window, m_programDirectory,
                               windowcore::TemplateEditorModel::previewRowOf(*m_port, selectedDisplayRows(view)));
@@ -629,7 +638,7 @@ bool MainWindow::onNotify(const NMHDR& header, LRESULT& result) {
         return true;
     if (header.hwndFrom != m_results.handle())
         return false;
-    const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
+    const ListView view = listView();
     switch (header.code) {
     case LVN_COLUMNCLICK:
         m_session->headerClicked(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
@@ -664,7 +673,7 @@ void MainWindow::onContextMenu(HWND from, POINT at) {
             at = POINT{0, 0};
         ClientToScreen(from, &at);
     }
-    const ListView view{m_results.handle(), &m_results.rows(), m_port.get(), m_programDirectory, m_linkOpener};
+    const ListView view = listView();
     showListMenu(m_window, view, at);
 }
 

@@ -15,6 +15,7 @@
 
 #include "window-win32/AppState.h"
 #include "window-win32/ResultsTable.h"
+#include "window-win32/ResultsTableMenu.h"
 #include "window-win32/SaveFileDialog.h"
 #include "results/WindowPort.h"
 #include "settings/Settings.h"
@@ -164,6 +165,9 @@ private:
     void showAbout() override;
     void clearNewLinks() override;
     void addNewLinks(const std::vector<std::string>& links) override;
+    void showRowMarks(const windowcore::RowMarks& marks) override;
+    /// The results list as its menu's actions use it.
+    ListView listView();
     void startTimer(Timer timer, int intervalMs) override;
     void stopTimer(Timer timer) override;
     void post(std::function<void()> call) override;

@@ -85,6 +85,12 @@ bool ResultsTable::isNewRow(int row) const {
     return m_newRowMarks.isNewRow(row);
 }
 
+void ResultsTable::showRowMarks(const windowcore::RowMarks& marks) {
+    m_rowMarks = marks;
+    if (m_handle && m_shownRows > 0)
+        InvalidateRect(m_handle, nullptr, FALSE);
+}
+
 void ResultsTable::clearNewLinks() {
     const int oldNewRows = m_newRowMarks.newRowCount();
     m_newRowMarks.clearNewLinks();
@@ -114,7 +120,8 @@ bool ResultsTable::notify(const NMHDR& header, LRESULT& result) {
         if ((item.mask & LVIF_TEXT) != 0) {
             // Rows the control does not know of yet read as empty, never as another row's text.
             const bool known = item.iItem >= 0 && item.iItem < m_shownRows;
-            m_cellText = known ? fromCoreText(m_rows.cellView(item.iItem, item.iSubItem)) : std::wstring();
+            m_cellText = known ? fromCoreText(m_rowMarks.shownCell(m_rows, item.iItem, item.iSubItem, m_markedCell))
+                               : std::wstring();
             item.pszText = m_cellText.data();
         }
         result = 0;

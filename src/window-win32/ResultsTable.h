@@ -13,6 +13,7 @@
 #include "history/NewRowMarks.h"
 #include "listtools/RowSort.h"
 #include "results/RowStore.h"
+#include "window-core/RowMarks.h"
 #include "window-core/WindowLayout.h"
 
 namespace win32window {
@@ -64,6 +65,9 @@ public:
     void addNewLinks(const std::vector<std::string>& links);
     bool isNewRow(int row) const;
     int newRowCount() const { return m_newRowMarks.newRowCount(); }
+    /// The posted and alerted marks, shown in 序号 as windowcore::RowMarks::shownCell says; the
+    /// rows' own texts stay as they are.
+    void showRowMarks(const windowcore::RowMarks& marks);
     /// Told on the window's thread whenever newRowCount() changes.
     void setNewRowCountListener(std::function<void(int)> listener) { m_newRowListener = std::move(listener); }
 
@@ -82,6 +86,8 @@ private:
     bool m_announceWaiting = false;
     std::chrono::steady_clock::time_point m_lastAppendAnnounce{};
     history::NewRowMarks m_newRowMarks{m_rows}; // counts among the rows the control knows of
+    windowcore::RowMarks m_rowMarks;
+    std::string m_markedCell; // the marked cell shownCell() made last
     std::function<void(int)> m_newRowListener;
     std::wstring m_cellText; // the text handed to the control last; it reads it before the next
 };

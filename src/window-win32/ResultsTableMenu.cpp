@@ -90,16 +90,22 @@ void exportPosts(HWND owner, const ListView& view) {
     if (!view.window || !view.list)
         return;
     dialog.setOwner(owner);
-    windowcore::exportPosts(flow, dialog, *view.window, view.programDirectory, selectedListRows(view), view.list);
+    windowcore::exportPosts(flow, dialog, *view.window, view.programDirectory, selectedListRows(view), view.list,
+                            view.keywordOf);
+    if (view.postsMarked)
+        view.postsMarked();
 }
 
 void copyPosts(HWND owner, const ListView& view) {
     if (!view.window || !view.list)
         return;
     // The posts end their lines in CR LF already, as Windows' text does.
-    if (const std::optional<std::string> posts =
-            windowcore::postsToCopy(view.programDirectory, *view.window, selectedListRows(view), view.list))
+    if (const std::optional<std::string> posts = windowcore::postsToCopy(
+            view.programDirectory, *view.window, selectedListRows(view), view.list, view.keywordOf)) {
         putOnClipboard(owner, fromCoreText(*posts));
+        if (view.postsMarked)
+            view.postsMarked();
+    }
 }
 
 void openLink(HWND owner, const ListView& view, int displayRow) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "listtools/TableActions.h"
+#include "posts/PostsExport.h"
 #include "results/ResultsList.h"
 #include "results/WindowPort.h"
 
@@ -22,6 +23,10 @@ struct ListView {
     /// Hands a web address to the browser; false when it could not. Empty: ShellExecuteW's
     /// "open" (tests put a recorder here, so no browser starts).
     std::function<bool(const std::wstring& link)> openInBrowser = {};
+    /// Told after 复制为文案 or 导出文案… marked rows as posted (the window's marks are read again).
+    std::function<void()> postsMarked = {};
+    /// Where the posts' {关键词} come from (the window's session); empty without.
+    posts::KeywordOfLink keywordOf = {};
 };
 
 /// The right-click menu of the results list at `screenPoint` (screen coordinates; (-1, -1) when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ constexpr int kLineHeight = 20;
 constexpr int kReasonHeight = 32; // room for a reason of two lines under its box
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
+// By windowcore::WatchForm::Field.
+constexpr int kBoxIds[] = {kWatchNameBoxId, kWatchScheduleBoxId, kWatchAlertRulesBoxId};
+constexpr int kReasonIds[] = {kWatchNameReasonId, kWatchScheduleReasonId, kWatchAlertRulesReasonId};
+static_assert(std::size(kBoxIds) == windowcore::WatchForm::kFieldCount);
 
 // Draws windowcore::WatchForm, top to bottom: the boxes with their reasons, the channels, the
 // kept lines and what keeps the watch from being saved, the buttons.
@@ -34,24 +39,23 @@ public:
     // The client height the rows need.
     int height() const {
         const int channels = std::max<int>(1, static_cast<int>(m_form.channels().size()));
-        return kMargin + 2 * (26 + kReasonHeight) + kLineHeight + channels * kLineHeight + 8 +
-               static_cast<int>(m_form.keptLines().size()) * kLineHeight + kReasonHeight + 8 + kButtonHeight + kMargin;
+        return kMargin + windowcore::WatchForm::kFieldCount * (26 + kReasonHeight) + kLineHeight +
+               channels * kLineHeight + 8 + static_cast<int>(m_form.keptLines().size()) * kLineHeight + kReasonHeight +
+               8 + kButtonHeight + kMargin;
     }
 
 protected:
     void create(HWND) override {
         int y = kMargin;
-        const int boxIds[] = {kWatchNameBoxId, kWatchScheduleBoxId};
-        const int reasonIds[] = {kWatchNameReasonId, kWatchScheduleReasonId};
-        for (const Field field : {Field::Name, Field::Schedule}) {
+        for (const Field field : windowcore::WatchForm::kFields) {
             const int index = static_cast<int>(field);
             addControl(L"STATIC", fromCoreText(windowcore::WatchForm::caption(field)), SS_LEFT | SS_CENTERIMAGE, -1,
                        kMargin, y, kCaptionWidth, 24);
             m_boxes[index] = addControl(L"EDIT", fromCoreText(m_form.text(field)), WS_TABSTOP | ES_AUTOHSCROLL,
-                                        boxIds[index], kBoxX, y, kBoxWidth, 24, WS_EX_CLIENTEDGE);
+                                        kBoxIds[index], kBoxX, y, kBoxWidth, 24, WS_EX_CLIENTEDGE);
             y += 26;
-            m_reasons[index] =
-                addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, reasonIds[index], kBoxX, y, kBoxWidth, kReasonHeight);
+            m_reasons[index] = addControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kReasonIds[index], kBoxX, y, kBoxWidth,
+                                          kReasonHeight);
             y += kReasonHeight;
         }
         addControl(L"STATIC", fromCoreText(windowcore::WatchForm::channelsCaption()), SS_LEFT, -1, kMargin, y,
@@ -97,11 +101,12 @@ protected:
         }
         if (!m_ready)
             return false;
-        if (code == EN_CHANGE && (id == kWatchNameBoxId || id == kWatchScheduleBoxId)) {
-            const Field field = id == kWatchNameBoxId ? Field::Name : Field::Schedule;
-            m_form.setText(field, toCoreText(windowText(m_boxes[static_cast<int>(field)])));
-            check();
-            return true;
+        for (const Field field : windowcore::WatchForm::kFields) {
+            if (code == EN_CHANGE && id == kBoxIds[static_cast<int>(field)]) {
+                m_form.setText(field, toCoreText(windowText(m_boxes[static_cast<int>(field)])));
+                check();
+                return true;
+            }
         }
         const int channel = id - kWatchFirstChannelId;
         if (code == BN_CLICKED && channel >= 0 && channel < static_cast<int>(m_channels.size())) {
@@ -117,7 +122,8 @@ protected:
         if (message != WM_CTLCOLORSTATIC)
             return false;
         const auto control = reinterpret_cast<HWND>(lParam);
-        if (control != m_reasons[0] && control != m_reasons[1] && control != m_keptProblem)
+        if (std::find(std::begin(m_reasons), std::end(m_reasons), control) == std::end(m_reasons) &&
+            control != m_keptProblem)
             return false;
         const auto dc = reinterpret_cast<HDC>(wParam);
         const std::uint32_t colour = windowcore::kReasonColour;
@@ -130,7 +136,7 @@ protected:
 private:
     // Shows each refusal and enables 确定 only when there is none; true then.
     bool check() {
-        for (const Field field : {Field::Name, Field::Schedule})
+        for (const Field field : windowcore::WatchForm::kFields)
             SetWindowTextW(m_reasons[static_cast<int>(field)], fromCoreText(m_form.problem(field)).c_str());
         SetWindowTextW(m_keptProblem, fromCoreText(m_form.keptProblem()).c_str());
         const bool valid = m_form.valid();

@@ -14,6 +14,7 @@
 #include "history/HistoryTexts.h"
 #include "listtools/TableExport.h"
 #include "results/RowStore.h"
+#include "support/MarkedHistory.h"
 #include "support/TempDir.h"
 #include "support/TwoRunHistory.h"
 #include "text/Codepage.h"
@@ -66,6 +67,11 @@ TEST_F(HistoryDialogModelTest, EveryColumnHasAWidthAtLeastForItsCaption) {
     for (std::size_t column = 0; column < HistoryDialogModel::diffCaptions().size(); ++column)
         EXPECT_GE(HistoryDialogModel::diffColumnWidths()[column],
                   static_cast<int>(HistoryDialogModel::diffCaptions()[column].size()) * 7 + 16)
+            << column;
+    ASSERT_EQ(HistoryDialogModel::alertColumnWidths().size(), HistoryDialogModel::alertCaptions().size());
+    for (std::size_t column = 0; column < HistoryDialogModel::alertCaptions().size(); ++column)
+        EXPECT_GE(HistoryDialogModel::alertColumnWidths()[column],
+                  static_cast<int>(HistoryDialogModel::alertCaptions()[column].size()) * 7 + 16)
             << column;
     // The keywords column holds up to 40 half-width letters.
     EXPECT_GE(HistoryDialogModel::runColumnWidths()[4], 40 * 7);
@@ -207,6 +213,56 @@ TEST_F(HistoryDialogModelTest, TheExportSaysThePathWrittenOrThatItFailed) {
     dialog.exported(path, false);
     EXPECT_EQ(dialog.message(), history::exportFailedText());
     EXPECT_TRUE(dialog.messagePath().empty());
+}
+
+// The alerts of the run selected, or of the last run while none or several are, from a history
+// of three runs whose later two gave alerts.
+TEST(HistoryDialogAlertsTest, TheAlertsOfTheSelectedOrTheLastRun) {
+    testsupport::TempDir dir;
+    const auto numbers = testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs());
+    ASSERT_TRUE(numbers);
+    HistoryDialogModel dialog(history::historyFile(dir.path()), {});
+    const auto alertOf = [](const char* id, const char* before, const char* after) {
+        return std::vector<std::string>{"price-down:10", testsupport::markedItemLink(id), text::gbk("商品 ") + id,
+                                        before, after};
+    };
+    using Rows = std::vector<std::vector<std::string>>;
+    const Rows lastRun = {alertOf("c", "30", "20")};
+    struct Case {
+        const char* what;
+        std::vector<int> selected; // rows of the runs table
+        std::int64_t run;          // whose alerts show
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        {"none selected", {}, (*numbers)[2], lastRun},
+        {"the second run", {1}, (*numbers)[1], {alertOf("a", "100", "80")}},
+        {"the first run: none", {0}, (*numbers)[0], {}},
+        {"two selected", {0, 1}, (*numbers)[2], lastRun},
+        {"the last run", {2}, (*numbers)[2], lastRun},
+    };
+    dialog.refresh();
+    EXPECT_EQ(dialog.alertRows(), lastRun);
+    EXPECT_EQ(dialog.alertsCaption(), history::runAlertsText((*numbers)[2], 1));
+    EXPECT_EQ(dialog.alertsCaption(), text::gbk("第 3 次采集的提醒：1 条"));
+    for (const Case& c : cases) {
+        dialog.selectionChanged(c.selected);
+        EXPECT_EQ(dialog.alertRows(), c.expected) << c.what;
+        EXPECT_EQ(dialog.alertsCaption(), history::runAlertsText(c.run, c.expected.size())) << c.what;
+    }
+    // Captions as the alerts CSV of the command line has them.
+    EXPECT_EQ(HistoryDialogModel::alertCaptions(),
+              (std::vector<std::string>{text::gbk("规则"), text::gbk("链接"), text::gbk("商品标题"), text::gbk("之前"),
+                                        text::gbk("之后")}));
+}
+
+TEST(HistoryDialogAlertsTest, NoHistoryNoAlertsAndNoCaption) {
+    testsupport::TempDir dir;
+    HistoryDialogModel dialog(history::historyFile(dir.path()), {});
+    dialog.refresh();
+    dialog.selectionChanged({});
+    EXPECT_TRUE(dialog.alertRows().empty());
+    EXPECT_EQ(dialog.alertsCaption(), "");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "results/RowStore.h"
 #include "results/WindowTexts.h"
 #include "results/WindowThreadPort.h"
+#include "window-core/RowMarks.h"
 #include "window-core/WatchForm.h"
 #include "window-core/WatchListModel.h"
 #include "window-core/WindowView.h"
@@ -94,6 +95,9 @@ public:
     std::function<bool(windowcore::WatchForm&)> watchAnswer;
     windowcore::WatchListModel* watchListShown = nullptr; // what 设置… answers
     int historyShown = 0;
+    // The rows' marks shown last, and how often they were shown.
+    windowcore::RowMarks marks;
+    int marksShown = 0;
     std::map<Timer, int> timers; // running timers and their intervals
     int listRefreshes = 0;
     results::RowStore rows;
@@ -137,6 +141,10 @@ public:
     void showWatches(windowcore::WatchListModel& list) override { watchListShown = &list; }
     void clearNewLinks() override {}
     void addNewLinks(const std::vector<std::string>&) override {}
+    void showRowMarks(const windowcore::RowMarks& shown) override {
+        marks = shown;
+        ++marksShown;
+    }
     void startTimer(Timer timer, int intervalMs) override { timers[timer] = intervalMs; }
     void stopTimer(Timer timer) override { timers.erase(timer); }
     void post(std::function<void()> call) override {

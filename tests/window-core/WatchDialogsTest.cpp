@@ -4,7 +4,9 @@
 // line is said), and 立即运行 starting the real kestrava-collect copied into that directory.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,67 @@ TEST_F(WatchDialogs, NoKeywordsOrAFaultyWatchesFileKeepsOkOff) {
     EXPECT_FALSE(faulty.valid());
     EXPECT_FALSE(faulty.save().saved);
     EXPECT_EQ(os::readWholeFile(watchesFile()).value_or(""), "[watch.a]\nkeywords = [\"x\"]\nevery = \"7h\"\n");
+}
+
+// The alert-rules box reads what `watch add --alert` takes, one rule between spaces or commas,
+// refuses as its reader refuses, and saves the rules to the watch's `alerts` key.
+TEST_F(WatchDialogs, AlertRulesAreCheckedAndSavedAsTheCommandLineTakesThem) {
+    writeWatches(kWatches);
+    struct Case {
+        const char* typed;
+        std::vector<std::string> rules; // saved, when accepted
+        const char* problem;            // a part of the reason; "" for none
+    } cases[] = {
+        {"", {}, ""},
+        {"price-down:10 new", {"price-down:10", "new"}, ""},
+        {" rate-up:5,commission-up:2.5 ,\tback:30 , price-low",
+         {"rate-up:5", "commission-up:2.5", "back:30", "price-low"},
+         ""},
+        {"new price-down", {}, "提醒规则“price-down”无效：price-down 须带数值，如 price-down:5"},
+        {"price-down:0", {}, "price-down 的数值须为大于 0 的数：0"},
+        {"new:3", {}, "new 不带数值"},
+        {"降价:10", {}, "没有这条规则：降价"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        writeWatches(kWatches);
+        windowcore::WatchForm form = newForm(draftWith({text::gbk("男装")}));
+        EXPECT_EQ(form.text(Field::AlertRules), "") << "a new watch has none";
+        form.setText(Field::Name, "summer");
+        form.setText(Field::Schedule, "6h");
+        form.setText(Field::AlertRules, text::gbk(c.typed));
+        const std::string problem = form.problem(Field::AlertRules);
+        EXPECT_EQ(problem.empty(), *c.problem == '\0') << text::gbkToUtf8(problem);
+        EXPECT_NE(problem.find(text::gbk(c.problem)), std::string::npos) << text::gbkToUtf8(problem);
+        EXPECT_EQ(form.valid(), problem.empty());
+        EXPECT_EQ(form.save().saved, problem.empty());
+        const watch::WatchesFile file = readBack();
+        const watch::Watch* saved = file.watchNamed("summer");
+        ASSERT_EQ(saved != nullptr, problem.empty());
+        if (saved != nullptr) {
+            EXPECT_EQ(saved->alertRules, c.rules);
+        }
+    }
+
+    // The edit dialog shows a watch's rules, and the file keeps them as `watch add --alert` writes them.
+    windowcore::WatchForm form = newForm(draftWith({"x"}));
+    form.setText(Field::Name, "summer");
+    form.setText(Field::Schedule, "1d");
+    form.setText(Field::AlertRules, "price-down:10,new");
+    ASSERT_TRUE(form.save().saved);
+    EXPECT_NE(readBack().text.find("alerts = [\"price-down:10\", \"new\"]"), std::string::npos) << readBack().text;
+    RecordingView view;
+    windowcore::WatchListModel watches = list(view);
+    const auto found = std::find_if(watches.rows().begin(), watches.rows().end(),
+                                    [](const std::vector<std::string>& row) { return row[0] == "summer"; });
+    ASSERT_NE(found, watches.rows().end());
+    std::optional<windowcore::WatchForm> edited = watches.editForm(static_cast<int>(found - watches.rows().begin()));
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->text(Field::AlertRules), "price-down:10 new");
+    edited->setText(Field::AlertRules, "");
+    ASSERT_TRUE(edited->save().saved);
+    EXPECT_TRUE(readBack().watchNamed("summer")->alertRules.empty());
+    EXPECT_EQ(readBack().text.find("alerts ="), std::string::npos) << "no rules, no key";
 }
 
 // From the menu to the file: the boxes as they are, the settings in force, a channel ticked;
@@ -304,6 +367,32 @@ TEST_F(WatchDialogs, RunNowStartsTheCommandLineRunAndShowsItsOutcome) {
         EXPECT_NE(watches.message().find(text::gbk("运行未成功")), std::string::npos)
             << text::gbkToUtf8(watches.message());
     }
+}
+
+// 立即运行 from 定时采集, then the dialog closed: the run's end is said in status part 0 of the
+// main window, with what the run recorded.
+TEST_F(WatchDialogs, ARunEndingAfterTheDialogClosedIsSaidInTheStatusBar) {
+    writeWatches(kWatches);
+    RecordingView view;
+    collector::CollectorState state;
+    results::ColumnSnapshot snapshot;
+    windowcore::WindowSession session(view, state, snapshot, dir.path(), settings::Addresses{});
+    session.setCollectProgram(collect);
+    session.watchesClicked();
+    ASSERT_NE(view.watchListShown, nullptr);
+    windowcore::WatchListModel& watches = *view.watchListShown;
+    // As each window's dialog does while it is open, and undoes when it closes.
+    watches.setChanged([] {});
+    watches.run(0);
+    watches.setChanged(nullptr);
+    const std::string before = view.statusNow(0);
+    ASSERT_TRUE(view.pumpUntil([&] { return view.statusNow(0) != before; }));
+    const std::string said = view.statusNow(0);
+    EXPECT_EQ(said, watches.message());
+    EXPECT_EQ(said.rfind(text::gbk("定时采集“morning”运行未成功（退出状态 "), 0), 0u) << text::gbkToUtf8(said);
+    EXPECT_NE(said.find(text::gbk("）：失败：")), std::string::npos)
+        << "what the history recorded: " << text::gbkToUtf8(said);
+    session.close();
 }
 
 TEST_F(WatchDialogs, RunNowWaitsForTheWindowsOwnRun) {

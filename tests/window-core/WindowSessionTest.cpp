@@ -15,6 +15,7 @@
 #include "history/HistoryStore.h"
 #include "listtools/StartUpStatus.h"
 #include "os/WholeFile.h"
+#include "window-core/PostsActions.h"
 #include "results/WindowTexts.h"
 #include "settings/SettingsFile.h"
 #include "support/Environment.h"
@@ -434,6 +435,40 @@ TEST(WindowSessionTest, anotherRunHoldingTheHistorysLockKeepsAStartIdleAndSaysWh
         return history::takeRunLock(meanwhile, s.dir.path(), "kestrava-collect", std::chrono::milliseconds(0)) ==
                os::RunLock::Outcome::Taken;
     }));
+}
+
+// The posts' {关键词} is the keyword whose search found the row, as the run heard it; a new run
+// forgets the last one's.
+TEST(WindowSessionTest, thePostsKeywordIsTheOneThatFoundTheRow) {
+    // One page a keyword; the second keyword's items are numbered from 101.
+    testsupport::RecordingServer platform([](const httplib::Request& request, httplib::Response& response) {
+        // The keyword as the platform reads it, in GBK or UTF-8.
+        const std::string keyword = request.get_param_value("q");
+        const bool second = keyword == text::gbk("女装") || keyword == "女装";
+        response.set_content(testsupport::resultPage(2, 1, second ? 101 : 1), "application/json");
+    });
+    Session s(platform.baseUrl());
+    ASSERT_TRUE(os::writeWholeFile(s.dir.path() / "data" / "templates.toml",
+                                   "[templates.\"短\"]\ntext = \"{关键词}|{链接}\"\ndefault = true\n"));
+    s.view.type(Box::SearchKeywords, text::gbk("男装\r\n女装"));
+    s.view.type(Box::PagesPerKeyword, "1");
+    s.session.startClicked();
+    ASSERT_TRUE(s.runOver());
+    ASSERT_EQ(s.view.rows.rowCount(), 4);
+    const auto keywordOf = [&](const std::string& link) { return s.session.keywordOf(link); };
+    const std::optional<std::string> posts =
+        windowcore::postsToCopy(s.dir.path(), s.view, {0, 3}, &s.view.rows, keywordOf);
+    ASSERT_TRUE(posts);
+    const std::string lineEnd = posts::fileLineEnds() == posts::LineEnds::CrLf ? "\r\n" : "\n";
+    EXPECT_EQ(*posts, text::gbk("男装|") + s.view.rows.cellText(0, results::kLinkColumn) + lineEnd + lineEnd +
+                          text::gbk("女装|") + s.view.rows.cellText(3, results::kLinkColumn) + lineEnd);
+
+    s.view.type(Box::SearchKeywords, text::gbk("连衣裙"));
+    s.session.startClicked();
+    ASSERT_TRUE(s.runOver());
+    ASSERT_EQ(s.view.rows.rowCount(), 2);
+    EXPECT_EQ(s.session.keywordOf(s.view.rows.cellText(0, results::kLinkColumn)), text::gbk("连衣裙"));
+    EXPECT_EQ(s.session.keywordOf("http://item.example/101"), "");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // dialogs' boxes typed into and their buttons clicked, the watch written into the program
 // directory and its units into a config folder of the test's own (systemd does not run here).
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include "support/TempDir.h"
 #include "watch/SchedulerFiles.h"
 #include "watch/WatchFile.h"
+#include "watch/WatchState.h"
 #include "window-qt/WatchDialog.h"
 #include "window-qt/WatchListDialog.h"
 
@@ -31,8 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWatches = "[channel.team]\nkind = \"webhook\"\nurl = \"http://127.0.0.1:9/hook\"\n\n"
-                             "[watch.morning]\nkeywords = [\"连衣裙\"]\nevery = \"6h\"\n";
+const std::string kWatches =
+    "[channel.team]\nkind = \"webhook\"\nurl = \"http://127.0.0.1:9/hook\"\n\n"
+    "[watch.morning]\nkeywords = [\"连衣裙\"]\nevery = \"6h\"\nalerts = [\"new\", \"back:30\"]\n";
 
 void clickMenu(apptest::TestWindow& t, const char* name) {
     QAction* action = t.window.menuBar()->findChild<QAction*>(qs(name));
@@ -77,6 +82,16 @@ private:
         QVERIFY(!dialog.okButton()->isEnabled());
         typeInto(schedule, qs("08:30"));
         QVERIFY(dialog.okButton()->isEnabled());
+        QLineEdit* rules = dialog.box(Field::AlertRules);
+        QCOMPARE(rules->objectName(), qs("watch.alerts"));
+        typeInto(rules, qs("price-down:10，new"));
+        QVERIFY(dialog.reasonLabel(Field::AlertRules)->isVisible());
+        QVERIFY2(dialog.reasonLabel(Field::AlertRules)->text().startsWith(qs("提醒规则“price-down:10，new”无效")),
+                 qPrintable(dialog.reasonLabel(Field::AlertRules)->text()));
+        QVERIFY(!dialog.okButton()->isEnabled());
+        typeInto(rules, qs("price-down:10, new"));
+        QVERIFY(!dialog.reasonLabel(Field::AlertRules)->isVisible());
+        QVERIFY(dialog.okButton()->isEnabled());
         QCOMPARE(dialog.channelBoxes().size(), std::size_t(1));
         QCheckBox* team = dialog.channelBoxes().front();
         QCOMPARE(team->text(), qs("team"));
@@ -87,6 +102,7 @@ private:
     static void editToHalfHourly(qtwindow::WatchDialog& dialog) {
         dialog.show();
         QCOMPARE(dialog.box(Field::Name)->text(), qs("morning"));
+        QCOMPARE(dialog.box(Field::AlertRules)->text(), qs("new back:30"));
         typeInto(dialog.box(Field::Schedule), qs("30m"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     }
@@ -158,6 +174,7 @@ private slots:
         QVERIFY(saved != nullptr);
         QCOMPARE(saved->keywords, std::vector<std::string>{gbk("男装")});
         QCOMPARE(saved->notify, std::vector<std::string>{"team"});
+        QCOMPARE(saved->alertRules, (std::vector<std::string>{"price-down:10", "new"}));
         QVERIFY(fs::exists(m_config->path() / "systemd" / "user" / (watch::unitBaseName(gbk("夏装")) + ".timer")));
     }
 
@@ -186,6 +203,37 @@ private slots:
         const watch::WatchesFile file = watch::readWatchesFile(watch::watchesFile(t.dir.path()));
         QVERIFY(file.watches.empty());
         QCOMPARE(file.channels.size(), std::size_t(1));
+    }
+
+    // 立即运行, then 定时采集 closed before the run ends: status part 0 of the main window says how
+    // it ended. The program the dialog starts waits on a pipe, so the run ends only when told.
+    void aRunEndingAfterTheListClosedIsSaidInTheStatusBar() {
+        apptest::TestWindow t;
+        t.window.show();
+        fs::create_directories(t.dir.path() / "data");
+        QVERIFY(os::writeWholeFile(watch::watchesFile(t.dir.path()), kWatches));
+        const fs::path go = t.dir.path() / "go";
+        QCOMPARE(::mkfifo(go.c_str(), 0600), 0);
+        const fs::path program = t.dir.path() / "slow-collect";
+        QVERIFY(os::writeWholeFile(program, "#!/bin/sh\nread line < '" + go.string() + "'\nexit 3\n"));
+        fs::permissions(program, fs::perms::owner_all);
+        t.window.session().setCollectProgram(program);
+        // An earlier run's outcome: this run records none, so the line must not repeat it.
+        watch::WatchState earlier;
+        earlier.lastRun = 86400;
+        earlier.lastOutcome = "12 rows, 3 new";
+        QVERIFY(watch::writeWatchStates(watch::watchStateFile(t.dir.path()), {{"morning", earlier}}));
+        t.window.setWatchDialogDrivers(nullptr, [](qtwindow::WatchListDialog& dialog) {
+            dialog.show();
+            clickRow(dialog.table(), 0);
+            QTest::mouseClick(dialog.runButton(), Qt::LeftButton);
+            return 0;
+        });
+        clickMenu(t, "watchesAction");
+        const QString before = t.window.statusText(0);
+        std::ofstream(go) << "go\n";
+        QTRY_VERIFY2(t.window.statusText(0) != before, qPrintable(before));
+        QCOMPARE(t.window.statusText(0), qs("定时采集“morning”运行未成功（退出状态 3）"));
     }
 
 private:

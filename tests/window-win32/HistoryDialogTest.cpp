@@ -15,6 +15,7 @@
 #include "history/HistoryTexts.h"
 #include "history/RunDiff.h"
 #include "os/WholeFile.h"
+#include "support/MarkedHistory.h"
 #include "support/OlderHistory.h"
 #include "support/TempDir.h"
 #include "support/TwoRunHistory.h"
@@ -175,6 +176,47 @@ TEST_F(HistoryDialogTest, AnOlderHistoryIsLeftForTheNextRunAndSaidSo) {
     EXPECT_NE(said.find(win32test::wide("下次采集时会把它更新")), std::wstring::npos);
     EXPECT_EQ(listed, 0);
     EXPECT_EQ(os::readWholeFile(file), before);
+}
+
+// The alerts of the last run below the comparison, then those of the run selected.
+TEST_F(HistoryDialogTest, ShowsTheAlertsOfTheLastRunThenOfTheSelectedRun) {
+    testsupport::TempDir dir;
+    const auto numbers = testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs());
+    ASSERT_TRUE(numbers);
+    const auto alertOf = [](const char* id, const char* before, const char* after) {
+        return std::vector<std::wstring>{L"price-down:10", win32test::wide(testsupport::markedItemLink(id).c_str()),
+                                         win32test::wide("商品 ") + win32test::wide(id), win32test::wide(before),
+                                         win32test::wide(after)};
+    };
+    const auto rowsOf = [](HWND table) {
+        std::vector<std::vector<std::wstring>> rows;
+        for (int row = 0; row < ListView_GetItemCount(table); ++row) {
+            std::vector<std::wstring> cells;
+            for (int column = 0; column < 5; ++column)
+                cells.push_back(cellOf(table, row, column));
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    const bool driven = win32test::whileModal(
+        [&] { win32window::openHistoryDialog(m_owner, dir.path(), L"", {}); },
+        [&](HWND dialog) {
+            HWND runs = GetDlgItem(dialog, win32window::kHistoryRunsListId);
+            HWND alerts = GetDlgItem(dialog, win32window::kHistoryAlertsListId);
+            HWND caption = GetDlgItem(dialog, win32window::kHistoryAlertsCaptionId);
+            ASSERT_TRUE(alerts != nullptr && caption != nullptr);
+            EXPECT_EQ(rowsOf(alerts), (std::vector<std::vector<std::wstring>>{alertOf("c", "30", "20")}));
+            EXPECT_EQ(win32window::windowText(caption), win32test::wide("第 3 次采集的提醒：1 条"));
+            // Selecting the second run (the list tells the dialog as a click would).
+            selectRows(runs, {1});
+            EXPECT_EQ(rowsOf(alerts), (std::vector<std::vector<std::wstring>>{alertOf("a", "100", "80")}));
+            EXPECT_EQ(win32window::windowText(caption),
+                      win32window::fromCoreText(history::runAlertsText((*numbers)[1], 1)));
+            selectRows(runs, {0});
+            EXPECT_EQ(ListView_GetItemCount(alerts), 0);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(win32window::kHistoryCloseButtonId, BN_CLICKED), 0);
+        });
+    EXPECT_TRUE(driven);
 }
 
 } // namespace

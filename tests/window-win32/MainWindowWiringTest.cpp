@@ -17,7 +17,10 @@
 #include "WindowFixture.h"
 #include "window-win32/WideText.h"
 #include "history/HistoryStore.h"
+#include "os/WholeFile.h"
+#include "support/MarkedHistory.h"
 #include "text/Codepage.h"
+#include "window-core/RowMarks.h"
 
 using namespace win32test;
 using results::Box;
@@ -84,11 +87,8 @@ TEST(MainWindowWiringTest, TheRightClickMenusCommandCopiesTheTitleOfTheRowUnderT
                          MAKELPARAM(at.x, at.y));
         },
         [&](HWND menu) {
-            // Down to the second entry (复制标题), then Enter.
-            for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-                PostMessageW(menu, WM_KEYDOWN, key, 0);
-                PostMessageW(menu, WM_KEYUP, key, 0);
-            }
+            // The second entry (复制标题).
+            chooseMenuEntry(menu, 2);
         },
         L"#32768");
     EXPECT_TRUE(driven);
@@ -202,6 +202,54 @@ TEST(MainWindowWiringTest, AHistoryWriteFailureIsSaidInTheStatusBar) {
     EXPECT_TRUE(pumpUntil([&] {
         return t.window.statusText(0) == w("采集记录写入失败：无法开始记录本次采集：no new runs");
     })) << text::gbkToUtf8(win32window::toCoreText(t.window.statusText(0)));
+}
+
+// The posted and alerted marks lead the 序号 cell as the list reads it; 复制为文案 from the
+// right-click menu copies the row without them and marks it posted.
+TEST(MainWindowWiringTest, TheNumberCellShowsTheRowMarksAndACopyAsPostsMarksItsRow) {
+    TestWindow t("http://127.0.0.1:9", "http://127.0.0.1:9", false);
+    ASSERT_TRUE(testsupport::writeMarkedHistory(t.dir.path(), testsupport::nowMs()));
+    ASSERT_TRUE(os::writeWholeFile(t.dir.path() / "data" / "templates.toml",
+                                   "[templates.\"短\"]\ntext = \"{序号}|{链接}\"\ndefault = true\n"));
+    t.window.startUp();
+    const char* const ids[] = {"a", "b", "c", "d", "e"};
+    ASSERT_TRUE(t.window.port().withList([&](results::ResultsList& rows) {
+        int number = 0;
+        for (const char* id : ids) {
+            results::Row row = testsupport::markedItem(id, "9");
+            row[0] = std::to_string(++number);
+            rows.appendFilledRow(row);
+        }
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t.window) == 5; }));
+    const std::wstring alerted = win32window::fromCoreText(windowcore::RowMarks::alertedSign());
+    const std::wstring posted = win32window::fromCoreText(windowcore::RowMarks::postedSign());
+    // c alerted in the last run, d posted 2 days ago; b's post is older than 7 days.
+    const std::array<std::wstring, 5> expected = {L"1", L"2", alerted + L"3", posted + L"4", L"5"};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(shownCell(t.window, row, 0), expected[static_cast<std::size_t>(row)]) << row;
+    EXPECT_EQ(shownCell(t.window, 2, results::kLinkColumn), w("http://item.example/id=c"));
+
+    setClipboardText(L"before");
+    selectRow(t.window, 4);
+    RECT row{};
+    ASSERT_TRUE(ListView_GetItemRect(list(t.window), 4, &row, LVIR_LABEL));
+    POINT at{row.left + 4, (row.top + row.bottom) / 2};
+    ClientToScreen(list(t.window), &at);
+    const bool driven = whileModal(
+        [&] {
+            SendMessageW(t.window.handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list(t.window)),
+                         MAKELPARAM(at.x, at.y));
+        },
+        [&](HWND menu) {
+            // The fourth entry (复制为文案).
+            chooseMenuEntry(menu, 4);
+        },
+        L"#32768");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(clipboardText(), w("1|http://item.example/id=e\r\n"));
+    EXPECT_EQ(shownCell(t.window, 4, 0), posted + L"5");
+    EXPECT_EQ(t.window.resultsTable().rows().cellText(4, 0), "5");
 }
 
 } // namespace

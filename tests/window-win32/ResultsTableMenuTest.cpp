@@ -197,11 +197,8 @@ TEST_F(ResultsTableMenuTest, RightClickMenuChosenByKeyboardCopiesTheTitle) {
     const POINT at = rowPoint(2);
     const bool driven = win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
                                               [&](HWND menu) {
-                                                  // Down to the second entry (复制标题), then Enter.
-                                                  for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-                                                      PostMessageW(menu, WM_KEYDOWN, key, 0);
-                                                      PostMessageW(menu, WM_KEYUP, key, 0);
-                                                  }
+                                                  // The second entry (复制标题).
+                                                  win32test::chooseMenuEntry(menu, 2);
                                               },
                                               L"#32768");
     EXPECT_TRUE(driven);
@@ -215,16 +212,12 @@ TEST_F(ResultsTableMenuTest, RightClickMenuCopiesTheSelectionAsPostsInListOrder)
     select({2, 3});
     const POINT at = rowPoint(2);
     // The right click as the list sends it to its owner, then the entry chosen in the menu.
-    const bool driven =
-        win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
-                              [&](HWND menu) {
-                                  // Down to the fourth entry (复制为文案), then Enter.
-                                  for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
-                                      PostMessageW(menu, WM_KEYDOWN, key, 0);
-                                      PostMessageW(menu, WM_KEYUP, key, 0);
-                                  }
-                              },
-                              L"#32768");
+    const bool driven = win32test::whileModal([&] { win32window::showListMenu(m_owner, m_view, at); },
+                                              [&](HWND menu) {
+                                                  // The fourth entry (复制为文案).
+                                                  win32test::chooseMenuEntry(menu, 4);
+                                              },
+                                              L"#32768");
     EXPECT_TRUE(driven);
     EXPECT_EQ(win32test::clipboardText(), wide("1|Say \"hi\", 夹克\r\n\r\n2|=夹克D\r\n"));
     EXPECT_TRUE(m_status.empty());

@@ -45,7 +45,8 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
     ASSERT_TRUE(os::writeWholeFile(watch::watchesFile(t.dir.path()), kWatches));
     win32test::type(t.window, results::Box::SearchKeywords, "夏装");
     bool okWasOff = false;
-    std::wstring refusal;
+    std::wstring refusal, rulesRefusal;
+    bool rulesOkWasOff = false;
     ASSERT_TRUE(win32test::whileModal([&] { command(t.window, win32window::kSaveWatchCommand); },
                                       [&](HWND dialog) {
                                           okWasOff = !IsWindowEnabled(GetDlgItem(dialog, IDOK));
@@ -55,11 +56,18 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
                                           win32test::typeInto(schedule, L"7h");
                                           refusal = textOf(dialog, win32window::kWatchScheduleReasonId);
                                           win32test::typeInto(schedule, L"08:30");
+                                          HWND rules = GetDlgItem(dialog, win32window::kWatchAlertRulesBoxId);
+                                          win32test::typeInto(rules, L"price-down");
+                                          rulesRefusal = textOf(dialog, win32window::kWatchAlertRulesReasonId);
+                                          rulesOkWasOff = !IsWindowEnabled(GetDlgItem(dialog, IDOK));
+                                          win32test::typeInto(rules, L"price-down:10 new");
                                           win32test::click(GetDlgItem(dialog, win32window::kWatchFirstChannelId));
                                           win32test::click(GetDlgItem(dialog, IDOK));
                                       }));
     EXPECT_TRUE(okWasOff);
     EXPECT_EQ(refusal.rfind(w("定时无效"), 0), 0u);
+    EXPECT_EQ(rulesRefusal.rfind(w("提醒规则“price-down”无效"), 0), 0u) << win32window::toCoreText(rulesRefusal);
+    EXPECT_TRUE(rulesOkWasOff);
     EXPECT_EQ(t.window.statusText(0).rfind(w("已保存定时采集“夏装”（每天 08:30）"), 0), 0u)
         << win32window::toCoreText(t.window.statusText(0));
     EXPECT_NE(t.window.statusText(0).find(w("已在任务计划程序中创建任务“Kestrava watch 夏装”")), std::wstring::npos)
@@ -68,10 +76,11 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
     ASSERT_EQ(saved.watches.size(), 1u);
     EXPECT_EQ(saved.watches[0].keywords, std::vector<std::string>{gbk("夏装")});
     EXPECT_EQ(saved.watches[0].notify, std::vector<std::string>{"team"});
+    EXPECT_EQ(saved.watches[0].alertRules, (std::vector<std::string>{"price-down:10", "new"}));
 
     // No such program: 立即运行's end comes back through the window's messages all the same.
     t.window.session().setCollectProgram(t.dir.path() / "no-such-program.exe");
-    std::wstring name, schedule, edited, running, ran, asked;
+    std::wstring name, schedule, editedRules, edited, running, ran, asked;
     bool editOnlyWithASelection = false;
     ASSERT_TRUE(win32test::whileModal(
         [&] { command(t.window, win32window::kWatchesCommand); },
@@ -85,6 +94,7 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
                 editOnlyWithASelection && IsWindowEnabled(GetDlgItem(dialog, win32window::kWatchEditButtonId));
             win32test::whileModal([&] { win32test::click(GetDlgItem(dialog, win32window::kWatchEditButtonId)); },
                                   [&](HWND form) {
+                                      editedRules = textOf(form, win32window::kWatchAlertRulesBoxId);
                                       win32test::typeInto(GetDlgItem(form, win32window::kWatchScheduleBoxId), L"30m");
                                       win32test::click(GetDlgItem(form, IDOK));
                                   });
@@ -107,6 +117,7 @@ TEST(WatchDialogsTest, SavedFromTheMenuBarListedThenRemovedWithItsTask) {
     EXPECT_EQ(name, w("夏装"));
     EXPECT_EQ(schedule, w("每天 08:30"));
     EXPECT_TRUE(editOnlyWithASelection);
+    EXPECT_EQ(editedRules, L"price-down:10 new");
     EXPECT_EQ(edited, w("每 30 分钟"));
     EXPECT_EQ(running, w("正在运行…"));
     EXPECT_EQ(ran.rfind(w("无法启动"), 0), 0u) << win32window::toCoreText(ran);

@@ -115,6 +115,16 @@ HWND makeTopWindow() {
     return window;
 }
 
+void chooseMenuEntry(HWND menu, int entry) {
+    const auto press = [menu](WPARAM key) {
+        PostMessageW(menu, WM_KEYDOWN, key, 0);
+        PostMessageW(menu, WM_KEYUP, key, 0);
+    };
+    for (int down = 0; down < entry; ++down)
+        press(VK_DOWN);
+    press(VK_RETURN);
+}
+
 void pumpMessages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

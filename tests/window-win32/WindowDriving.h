@@ -14,6 +14,10 @@ namespace win32test {
 bool whileModal(const std::function<void()>& open, const std::function<void(HWND window)>& drive,
                 const wchar_t* className = L"#32770");
 
+/// Chooses entry `entry` (1 for the first) of an open menu (class "#32768") as the keyboard
+/// does: that many Down keys, then Enter.
+void chooseMenuEntry(HWND menu, int entry);
+
 /// Types `text` into an edit box a character at a time (WM_CHAR), after selecting what it holds,
 /// so it replaces it as typing over a selection does.
 void typeInto(HWND edit, const std::wstring& text);
