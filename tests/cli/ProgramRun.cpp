@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "os/WholeFile.h"
@@ -24,6 +26,25 @@ RunSettings withInput(const std::string& input) {
     RunSettings settings;
     settings.input = input;
     return settings;
+}
+
+// This process's environment with a plain C locale, as under cron (the program then reads and
+// writes UTF-8), and then the run's own changes.
+std::vector<std::string> childEnvironment(const RunSettings& settings) {
+    std::map<std::string, std::optional<std::string>> changes{{"LC_ALL", "C"}};
+    for (const auto& [name, value] : settings.environment)
+        changes[name] = value;
+    std::vector<std::string> out;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0)
+            out.push_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value)
+            out.push_back(name + "=" + *value);
+    }
+    return out;
 }
 
 fs::path freshFolder(const char* prefix) {
@@ -65,6 +86,13 @@ RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std
     const std::string in = settings.inputPath ? settings.inputPath->string() : (m_files / "in").string();
     const std::string out = settings.outputPath ? settings.outputPath->string() : (m_files / "out").string();
     const std::string err = (m_files / "err").string();
+    // Everything the child needs is made here: after fork() in a process with other threads
+    // (servers, receivers) only async-signal-safe calls are sound, and setenv() allocates.
+    std::vector<std::string> environment = childEnvironment(settings);
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment)
+        environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
 
     m_pid = fork();
     if (m_pid == 0) {
@@ -74,19 +102,11 @@ RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std
         dup2(inFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
-        // A plain C locale, as under cron: the program then reads and writes UTF-8.
-        setenv("LC_ALL", "C", 1);
-        for (const auto& [name, value] : settings.environment) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
         // Only this child gives up root, after its output files are open.
         if (settings.unprivileged && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(126);
-        execv(pointers[0], pointers.data());
+        execve(pointers[0], pointers.data(), environmentPointers.data());
         _exit(127);
     }
 }
