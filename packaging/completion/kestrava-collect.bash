@@ -37,6 +37,24 @@ _kestrava_collect_listed() {
     done
 }
 
+# Prints the option lines of a help text (read from standard input) for the options that the
+# help text $1 names after "Collect options kept:": the collection's options a watch keeps.
+_kestrava_collect_kept() {
+    local kept line inside=
+    while IFS= read -r line; do
+        if [[ $line == "Collect options kept:"* ]]; then
+            inside=1
+        elif [[ -n $inside && -z $line ]]; then
+            inside=
+        fi
+        [[ -n $inside ]] && kept+=" $line"
+    done <<<"$1"
+    while IFS= read -r line; do
+        [[ $line =~ ^\ +(-[A-Za-z],)?(--[A-Za-z0-9-]+) ]] || continue
+        [[ $kept =~ ${BASH_REMATCH[2]}[^A-Za-z0-9-] ]] && printf '%s\n' "$line"
+    done
+}
+
 _kestrava_collect() {
     local program=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]} prev=
     local -a command=()
@@ -56,12 +74,12 @@ _kestrava_collect() {
         if [[ $word == "--" ]]; then
             return 0
         fi
-        if ((i == 1)) && [[ $word == help ]]; then
-            command=(help)
-        elif ((i == 1)) && [[ $word == history ]]; then
-            command=(history)
-        elif ((i == 2)) && [[ ${command[0]:-} == history && ($word == show || $word == diff) ]]; then
-            command=(history "$word")
+        if ((i == 1)) && [[ $word == help || $word == history || $word == watch ]]; then
+            command=("$word")
+        elif ((i == 2)) && [[ ${command[0]:-} == history || ${command[0]:-} == watch ]] &&
+            _kestrava_collect_help "$program" "${command[0]}" | _kestrava_collect_listed Subcommands: |
+            grep -qxF -- "$word"; then
+            command+=("$word")
         elif ((i == 2)) && [[ ${command[0]:-} == help ]]; then
             command=(help "$word")
         fi
@@ -79,6 +97,14 @@ _kestrava_collect() {
     fi
 
     help=$(_kestrava_collect_help "$program" "${command[@]}")
+    if [[ ${command[*]} == "watch add" ]]; then
+        help+=$'\n'$(_kestrava_collect_help "$program" | _kestrava_collect_kept "$help")
+    elif [[ ${command[*]} == "watch run" || ${command[*]} == "watch remove" || ${command[*]} == "watch test" ]] &&
+        ((COMP_CWORD == 3)) && [[ $cur != -* ]]; then
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -W "$("$program" watch list 2>/dev/null | tail -n +2 | cut -f1)" -- "$cur"))
+        return 0
+    fi
     local value
     value=$(_kestrava_collect_options <<<"$help" | while read -r name value; do
         [[ $name == "$prev" ]] && printf '%s' "$value"
@@ -98,7 +124,7 @@ _kestrava_collect() {
         COMPREPLY=($(compgen -W "$(_kestrava_collect_options <<<"$help" | cut -d' ' -f1)" -- "$cur"))
     elif ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$(_kestrava_collect_listed Commands: <<<"$help")" -- "$cur"))
-    elif [[ ${command[*]} == history ]] && ((COMP_CWORD == 2)); then
+    elif [[ ${command[*]} == history || ${command[*]} == watch ]] && ((COMP_CWORD == 2)); then
         COMPREPLY=($(compgen -W "$(_kestrava_collect_listed Subcommands: <<<"$help")" -- "$cur"))
     fi
     return 0

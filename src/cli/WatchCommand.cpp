@@ -1,6 +1,7 @@
 #include "cli/WatchCommand.h"
 
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "cli/WatchAddCommand.h"
@@ -16,25 +17,34 @@ namespace {
 struct Subcommand {
     std::string_view word;
     int (*run)(int argc, const char* const* argv);
-    const char* help;
+    std::string_view arguments;
+    std::string_view description;
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"add", runWatchAdd, "NAME [collect options] --every P|--at T [--notify CHANNEL...]  save and schedule"},
-    {"list", runWatchList, "                 name, schedule, last run and its outcome, next run"},
-    {"run", runWatchRun, "NAME [--exit-new]  one run now, as the scheduler starts it"},
-    {"remove", runWatchRemove, "NAME           remove the watch and what add gave the scheduler"},
-    {"test", runWatchTest, "NAME             send a test message to each of its channels"},
-    {"secret", runWatchSecret,
-     "set|remove NAME  keep a channel's secret in the system's credential store (read from "
-     "standard input)"},
+    {"add", runWatchAdd, "NAME [collect options] (--every P | --at T) [--notify CHANNEL...]", "save and schedule"},
+    {"list", runWatchList, "", "name, schedule, last run and its outcome, next run"},
+    {"run", runWatchRun, "NAME [--exit-new]", "one run now, as the scheduler starts it"},
+    {"remove", runWatchRemove, "NAME", "remove the watch and what add gave the scheduler"},
+    {"test", runWatchTest, "NAME", "send a test message to each of its channels"},
+    {"secret", runWatchSecret, "set|remove NAME",
+     "keep a channel's secret in the system's credential store (read from standard input)"},
 };
 
+// The subcommands under a heading of their own, a word and then its use, as the history's help
+// lists its own: the shell completions read both alike.
 void printUsage(std::ostream& out) {
     out << "Usage: kestrava-collect watch COMMAND ...\nSaved collections (data/watches.toml), run by the "
-           "system's scheduler.\n\n";
-    for (const Subcommand& subcommand : kSubcommands)
-        out << "  watch " << subcommand.word << " " << subcommand.help << "\n";
+           "system's scheduler.\n\nSubcommands:\n";
+    for (const Subcommand& subcommand : kSubcommands) {
+        out << "  " << subcommand.word << std::string(8 - subcommand.word.size(), ' ') << subcommand.arguments
+            << (subcommand.arguments.empty() ? "" : ": ") << subcommand.description << "\n";
+    }
+    out << "\nkestrava-collect watch COMMAND --help tells one command.\n";
+}
+
+bool asksForHelp(std::string_view word) {
+    return word == "--help" || word == "-h";
 }
 
 } // namespace
@@ -42,10 +52,19 @@ void printUsage(std::ostream& out) {
 int runWatch(int argc, const char* const* argv) {
     if (argc > 1) {
         const std::string_view word = argv[1];
-        for (const Subcommand& subcommand : kSubcommands)
-            if (subcommand.word == word)
-                return subcommand.run(argc - 1, argv + 1);
-        if (word == "--help" || word == "-h") {
+        for (const Subcommand& subcommand : kSubcommands) {
+            if (subcommand.word != word)
+                continue;
+            // add has a help of its own; the others' is their line (a NAME "--help" is no watch's).
+            if (word != "add" && argc == 3 && asksForHelp(argv[2])) {
+                std::cout << "Usage: kestrava-collect watch " << word
+                          << (subcommand.arguments.empty() ? "" : " ") << subcommand.arguments << "\n"
+                          << subcommand.description << "\n";
+                return 0;
+            }
+            return subcommand.run(argc - 1, argv + 1);
+        }
+        if (asksForHelp(word)) {
             printUsage(std::cout);
             return 0;
         }

@@ -237,6 +237,25 @@ TEST_F(WatchCommand, AWatchesFileWithAFaultIsNamedByLineAndKey) {
     }
 }
 
+TEST_F(WatchCommand, EachSubcommandTellsItsUseAtHelpAndDoesNothingElse) {
+    // A watch named by what a user types for help would otherwise be looked up, or refused.
+    ASSERT_TRUE(os::writeWholeFile(file("watches.toml"), "[watch.a]\nkeywords = [\"x\"]\nevery = \"6h\"\n"));
+    const std::string before = text("watches.toml");
+    for (const char* subcommand : {"list", "run", "remove", "test", "secret"}) {
+        for (const char* asking : {"--help", "-h"}) {
+            const ProgramResult result = run({"watch", subcommand, asking});
+            EXPECT_EQ(result.exitCode, 0) << subcommand << " " << asking << ": " << result.err;
+            EXPECT_EQ(result.out.rfind(std::string("Usage: kestrava-collect watch ") + subcommand, 0), 0u)
+                << result.out;
+            EXPECT_EQ(result.err, "") << subcommand;
+        }
+    }
+    EXPECT_EQ(text("watches.toml"), before);
+    // The list of them, as the completions read it: a heading, then a word each.
+    const std::string usage = run({"watch", "--help"}).out;
+    EXPECT_NE(usage.find("\nSubcommands:\n  add     NAME "), std::string::npos) << usage;
+}
+
 TEST_F(WatchCommand, AWatchsCookieFileReachesItsRunsAndNeverItsValues) {
     Platform platform;
     ASSERT_GT(platform.port, 0);

@@ -66,6 +66,24 @@ check "history show's options" "--csv --json --links --encoding" "--pages --shop
 check "help's commands" "history" "help show" help ""
 check "help history's subcommands" "show diff" "" help history ""
 check "keywords after --" "" "--csv history" -- --cs
+check "watch among the commands" "watch" "" ""
+check "watch's subcommands" "add list run remove test secret" "--csv" watch ""
+check "history posted" "posted" "" history ""
+check "history posted's options" "--csv --encoding" "--links" history posted --
+check "watch add's own and kept options" "--every --at --notify --pages --shop --search-base" "--csv --xlsx --no-history" \
+    watch add 早上 --
+check "choices of a kept option" "all taobao tmall" "" watch add 早上 --shop ""
+
+# The names of the saved watches, from a program of its own with two watches beside it.
+mkdir "$work/program" "$work/program/data"
+cp "$program" "$work/program/"
+watcher=$work/program/$(basename "$program")
+"$watcher" watch add 早上 连衣裙 --every 6h >/dev/null 2>&1
+"$watcher" watch add evening 衬衫 --at 20:30 >/dev/null 2>&1
+program=$watcher
+check "watch names for run" "早上 evening" "add --csv" watch run ""
+check "watch names for remove, by their start" "evening" "早上" watch remove e
+check "no name for add" "" "早上 evening" watch add ""
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failures"
