@@ -106,6 +106,7 @@ bool tellChannels(const WatchContext& context, const watch::Watch& saved, const 
     message.newItems = static_cast<int>(outcome.keptRows.size());
     message.failedPages = outcome.counts.failed();
     message.failuresInRow = state.failuresInRow;
+    message.daysWithoutSuccess = watch::daysWithoutSuccess(state, saved, now);
     message.lastOutcome = watch::outcomeEnglish(said);
     message.lastOutcomeChinese = watch::outcomeChinese(said);
     bool told = true;

@@ -95,6 +95,10 @@ std::string messageText(const Message& message, int maxItems, std::size_t maxByt
     case MessageKind::Test:
         return head + std::string("测试消息：这个频道能收到定时采集的结果。") + "\n";
     case MessageKind::Failing:
+        if (message.daysWithoutSuccess > 0)
+            return head + std::string("定时采集已 ") + std::to_string(message.daysWithoutSuccess) +
+                   std::string(" 天没有成功（连续失败 ") + std::to_string(message.failuresInRow) +
+                   std::string(" 次），最近一次：") + message.lastOutcomeChinese + "\n";
         return head + std::string("定时采集连续失败 ") + std::to_string(message.failuresInRow) +
                std::string(" 次，最近一次：") + message.lastOutcomeChinese + "\n";
     case MessageKind::WorkingAgain:

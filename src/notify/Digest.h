@@ -45,6 +45,9 @@ struct Message {
     /// For Failing: the failures in a row and the last outcome (English, as the JSON's
     /// last_outcome gives it to scripts).
     int failuresInRow = 0;
+    /// For Failing: the whole days without a success when they, not the failures in a row,
+    /// called for the alert; else 0.
+    int daysWithoutSuccess = 0;
     std::string lastOutcome;
     /// The same outcome in Chinese (UTF-8), for the chat texts the groups read.
     std::string lastOutcomeChinese;

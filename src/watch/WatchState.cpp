@@ -100,6 +100,22 @@ std::optional<RunOutcome> lastRunOutcome(history::HistoryStore* history, const W
     return state.outcome;
 }
 
+namespace {
+
+std::int64_t lastSuccessOrFirstRun(const WatchState& state) {
+    return state.lastSuccess != 0 ? state.lastSuccess : state.firstRun;
+}
+
+bool tooManyInARow(const WatchState& state, const Watch& watch) {
+    return watch.alertAfterFailures > 0 && state.failuresInRow >= watch.alertAfterFailures;
+}
+
+bool tooLongWithout(const WatchState& state, const Watch& watch, std::int64_t now) {
+    return watch.alertAfterDays > 0 && now - lastSuccessOrFirstRun(state) >= std::int64_t(watch.alertAfterDays) * 86400;
+}
+
+} // namespace
+
 Alert noteRun(WatchState& state, const Watch& watch, bool succeeded, const std::string& outcome, std::int64_t now) {
     if (state.firstRun == 0)
         state.firstRun = now;
@@ -113,14 +129,17 @@ Alert noteRun(WatchState& state, const Watch& watch, bool succeeded, const std::
         return wasAlerting ? Alert::WorkingAgain : Alert::None;
     }
     ++state.failuresInRow;
-    const std::int64_t since = state.lastSuccess != 0 ? state.lastSuccess : state.firstRun;
-    const bool tooMany = watch.alertAfterFailures > 0 && state.failuresInRow >= watch.alertAfterFailures;
-    const bool tooLong = watch.alertAfterDays > 0 && now - since >= std::int64_t(watch.alertAfterDays) * 86400;
-    if ((tooMany || tooLong) && !state.alerting) {
+    if ((tooManyInARow(state, watch) || tooLongWithout(state, watch, now)) && !state.alerting) {
         state.alerting = true;
         return Alert::Failing;
     }
     return Alert::None;
+}
+
+int daysWithoutSuccess(const WatchState& state, const Watch& watch, std::int64_t now) {
+    if (tooManyInARow(state, watch) || !tooLongWithout(state, watch, now))
+        return 0;
+    return static_cast<int>((now - lastSuccessOrFirstRun(state)) / 86400);
 }
 
 } // namespace watch

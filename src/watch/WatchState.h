@@ -61,4 +61,8 @@ enum class Alert {
 /// says it works again.
 Alert noteRun(WatchState& state, const Watch& watch, bool succeeded, const std::string& outcome, std::int64_t now);
 
+/// For a failure alert: the whole days without a success (since the first run when none
+/// succeeded) when it is the days that called for it; 0 when the failures in a row did.
+int daysWithoutSuccess(const WatchState& state, const Watch& watch, std::int64_t now);
+
 } // namespace watch

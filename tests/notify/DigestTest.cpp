@@ -192,6 +192,12 @@ TEST(DigestTest, AlertsAndTestsSayWhatTheyAre) {
     const std::string text = notify::messageText(message, 20, 4000);
     EXPECT_NE(text.find("连续失败 3 次，最近一次：失败：每一页都失败"), std::string::npos) << text;
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+    // When the days without a success called for it, the text says the days.
+    message.failuresInRow = 2;
+    message.daysWithoutSuccess = 3;
+    EXPECT_NE(notify::messageText(message, 20, 4000).find("已 3 天没有成功（连续失败 2 次），最近一次：失败：每一页都失败"),
+              std::string::npos);
+    message.daysWithoutSuccess = 0;
     const nlohmann::json json = nlohmann::json::parse(notify::messageJson(message));
     EXPECT_EQ(json["last_outcome"], "failed: every page failed");
     EXPECT_EQ(json["last_outcome_zh"], "失败：每一页都失败");

@@ -20,6 +20,7 @@ TEST(WatchStateTest, OneAlertPerStreakAndOneWorkingAgain) {
         std::int64_t at;
         bool succeeded;
         Alert alert;
+        int daysSaid = 0; // what a Failing alert says of the days without a success
     };
     struct Case {
         const char* name;
@@ -55,17 +56,17 @@ TEST(WatchStateTest, OneAlertPerStreakAndOneWorkingAgain) {
          {{0, true, Alert::None},
           {kDay, false, Alert::None},
           {2 * kDay - 1, false, Alert::None},
-          {2 * kDay, false, Alert::Failing},
+          {2 * kDay, false, Alert::Failing, 2},
           {3 * kDay, false, Alert::None},
           {3 * kDay + 1, true, Alert::WorkingAgain}}},
         {"neverSucceededCountsFromTheFirstRun",
          0,
          2,
-         {{0, false, Alert::None}, {kDay, false, Alert::None}, {2 * kDay, false, Alert::Failing}}},
+         {{0, false, Alert::None}, {kDay, false, Alert::None}, {2 * kDay, false, Alert::Failing, 2}}},
         {"whicheverComesFirst",
          3,
          2,
-         {{0, true, Alert::None}, {3 * kDay, false, Alert::Failing}, {3 * kDay + 1, false, Alert::None}}},
+         {{0, true, Alert::None}, {3 * kDay, false, Alert::Failing, 3}, {3 * kDay + 1, false, Alert::None}}},
     };
     for (const Case& c : cases) {
         watch::Watch saved;
@@ -76,6 +77,10 @@ TEST(WatchStateTest, OneAlertPerStreakAndOneWorkingAgain) {
             const Step& step = c.steps[i];
             EXPECT_EQ(watch::noteRun(state, saved, step.succeeded, "outcome", kStart + step.at), step.alert)
                 << c.name << " step " << i;
+            if (step.alert == Alert::Failing) {
+                EXPECT_EQ(watch::daysWithoutSuccess(state, saved, kStart + step.at), step.daysSaid)
+                    << c.name << " step " << i;
+            }
         }
     }
 }
