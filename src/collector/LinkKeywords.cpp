@@ -19,6 +19,12 @@ void LinkKeywords::clear() {
     m_keywordOfLink.clear();
 }
 
+void LinkKeywords::replaceWith(std::unordered_map<std::string, std::string> keywordOfLink) {
+    std::lock_guard lock(m_mutex);
+    m_keyword.clear();
+    m_keywordOfLink = std::move(keywordOfLink);
+}
+
 std::string LinkKeywords::keywordOf(const std::string& link) const {
     std::lock_guard lock(m_mutex);
     const auto found = m_keywordOfLink.find(link);

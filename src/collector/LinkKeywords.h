@@ -19,6 +19,8 @@ public:
 
     /// Forgets every link (a new run empties the list).
     void clear();
+    /// Holds these links' keywords in place of any heard (a recorded run fills the list).
+    void replaceWith(std::unordered_map<std::string, std::string> keywordOfLink);
     /// The keyword (GBK) that found the item with this link; empty when none did.
     std::string keywordOf(const std::string& link) const;
 

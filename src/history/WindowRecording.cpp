@@ -97,25 +97,30 @@ void WindowRecording::sayFailures() {
         m_window.sayFailureAfterRun();
 }
 
-bool WindowRecording::loadRun(std::int64_t run, std::vector<results::Row> rows, results::ColumnSnapshot& snapshot) {
+bool WindowRecording::loadRun(std::int64_t run, std::vector<RecordedRow> rows, results::ColumnSnapshot& snapshot) {
     if (m_window.collectionRunning())
         return false;
     std::vector<std::string_view> links;
     links.reserve(rows.size());
-    for (const results::Row& row : rows)
-        links.emplace_back(row[results::kLinkColumn]);
+    for (const RecordedRow& row : rows)
+        links.emplace_back(row.cells[results::kLinkColumn]);
     const std::vector<std::string> fresh = newLinksOfRecordedRun(file(), run, links);
     const auto count = static_cast<long long>(rows.size());
+    // The first row of a link keeps its keyword, as a run's first page that kept it does.
+    std::unordered_map<std::string, std::string> keywordOfLink;
+    for (const RecordedRow& row : rows)
+        keywordOfLink.try_emplace(row.cells[results::kLinkColumn], row.keyword);
     m_window.port().withList([&](results::ResultsList& list) {
         list.deleteAllRows();
-        for (results::Row& row : rows)
-            list.appendFilledRow(std::move(row));
+        for (RecordedRow& row : rows)
+            list.appendFilledRow(std::move(row.cells));
         snapshot.refresh(list);
     });
     ++m_linksQuestion; // a run's answer still on its way is older than this
     m_window.clearNewLinks();
     m_window.addNewLinks(fresh);
     m_window.port().setStatusText(1, results::collectedCountText(count));
+    m_window.runLoaded(run, std::move(keywordOfLink));
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "history/RunRecord.h"
 #include "results/ResultsList.h"
 #include "settings/Settings.h"
 
@@ -48,6 +50,9 @@ public:
         /// A failure was said while a run goes on, whose end texts would hide it: say
         /// failureSaid() in status part 0 again once the run has ended.
         virtual void sayFailureAfterRun() = 0;
+        /// The list now holds recorded run `run`, each row's link with the keyword that found
+        /// it then.
+        virtual void runLoaded(std::int64_t run, std::unordered_map<std::string, std::string> keywordOfLink) = 0;
     };
 
     /// Records with the default settings until applySettings() says otherwise; nothing opens
@@ -85,8 +90,9 @@ public:
 
     /// Shows recorded run `run` in the list as a run fills it (emptied, then the rows, the
     /// column snapshot kept in step), with the rows whose link no run before it recorded as
-    /// new, and its row count in status part 1. False, changing nothing, while a run goes on.
-    bool loadRun(std::int64_t run, std::vector<results::Row> rows, results::ColumnSnapshot& snapshot);
+    /// new, and its row count in status part 1; then tells the window (Window::runLoaded). False,
+    /// changing nothing, while a run goes on.
+    bool loadRun(std::int64_t run, std::vector<RecordedRow> rows, results::ColumnSnapshot& snapshot);
 
 private:
     void makeRecorder();

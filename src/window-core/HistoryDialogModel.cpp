@@ -129,13 +129,8 @@ void HistoryDialogModel::load(const std::vector<int>& selectedRows) {
         say(history::cannotReadText(m_store->lastError()));
         return;
     }
-    std::vector<results::Row> rows;
-    rows.reserve(recorded->size());
-    for (history::RecordedRow& row : *recorded)
-        rows.push_back(std::move(row.cells));
-    recorded.reset();
-    const std::size_t count = rows.size();
-    if (m_loadRun && m_loadRun(runs.front(), std::move(rows)))
+    const std::size_t count = recorded->size();
+    if (m_loadRun && m_loadRun(runs.front(), std::move(*recorded)))
         say(history::loadedText(runs.front(), count));
     else
         say(history::loadWhileRunningText());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "history/RunDiff.h"
+#include "history/RunRecord.h"
 #include "results/ResultsList.h"
 
 namespace history {
@@ -25,7 +26,7 @@ class HistoryDialogModel {
 public:
     /// Puts a recorded run's rows (run number `run`) into the results list as a run fills it;
     /// false, loading nothing, while the list cannot take them (a run is filling it).
-    using LoadRun = std::function<bool(std::int64_t run, std::vector<results::Row> rows)>;
+    using LoadRun = std::function<bool(std::int64_t run, std::vector<history::RecordedRow> rows)>;
 
     HistoryDialogModel(std::filesystem::path historyFile, LoadRun loadRun);
     ~HistoryDialogModel();

@@ -105,6 +105,12 @@ void WindowSession::clearNewLinks() {
     m_view.clearNewLinks();
 }
 
+void WindowSession::runLoaded(std::int64_t run, std::unordered_map<std::string, std::string> keywordOfLink) {
+    m_keywords.replaceWith(std::move(keywordOfLink));
+    m_loadedRun = run;
+    refreshRowMarks();
+}
+
 void WindowSession::addNewLinks(const std::vector<std::string>& links) {
     m_view.addNewLinks(links);
 }
@@ -168,7 +174,7 @@ void WindowSession::applySettings(const settings::Settings& values) {
 void WindowSession::refreshRowMarks() {
     const auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    m_view.showRowMarks(RowMarks::read(m_programDirectory, m_settings.posts.postedDays, now.count()));
+    m_view.showRowMarks(RowMarks::read(m_programDirectory, m_settings.posts.postedDays, now.count(), m_loadedRun));
 }
 
 void WindowSession::postsMarked() {
@@ -275,6 +281,7 @@ void WindowSession::startClicked() {
     collector::applyRunIdentity(m_state, m_settings.identity, cookies);
     // The run empties the list: no row keeps a keyword of an earlier run.
     m_keywords.clear();
+    m_loadedRun.reset();
     m_run->start();
     if (!m_run->running()) {
         progressOver();

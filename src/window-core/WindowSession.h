@@ -90,8 +90,9 @@ public:
     void watchesClicked();
     /// 复制为文案 or 导出文案… marked rows as posted: the rows' marks are read again.
     void postsMarked();
-    /// The keyword (GBK) whose search found the row with this link in the last run started
-    /// here, for the posts' {关键词}; empty when none did (rows loaded from the history).
+    /// The keyword (GBK) whose search found the row with this link in the run the list shows
+    /// (started here, or recorded and loaded from 采集记录…), for the posts' {关键词}; empty
+    /// when none did.
     std::string keywordOf(const std::string& link) const { return m_keywords.keywordOf(link); }
     /// The window closes: calls the worker is blocked in are released, the fetch and the run
     /// are ended and waited for, the recorder stops waiting for the file; afterwards nothing
@@ -128,6 +129,7 @@ private:
     void clearNewLinks() override;
     void addNewLinks(const std::vector<std::string>& links) override;
     void sayFailureAfterRun() override;
+    void runLoaded(std::int64_t run, std::unordered_map<std::string, std::string> keywordOfLink) override;
 
     /// Posts `call` to the window's thread; dropped once the session is gone.
     void post(std::function<void()> call);
@@ -174,6 +176,9 @@ private:
 
     std::unique_ptr<FailureCounter> m_failures;
     collector::LinkKeywords m_keywords;
+    // The recorded run loaded into the list, whose alerts the rows' marks show; none: the
+    // history's last run (the one the last start click recorded).
+    std::optional<std::int64_t> m_loadedRun;
     // Before the run: the run's worker, which the run joins as it goes, tells the recording.
     std::unique_ptr<history::WindowRecording> m_recording;
     std::unique_ptr<collector::CollectionRun> m_run;

@@ -40,7 +40,7 @@ QString WindowHistory::problem() const {
 
 void WindowHistory::openDialog() {
     if (m_dialog == nullptr) {
-        const auto load = [this](std::int64_t run, std::vector<results::Row> rows) {
+        const auto load = [this](std::int64_t run, std::vector<history::RecordedRow> rows) {
             return m_recording.loadRun(run, std::move(rows), m_snapshot);
         };
         m_dialog = new HistoryDialog(m_recording.file(), m_recording.programDirectory(), load, &m_window);

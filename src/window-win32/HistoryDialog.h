@@ -8,13 +8,11 @@
 
 #include <windows.h>
 
-#include "results/ResultsList.h"
+#include "window-core/HistoryDialogModel.h"
 
 namespace win32window {
 
-/// Puts a recorded run's rows (run number `run`) into the results list as a run fills it;
-/// answers false, loading nothing, while the list cannot take them (a run is filling it).
-using LoadRun = std::function<bool(std::int64_t run, std::vector<results::Row> rows)>;
+using LoadRun = windowcore::HistoryDialogModel::LoadRun;
 
 /// 采集记录…: the recorded runs in data/history.sqlite (opened for reading each time), as
 /// kestrava-collect history lists them. 载入 hands the selected run's rows to `loadRun`; 比较

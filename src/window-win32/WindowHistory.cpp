@@ -16,7 +16,7 @@ std::wstring WindowHistory::problem() const {
 }
 
 void WindowHistory::openDialog() {
-    const auto load = [this](std::int64_t run, std::vector<results::Row> rows) {
+    const auto load = [this](std::int64_t run, std::vector<history::RecordedRow> rows) {
         return m_recording.loadRun(run, std::move(rows), m_snapshot);
     };
     openHistoryDialog(m_window.handle(), m_recording.programDirectory(), problem(), load);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ public:
     bool running = false;
     std::set<std::string> newLinks;
     int answers = 0;
+    // The run said loaded last, and its rows' keywords.
+    std::int64_t loadedRun = 0;
+    std::unordered_map<std::string, std::string> loadedKeywords;
 
     results::WindowPort& port() override { return headless; }
     bool collectionRunning() const override { return running; }
@@ -51,6 +55,10 @@ public:
         newLinks.insert(links.begin(), links.end());
     }
     void sayFailureAfterRun() override {}
+    void runLoaded(std::int64_t run, std::unordered_map<std::string, std::string> keywordOfLink) override {
+        loadedRun = run;
+        loadedKeywords = std::move(keywordOfLink);
+    }
 
     /// Runs what was handed over until `done` holds; false after ten seconds without it.
     bool runHandedOverUntil(const std::function<bool()>& done) {
@@ -77,6 +85,15 @@ private:
 
 results::Row row(const std::string& id) {
     return {"", text::gbk("宝贝 ") + id, "1", "2", "3", "4", "5", "6", "7", "http://item/" + id};
+}
+
+// The row of item `id` as the history gives it back, found by `keyword`.
+history::RecordedRow recorded(const std::string& id, const std::string& keyword) {
+    history::RecordedRow out;
+    out.cells = row(id);
+    out.keyword = keyword;
+    out.page = 1;
+    return out;
 }
 
 // One keyword, one page of `rows`, as a collection run reports them.
@@ -124,16 +141,22 @@ TEST_F(WindowRecordingTest, ALoadedRunFillsTheListWithItsNewRowsButNotDuringARun
 
     results::ColumnSnapshot snapshot;
     m_window.running = true;
-    EXPECT_FALSE(recording.loadRun(2, {row("x")}, snapshot));
+    EXPECT_FALSE(recording.loadRun(2, {recorded("x", "k")}, snapshot));
     EXPECT_EQ(m_window.headless.rows().rowCount(), 0);
+    EXPECT_EQ(m_window.loadedRun, 0);
 
     m_window.running = false;
     m_window.newLinks = {"http://item/stale"};
-    ASSERT_TRUE(recording.loadRun(2, {row("a"), row("b")}, snapshot));
-    EXPECT_EQ(m_window.headless.rows().rowCount(), 2);
-    EXPECT_EQ(snapshot.size(), 2);
-    EXPECT_EQ(m_window.headless.statusText(1), text::gbk("共采集到：2件宝贝"));
+    ASSERT_TRUE(recording.loadRun(2, {recorded("a", "k"), recorded("b", text::gbk("女装")), recorded("a", "j")},
+                                  snapshot));
+    EXPECT_EQ(m_window.headless.rows().rowCount(), 3);
+    EXPECT_EQ(snapshot.size(), 3);
+    EXPECT_EQ(m_window.headless.statusText(1), text::gbk("共采集到：3件宝贝"));
     EXPECT_EQ(m_window.newLinks, std::set<std::string>{"http://item/b"});
+    // The window hears which run it shows, and each link's keyword: the first row's.
+    EXPECT_EQ(m_window.loadedRun, 2);
+    EXPECT_EQ(m_window.loadedKeywords, (std::unordered_map<std::string, std::string>{
+                                           {"http://item/a", "k"}, {"http://item/b", text::gbk("女装")}}));
 }
 
 TEST_F(WindowRecordingTest, SaysWhyNothingIsRecorded) {

@@ -100,8 +100,8 @@ class HistorySelectionTest : public HistoryDialogModelTest, public ::testing::Wi
 TEST_P(HistorySelectionTest, LoadTakesOneRunCompareTwoExportOneOrTheComparison) {
     const SelectionCase& c = GetParam();
     std::vector<std::int64_t> loaded;
-    std::vector<results::Row> rows;
-    HistoryDialogModel dialog(file(), [&](std::int64_t run, std::vector<results::Row> given) {
+    std::vector<history::RecordedRow> rows;
+    HistoryDialogModel dialog(file(), [&](std::int64_t run, std::vector<history::RecordedRow> given) {
         loaded.push_back(run);
         rows = std::move(given);
         return true;
@@ -114,8 +114,10 @@ TEST_P(HistorySelectionTest, LoadTakesOneRunCompareTwoExportOneOrTheComparison) 
         const std::vector<history::RecordedRow>& expected = loaded[0] == 1 ? m_first : m_second;
         EXPECT_EQ(loaded[0], c.rows[0] + 1);
         ASSERT_EQ(rows.size(), expected.size());
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            EXPECT_EQ(rows[row], expected[row].cells);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            EXPECT_EQ(rows[row].cells, expected[row].cells);
+            EXPECT_EQ(rows[row].keyword, expected[row].keyword);
+        }
         EXPECT_EQ(dialog.message(), history::loadedText(loaded[0], expected.size()));
     } else {
         EXPECT_TRUE(loaded.empty());
@@ -176,7 +178,7 @@ TEST_F(HistoryDialogModelTest, TheComparisonIsWhatChangedFromTheEarlierToTheLate
 }
 
 TEST_F(HistoryDialogModelTest, ALoadWhileARunFillsTheListIsRefusedAndSaid) {
-    HistoryDialogModel dialog(file(), [](std::int64_t, std::vector<results::Row>) { return false; });
+    HistoryDialogModel dialog(file(), [](std::int64_t, std::vector<history::RecordedRow>) { return false; });
     dialog.refresh();
     dialog.load({0});
     EXPECT_EQ(dialog.message(), history::loadWhileRunningText());

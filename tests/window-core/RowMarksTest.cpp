@@ -120,4 +120,37 @@ TEST(RowMarksTest, theSessionShowsTheMarksAtStartAndAfterPostsWereMarked) {
     session.close();
 }
 
+// A run loaded from the history: its own alerts are marked, and its rows' keywords fill the
+// posts' {关键词}, until a new run starts.
+TEST(RowMarksTest, aLoadedRunShowsItsOwnAlertsAndKeywords) {
+    testsupport::TempDir dir;
+    const auto runs = testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs());
+    ASSERT_TRUE(runs);
+    std::optional<std::vector<history::RecordedRow>> rows;
+    {
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(history::historyFile(dir.path()), false).opened());
+        rows = store.rows((*runs)[1]);
+    }
+    ASSERT_TRUE(rows);
+    ASSERT_FALSE(rows->empty());
+    const std::string keyword = rows->front().keyword;
+    ASSERT_FALSE(keyword.empty());
+    collector::CollectorState state;
+    results::ColumnSnapshot snapshot;
+    sessiontest::RecordingView view;
+    windowcore::WindowSession session(view, state, snapshot, dir.path(), {});
+    session.startUp(false);
+    ASSERT_TRUE(session.recording().loadRun((*runs)[1], std::move(*rows), snapshot));
+    // Run 2 alerted a, not c (the last run's).
+    EXPECT_EQ(view.marks.marksOf(markedItemLink("a")), unsigned(RowMarks::Alerted));
+    EXPECT_EQ(view.marks.marksOf(markedItemLink("c")), unsigned(RowMarks::None));
+    EXPECT_EQ(session.keywordOf(markedItemLink("a")), keyword);
+    // Marks read again (posts were copied) are still the loaded run's.
+    session.postsMarked();
+    EXPECT_EQ(view.marks.marksOf(markedItemLink("a")), unsigned(RowMarks::Alerted));
+    EXPECT_EQ(view.marks.marksOf(markedItemLink("c")), unsigned(RowMarks::None));
+    session.close();
+}
+
 } // namespace

@@ -56,8 +56,8 @@ protected:
 
 TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
     std::vector<std::int64_t> loadedRuns;
-    std::vector<results::Row> loadedRows;
-    const auto load = [&](std::int64_t run, std::vector<results::Row> rows) {
+    std::vector<history::RecordedRow> loadedRows;
+    const auto load = [&](std::int64_t run, std::vector<history::RecordedRow> rows) {
         loadedRuns.push_back(run);
         loadedRows = std::move(rows);
         return true;
@@ -125,8 +125,8 @@ TEST_F(HistoryDialogTest, ListsComparesAndLoadsRuns) {
     EXPECT_TRUE(driven);
     ASSERT_EQ(loadedRuns, std::vector<std::int64_t>{2});
     ASSERT_EQ(loadedRows.size(), 3u);
-    EXPECT_EQ(loadedRows[1][results::kTitleColumn], text::gbk("夹克C"));
-    EXPECT_EQ(loadedRows[2][results::kLinkColumn], "http://item.example/?id=4");
+    EXPECT_EQ(loadedRows[1].cells[results::kTitleColumn], text::gbk("夹克C"));
+    EXPECT_EQ(loadedRows[2].cells[results::kLinkColumn], "http://item.example/?id=4");
 }
 
 TEST_F(HistoryDialogTest, AProblemIsSaidAndALoadDuringARunIsRefused) {
