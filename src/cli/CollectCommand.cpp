@@ -390,8 +390,8 @@ int applyListFilters(results::HeadlessWindow& window, results::ColumnSnapshot& s
 }
 
 // Writes each output file asked for, or the aligned table on standard output when none is (the
-// alerts file alone leaves the table there). The links of the rows written as posts go to
-// `posted`. Answers the exit status: 2 when a file could not be written.
+// alerts file alone leaves the table there). The links of the rows written as posts or links
+// go to `posted`, each once. Answers the exit status: 2 when a file could not be written.
 int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options, const RunInputs& inputs,
                  const RowKeywords& keywords, const RunAlertsReport& runAlerts, std::vector<std::string>& posted,
                  TerminalEncoding shown) {
@@ -399,11 +399,19 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
     int exitCode = kExitDone;
     window.withList([&](results::ResultsList& list) {
         const int rows = list.rowCount();
+        std::unordered_set<std::string> seen;
+        const auto remember = [&] {
+            for (int row = 0; row < rows; ++row)
+                if (std::string link = list.cellText(row, results::kLinkColumn); !link.empty() && seen.insert(link).second)
+                    posted.push_back(std::move(link));
+        };
         for (const OutputFile& output : outputs) {
             bool written = false;
             switch (output.kind) {
             case OutputKind::Links:
                 written = writeOutput(output.path, listtools::linkExportText(list));
+                if (written)
+                    remember();
                 break;
             case OutputKind::Csv:
                 written = writeOutput(output.path, listtools::tableCsv(list, options.csvEncoding));
@@ -419,12 +427,8 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
                     list, {}, *inputs.postTemplate, [&](const std::string& link) { return keywords.keywordOf(link); },
                     posts::postDate(std::time(nullptr)), posts::fileLineEnds());
                 written = writeOutput(output.path, posts::postsFileBytes(posts, options.csvEncoding));
-                if (written) {
-                    std::unordered_set<std::string> seen;
-                    for (int row = 0; row < rows; ++row)
-                        if (std::string link = list.cellText(row, results::kLinkColumn); seen.insert(link).second)
-                            posted.push_back(std::move(link));
-                }
+                if (written)
+                    remember();
                 break;
             }
             case OutputKind::Alerts:

@@ -163,6 +163,17 @@ std::string postedCsv(const std::vector<history::PostedItem>& items, listtools::
     return out;
 }
 
+// The list's links, each once, sorted; no empty one.
+std::vector<std::string> distinctLinks(const results::RowStore& list) {
+    std::vector<std::string> links;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (std::string link = list.cellText(row, results::kLinkColumn); !link.empty())
+            links.push_back(std::move(link));
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    return links;
+}
+
 bool writeFile(const std::string& path, const std::string& content, std::size_t count, const char* what) {
     if (!writeOutput(path, content)) {
         std::cerr << "kestrava-collect history: cannot write " << shownOutputName(path) << "\n";
@@ -294,13 +305,18 @@ int runHistory(int argc, const char* const* argv) {
         std::unordered_map<std::string, std::string> keywordOfLink;
         for (const history::RecordedRow& row : *rows) {
             list.appendFilledRow(row.cells);
-            // Only posts say the keyword, and only they are remembered as posted.
+            // Only posts say the keyword.
             if (postTemplate)
                 keywordOfLink.try_emplace(row.cells[results::kLinkColumn], row.keyword);
         }
         bool written = true;
-        if (!linksFile.empty())
-            written = writeFile(linksFile, listtools::linkExportText(list), rows->size(), "rows") && written;
+        // The items written as posts or links are remembered as posted.
+        bool postedWritten = false;
+        if (!linksFile.empty()) {
+            const bool linksWritten = writeFile(linksFile, listtools::linkExportText(list), rows->size(), "rows");
+            postedWritten = linksWritten;
+            written = linksWritten && written;
+        }
         if (!csvFile.empty())
             written =
                 writeFile(csvFile, listtools::tableCsv(list, csvEncoding.encoding()), rows->size(), "rows") && written;
@@ -312,16 +328,12 @@ int runHistory(int argc, const char* const* argv) {
                 posts::postDate(std::time(nullptr)), posts::fileLineEnds());
             const bool postsWritten =
                 writeFile(postsFile, posts::postsFileBytes(posts, csvEncoding.encoding()), rows->size(), "rows");
+            postedWritten = postsWritten || postedWritten;
             written = postsWritten && written;
-            // The items written as posts are remembered as posted, each once.
-            std::vector<std::string> links;
-            for (const auto& [link, keyword] : keywordOfLink)
-                links.push_back(link);
-            std::sort(links.begin(), links.end());
-            if (postsWritten && !store.markPosted(links, history::PostedHow::Exported, history::nowMs())) {
-                std::cerr << "kestrava-collect history: a write to the history failed: " << store.lastError() << "\n";
-                return written ? kExitHistoryFailed : kExitUsage;
-            }
+        }
+        if (postedWritten && !store.markPosted(distinctLinks(list), history::PostedHow::Exported, history::nowMs())) {
+            std::cerr << "kestrava-collect history: a write to the history failed: " << store.lastError() << "\n";
+            return written ? kExitHistoryFailed : kExitUsage;
         }
         if (linksFile.empty() && csvFile.empty() && jsonFile.empty() && postsFile.empty())
             printBytes(alignedTable(list, encoding));

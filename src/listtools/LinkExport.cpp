@@ -1,5 +1,8 @@
 #include "listtools/LinkExport.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "os/WholeFile.h"
 #include "results/PackedRow.h"
 #include "text/Codepage.h"
@@ -21,16 +24,28 @@ std::string linkExportText(const results::ResultsList& list) {
     return content;
 }
 
-void exportLinks(results::WindowPort& window, const std::filesystem::path& startFolder) {
+std::vector<std::string> exportLinks(results::WindowPort& window, const std::filesystem::path& startFolder) {
     std::filesystem::path chosen;
     if (!window.runSaveDialog(startFolder, chosen))
-        return;
+        return {};
     std::string content;
-    if (!window.withList([&](results::ResultsList& list) { content = linkExportText(list); }))
-        return;
+    std::vector<std::string> links;
+    const bool read = window.withList([&](results::ResultsList& list) {
+        content = linkExportText(list);
+        std::unordered_set<std::string_view> seen;
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (const std::string_view link = list.packedRow(row).cell(results::kLinkColumn);
+                !link.empty() && seen.insert(link).second)
+                links.emplace_back(link);
+    });
+    if (!read)
+        return {};
     // Written beside the target and renamed into place, so a failure never leaves half a file.
-    if (!os::writeWholeFile(chosen, content))
+    if (!os::writeWholeFile(chosen, content)) {
         window.setStatusText(0, text::gbk("导出网址失败！"));
+        return {};
+    }
+    return links;
 }
 
 } // namespace listtools

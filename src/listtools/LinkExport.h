@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "results/ResultsList.h"
 #include "results/WindowPort.h"
@@ -16,6 +17,7 @@ std::string linkExportText(const results::ResultsList& list);
 /// the user confirms a path, writes the links of the rows present at that moment to it,
 /// replacing the file whole (a failed write leaves an existing file as it was). Cancelling
 /// does nothing. Success is silent; a failed write sets status part 0 to "导出网址失败！".
-void exportLinks(results::WindowPort& window, const std::filesystem::path& startFolder);
+/// Answers the links written, each once (none when nothing was written).
+std::vector<std::string> exportLinks(results::WindowPort& window, const std::filesystem::path& startFolder);
 
 } // namespace listtools

@@ -42,7 +42,8 @@ std::optional<std::string> renderPosts(results::WindowPort& window, const result
     return text;
 }
 
-// Remembers `links` as posted now in the program's history, when it has one (none is made for it).
+} // namespace
+
 void markPosted(const std::filesystem::path& programDirectory, const std::vector<std::string>& links,
                 history::PostedHow how) {
     const std::filesystem::path file = history::historyFile(programDirectory);
@@ -56,8 +57,6 @@ void markPosted(const std::filesystem::path& programDirectory, const std::vector
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     store.markPosted(links, how, now.count());
 }
-
-} // namespace
 
 std::optional<posts::PostTemplate> templateInUse(const std::filesystem::path& programDirectory,
                                                  results::WindowPort& window) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/RunAlertRules.h"
 #include "posts/PostText.h"
 #include "posts/PostsExport.h"
 #include "results/ResultsList.h"
@@ -21,6 +22,11 @@ namespace windowcore {
 /// file or a default). Nothing when the file has a problem: status part 0 of `window` says it.
 std::optional<posts::PostTemplate> templateInUse(const std::filesystem::path& programDirectory,
                                                  results::WindowPort& window);
+
+/// Remembers `links` as posted now (`how`) in the program's history, when it has one (none is
+/// made for it).
+void markPosted(const std::filesystem::path& programDirectory, const std::vector<std::string>& links,
+                history::PostedHow how);
 
 /// 复制为文案: the posts of `selectedRows` (list rows, in list order as given) dated today, as the
 /// clipboard takes them (GBK, lines ended as this system's text has them), from `list` when the

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "window-core/HistoryDialogModel.h"
+#include "window-core/PostsActions.h"
 #include "history/HistoryTexts.h"
 #include "listtools/LinkExport.h"
 #include "os/DocumentsFolder.h"
@@ -92,8 +93,10 @@ std::filesystem::path exportStartFolder(const std::filesystem::path& programDire
     return documents.empty() ? programDirectory : documents;
 }
 
-void exportLinks(results::WindowPort& window, const std::filesystem::path& programDirectory) {
-    listtools::exportLinks(window, exportStartFolder(programDirectory));
+bool exportLinks(results::WindowPort& window, const std::filesystem::path& programDirectory) {
+    const std::vector<std::string> links = listtools::exportLinks(window, exportStartFolder(programDirectory));
+    markPosted(programDirectory, links, history::PostedHow::Exported);
+    return !links.empty();
 }
 
 const std::string& tableExportedStatus() {

@@ -95,8 +95,10 @@ private:
 /// beside the program) the program directory itself.
 std::filesystem::path exportStartFolder(const std::filesystem::path& programDirectory);
 
-/// 按钮_高佣导出网址: listtools::exportLinks with the dialog opening in exportStartFolder().
-void exportLinks(results::WindowPort& window, const std::filesystem::path& programDirectory);
+/// 按钮_高佣导出网址: listtools::exportLinks with the dialog opening in exportStartFolder(); the
+/// links written are remembered as posted (exported) in the program's history. True when
+/// links were written.
+bool exportLinks(results::WindowPort& window, const std::filesystem::path& programDirectory);
 
 /// 导出表格…: asks `dialog` through `flow` (opening in exportStartFolder()), then writes the whole
 /// list by listtools::writeTableFile: `list` when the caller holds it (on the window's thread),

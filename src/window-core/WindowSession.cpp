@@ -353,8 +353,9 @@ void WindowSession::timerFired(WindowView::Timer timer) {
 }
 
 void WindowSession::exportLinksClicked() {
-    if (!m_closed)
-        exportLinks(m_view.port(), m_programDirectory);
+    // The links exported count as posted: their marks are read again.
+    if (!m_closed && exportLinks(m_view.port(), m_programDirectory))
+        refreshRowMarks();
 }
 
 void WindowSession::commissionFilterClicked() {

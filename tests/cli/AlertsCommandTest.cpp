@@ -152,6 +152,33 @@ TEST_F(AlertsCommand, AlertOptionsThatCannotWorkAreRefusedBeforeAnyRequest) {
     EXPECT_TRUE(platform.requests().empty());
 }
 
+// Links exported are posted as well, as the links file is what many users paste; a table is not.
+TEST_F(AlertsCommand, LinksWrittenAreRememberedAsPostedButTablesAreNot) {
+    const auto postedLinks = [&] {
+        const ProgramResult listed = history({"posted", "--csv", file("posted.csv").string()});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        std::vector<std::string> links;
+        const std::string csv = fileText("posted.csv");
+        for (std::size_t at = csv.find("http://"); at != std::string::npos; at = csv.find("http://", at + 1))
+            links.push_back(csv.substr(at, csv.find('\r', at) - at));
+        return links;
+    };
+    ASSERT_EQ(collect({"--links", file("links.txt").string(), "--csv", file("rows.csv").string()}).exitCode, 0);
+    EXPECT_EQ(postedLinks(), (std::vector<std::string>{"http://item.example/item.htm?id=1",
+                                                       "http://item.example/item.htm?id=2"}));
+    stage = 1;
+    ASSERT_EQ(collect({"--csv", file("rows.csv").string(), "--json", file("rows.json").string()}).exitCode, 0);
+    EXPECT_EQ(postedLinks().size(), 2u);
+    const ProgramResult shown = history({"show", "2", "--links", file("again.txt").string()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    // Each posting is listed: 1 and 2 again, and 3.
+    const std::vector<std::string> links = postedLinks();
+    ASSERT_EQ(links.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(links.begin() + 2, links.end()),
+              (std::vector<std::string>{"http://item.example/item.htm?id=1", "http://item.example/item.htm?id=2",
+                                        "http://item.example/item.htm?id=3"}));
+}
+
 TEST_F(AlertsCommand, PostsWrittenAreRememberedAndLeftOutOfWhatIsNew) {
     ASSERT_EQ(collect({"--posts", file("posts.txt").string()}).exitCode, 0);
     stage = 1;

@@ -77,9 +77,11 @@ TEST(LinkExport, GbkLinksAndEmptyLinksAreWrittenAsHeld) {
     const fs::path target = programDirectory.path() / text::gbkToUtf8(text::gbk("导出网址.txt"));
     window.queueDialogAnswer(target);
 
-    listtools::exportLinks(window, programDirectory.path());
+    const std::vector<std::string> written = listtools::exportLinks(window, programDirectory.path());
 
     EXPECT_EQ(contentOf(target), first + "\r\n\r\n" + second + "\r\n");
+    // The links written, for the posted marks: each once, no empty one.
+    EXPECT_EQ(written, (std::vector<std::string>{first, second}));
 }
 
 TEST(LinkExport, EmptyListEmptiesAnExistingFile) {
@@ -211,18 +213,21 @@ TEST(LinkExport, FailedWriteLeavesTheOldFileAndSaysSo) {
         }
         window.queueDialogAnswer(target);
 
+        std::vector<std::string> written = {"unset"};
         if (c.failure == Failure::ReadOnlyFolder) {
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-            listtools::exportLinks(window, programDirectory.path());
+            written = listtools::exportLinks(window, programDirectory.path());
             fs::permissions(folder, fs::perms::owner_all);
         } else if (c.failure == Failure::DiskFull) {
             FileSizeLimit limit(64);
             ASSERT_TRUE(limit.active());
-            listtools::exportLinks(window, programDirectory.path());
+            written = listtools::exportLinks(window, programDirectory.path());
         } else {
-            listtools::exportLinks(window, programDirectory.path());
+            written = listtools::exportLinks(window, programDirectory.path());
         }
+        // Nothing written: no link is said to be, and so none is posted.
+        EXPECT_TRUE(written.empty());
 
         EXPECT_EQ(window.statusText(0), text::gbk("导出网址失败！"));
         EXPECT_EQ(window.rows().rowCount(), 50);

@@ -95,6 +95,8 @@ public:
     std::function<bool(windowcore::WatchForm&)> watchAnswer;
     windowcore::WatchListModel* watchListShown = nullptr; // what 设置… answers
     int historyShown = 0;
+    // What the save dialog answers: the path chosen, or nothing (cancelled).
+    std::optional<std::filesystem::path> saveAnswer;
     // The rows' marks shown last, and how often they were shown.
     windowcore::RowMarks marks;
     int marksShown = 0;
@@ -178,7 +180,11 @@ protected:
     }
     results::ResultsList& beginListStep() override { return rows; }
     void endListStep(ListStep) override { ++listRefreshes; }
-    bool askForSaveFile(const std::filesystem::path&, std::filesystem::path&) override { return false; }
+    bool askForSaveFile(const std::filesystem::path&, std::filesystem::path& chosen) override {
+        if (saveAnswer)
+            chosen = *saveAnswer;
+        return saveAnswer.has_value();
+    }
 
 private:
     std::thread::id m_thread;

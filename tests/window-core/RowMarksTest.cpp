@@ -10,6 +10,7 @@
 
 #include "RecordingView.h"
 #include "history/HistoryStore.h"
+#include "os/WholeFile.h"
 #include "support/MarkedHistory.h"
 #include "support/TempDir.h"
 #include "text/Codepage.h"
@@ -117,6 +118,34 @@ TEST(RowMarksTest, theSessionShowsTheMarksAtStartAndAfterPostsWereMarked) {
     session.postsMarked();
     ASSERT_EQ(view.marksShown, 2);
     EXPECT_EQ(view.marks.marksOf(markedItemLink("e")), unsigned(RowMarks::Posted));
+    session.close();
+}
+
+// 导出网址 counts as posting the links written: they are marked posted and the marks read again.
+TEST(RowMarksTest, linksExportedArePostedAndMarked) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs()));
+    collector::CollectorState state;
+    results::ColumnSnapshot snapshot;
+    sessiontest::RecordingView view;
+    windowcore::WindowSession session(view, state, snapshot, dir.path(), {});
+    session.startUp(false);
+    view.rows.appendFilledRow(testsupport::markedItem("e", "9"));
+    ASSERT_EQ(view.marks.marksOf(markedItemLink("e")), unsigned(RowMarks::None));
+    const int shown = view.marksShown;
+    session.exportLinksClicked(); // cancelled: nothing written, nothing posted
+    EXPECT_EQ(view.marksShown, shown);
+    view.saveAnswer = dir.path() / "links.txt";
+    session.exportLinksClicked();
+    EXPECT_EQ(os::readWholeFile(dir.path() / "links.txt"), markedItemLink("e") + "\r\n");
+    EXPECT_EQ(view.marks.marksOf(markedItemLink("e")), unsigned(RowMarks::Posted));
+    history::HistoryStore store;
+    ASSERT_TRUE(store.open(history::historyFile(dir.path()), false).opened());
+    const auto posted = store.posted();
+    ASSERT_TRUE(posted);
+    ASSERT_FALSE(posted->empty());
+    EXPECT_EQ(posted->back().link, markedItemLink("e"));
+    EXPECT_EQ(posted->back().how, history::PostedHow::Exported);
     session.close();
 }
 

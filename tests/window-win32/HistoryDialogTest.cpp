@@ -136,7 +136,7 @@ TEST_F(HistoryDialogTest, AProblemIsSaidAndALoadDuringARunIsRefused) {
     const bool driven = win32test::whileModal(
         [&] {
             win32window::openHistoryDialog(m_owner, m_dir.path(), problem,
-                                           [](std::int64_t, std::vector<results::Row>) { return false; });
+                                           [](std::int64_t, std::vector<history::RecordedRow>) { return false; });
         },
         [&](HWND dialog) {
             said = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
@@ -165,7 +165,7 @@ TEST_F(HistoryDialogTest, AnOlderHistoryIsLeftForTheNextRunAndSaidSo) {
     const bool driven = win32test::whileModal(
         [&] {
             win32window::openHistoryDialog(m_owner, m_dir.path(), L"",
-                                           [](std::int64_t, std::vector<results::Row>) { return false; });
+                                           [](std::int64_t, std::vector<history::RecordedRow>) { return false; });
         },
         [&](HWND dialog) {
             said = win32window::windowText(GetDlgItem(dialog, win32window::kHistoryMessageId));
