@@ -161,8 +161,9 @@ TEST_F(FailedRuns, ADiffAgainstAFailedRunSaysItFailedAndNewSinceLooksPastIt) {
     EXPECT_FALSE(fs::exists(file("d.csv")));
 
     // Items 1 to 3 again (page 1) with items 51 to 53 (page 2): only the failed run recorded
-    // the first three, so all six are new.
-    const ProgramResult again = collect({"好A", "--new-since", "0"});
+    // the first three, so all six are new. (Its links file made them posted: that memory is
+    // left out here, so that only the runs speak.)
+    const ProgramResult again = collect({"好A", "--new-since", "0", "--include-posted"});
     ASSERT_EQ(again.exitCode, cli::kExitDone) << again.err;
     EXPECT_NE(again.err.find("--new-since 0: 6 of 6 rows are new"), std::string::npos) << again.err;
     // Against the good run the diff is there as always.
