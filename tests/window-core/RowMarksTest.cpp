@@ -97,15 +97,26 @@ TEST(RowMarksTest, noHistoryNoMarksAndNoFileMade) {
     EXPECT_FALSE(std::filesystem::exists(history::historyFile(dir.path())));
 }
 
-// The session shows the marks at start and reads them again when posts were marked.
-TEST(RowMarksTest, theSessionShowsTheMarksAtStartAndAfterPostsWereMarked) {
+// A window session started over the history writeMarkedHistory() makes.
+class MarkedSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runs = testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs());
+        ASSERT_TRUE(runs);
+        session.startUp(false);
+    }
+    void TearDown() override { session.close(); }
+
     testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs()));
+    std::optional<std::vector<std::int64_t>> runs;
     collector::CollectorState state;
     results::ColumnSnapshot snapshot;
     sessiontest::RecordingView view;
-    windowcore::WindowSession session(view, state, snapshot, dir.path(), {});
-    session.startUp(false);
+    windowcore::WindowSession session{view, state, snapshot, dir.path(), {}};
+};
+
+// The session shows the marks at start and reads them again when posts were marked.
+TEST_F(MarkedSession, theMarksShowAtStartAndAfterPostsWereMarked) {
     ASSERT_EQ(view.marksShown, 1);
     EXPECT_EQ(view.marks.marksOf(markedItemLink("c")), unsigned(RowMarks::Alerted));
     EXPECT_EQ(view.marks.marksOf(markedItemLink("d")), unsigned(RowMarks::Posted));
@@ -118,18 +129,10 @@ TEST(RowMarksTest, theSessionShowsTheMarksAtStartAndAfterPostsWereMarked) {
     session.postsMarked();
     ASSERT_EQ(view.marksShown, 2);
     EXPECT_EQ(view.marks.marksOf(markedItemLink("e")), unsigned(RowMarks::Posted));
-    session.close();
 }
 
 // 导出网址 counts as posting the links written: they are marked posted and the marks read again.
-TEST(RowMarksTest, linksExportedArePostedAndMarked) {
-    testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs()));
-    collector::CollectorState state;
-    results::ColumnSnapshot snapshot;
-    sessiontest::RecordingView view;
-    windowcore::WindowSession session(view, state, snapshot, dir.path(), {});
-    session.startUp(false);
+TEST_F(MarkedSession, linksExportedArePostedAndMarked) {
     view.rows.appendFilledRow(testsupport::markedItem("e", "9"));
     ASSERT_EQ(view.marks.marksOf(markedItemLink("e")), unsigned(RowMarks::None));
     const int shown = view.marksShown;
@@ -146,15 +149,11 @@ TEST(RowMarksTest, linksExportedArePostedAndMarked) {
     ASSERT_FALSE(posted->empty());
     EXPECT_EQ(posted->back().link, markedItemLink("e"));
     EXPECT_EQ(posted->back().how, history::PostedHow::Exported);
-    session.close();
 }
 
 // A run loaded from the history: its own alerts are marked, and its rows' keywords fill the
 // posts' {关键词}, until a new run starts.
-TEST(RowMarksTest, aLoadedRunShowsItsOwnAlertsAndKeywords) {
-    testsupport::TempDir dir;
-    const auto runs = testsupport::writeMarkedHistory(dir.path(), testsupport::nowMs());
-    ASSERT_TRUE(runs);
+TEST_F(MarkedSession, aLoadedRunShowsItsOwnAlertsAndKeywords) {
     std::optional<std::vector<history::RecordedRow>> rows;
     {
         history::HistoryStore store;
@@ -165,11 +164,6 @@ TEST(RowMarksTest, aLoadedRunShowsItsOwnAlertsAndKeywords) {
     ASSERT_FALSE(rows->empty());
     const std::string keyword = rows->front().keyword;
     ASSERT_FALSE(keyword.empty());
-    collector::CollectorState state;
-    results::ColumnSnapshot snapshot;
-    sessiontest::RecordingView view;
-    windowcore::WindowSession session(view, state, snapshot, dir.path(), {});
-    session.startUp(false);
     ASSERT_TRUE(session.recording().loadRun((*runs)[1], std::move(*rows), snapshot));
     // Run 2 alerted a, not c (the last run's).
     EXPECT_EQ(view.marks.marksOf(markedItemLink("a")), unsigned(RowMarks::Alerted));
@@ -179,7 +173,6 @@ TEST(RowMarksTest, aLoadedRunShowsItsOwnAlertsAndKeywords) {
     session.postsMarked();
     EXPECT_EQ(view.marks.marksOf(markedItemLink("a")), unsigned(RowMarks::Alerted));
     EXPECT_EQ(view.marks.marksOf(markedItemLink("c")), unsigned(RowMarks::None));
-    session.close();
 }
 
 } // namespace
