@@ -361,7 +361,8 @@ bool collect(TerminalWindow& terminal, results::ColumnSnapshot& snapshot, RunRep
                 break;
             }
             terminal.progress.tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The end wakes this at once; Ctrl-C is seen within the bound.
+            run.waitForEnd(std::chrono::milliseconds(50));
         }
         run.stop(); // aborts the request in flight, if any, and waits for the worker
         terminal.runActive = false;

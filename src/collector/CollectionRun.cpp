@@ -64,7 +64,7 @@ void CollectionRun::start() {
     try {
         m_worker = std::thread([this] { work(); });
     } catch (const std::system_error&) {
-        m_running = false;
+        markEnded();
         m_window.setStartButtonEnabled(true);
         m_window.setStatusText(0, text::gbk("采集任务启动失败！"));
     }
@@ -74,7 +74,7 @@ void CollectionRun::stop() {
     m_cancellation.cancel();
     if (m_worker.joinable())
         m_worker.join();
-    m_running = false;
+    markEnded();
 }
 
 void CollectionRun::cancel() {
@@ -84,6 +84,19 @@ void CollectionRun::cancel() {
 
 bool CollectionRun::running() const {
     return m_running;
+}
+
+bool CollectionRun::waitForEnd(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_endMutex);
+    return m_ended.wait_for(lock, limit, [this] { return !m_running; });
+}
+
+void CollectionRun::markEnded() {
+    {
+        std::lock_guard lock(m_endMutex);
+        m_running = false;
+    }
+    m_ended.notify_all();
 }
 
 void CollectionRun::setObserver(RunObserver* observer) {
@@ -238,7 +251,7 @@ void CollectionRun::work() {
     for (RunObserver* observer : m_observers)
         observer->runEnded(stopped);
     if (stopped) {
-        m_running = false;
+        markEnded();
         return;
     }
     // The run ends in the same window step that enables the button: a start click handled on
@@ -247,12 +260,12 @@ void CollectionRun::work() {
     // the worker waits for this one, so the view is up to date when the run is over; after it
     // the worker makes no further call, so the next start click can wait for it to end.
     const bool ended = m_window.withList([this](results::ResultsList&) {
-        m_running = false;
+        markEnded();
         m_window.setStartButtonEnabled(true);
         m_window.setStatusText(0, text::gbk("全部关键词采集完成！"));
     });
     if (!ended)
-        m_running = false;
+        markEnded();
 }
 
 } // namespace collector

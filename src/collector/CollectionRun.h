@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -53,6 +55,9 @@ public:
 
     /// True while a worker is running.
     bool running() const;
+    /// Waits until the worker has ended, or `limit` has passed; true when it has ended (or
+    /// none ran). For a caller that polls something else meanwhile, as a terminal's progress.
+    bool waitForEnd(std::chrono::milliseconds limit);
 
     /// Where and how later runs ask: the item search address, the pace (pauses and retries)
     /// and the proxy. A run takes them when it starts and keeps them to its end; until this
@@ -70,6 +75,8 @@ public:
 
 private:
     void work();
+    /// m_running = false, told to waitForEnd().
+    void markEnded();
     /// The page fetch with the run's pace: the pause before it and the retries of a failed
     /// page, each wait ending at once when the run stops. The page is read once, after its
     /// last try.
@@ -86,6 +93,9 @@ private:
     std::thread m_worker;
     RunCancellation m_cancellation;
     std::atomic<bool> m_running{false};
+    // m_running turned false is told to waitForEnd() through these.
+    std::mutex m_endMutex;
+    std::condition_variable m_ended;
 
     // What setConnection() gave, and the copy the running worker uses.
     struct Connection {
