@@ -403,7 +403,8 @@ int writeOutputs(results::HeadlessWindow& window, const CollectOptions& options,
         std::unordered_set<std::string> seen;
         const auto remember = [&] {
             for (int row = 0; row < rows; ++row)
-                if (std::string link = list.cellText(row, results::kLinkColumn); !link.empty() && seen.insert(link).second)
+                if (std::string link = list.cellText(row, results::kLinkColumn);
+                    !link.empty() && seen.insert(link).second)
                     posted.push_back(std::move(link));
         };
         for (const OutputFile& output : outputs) {

@@ -111,8 +111,9 @@ void CollectHistory::markPosted(const std::vector<std::string>& links) {
         return;
     history::HistoryStore* store = reader();
     if (!store || !store->markPosted(links, history::PostedHow::Exported, history::nowMs())) {
-        std::cerr << "kestrava-collect: a write to the history failed: the posts or links written could not be marked posted"
-                  << (store ? ": " + store->lastError() : std::string()) << "\n";
+        std::cerr
+            << "kestrava-collect: a write to the history failed: the posts or links written could not be marked posted"
+            << (store ? ": " + store->lastError() : std::string()) << "\n";
         m_parts->writeFailed = true;
     }
 }

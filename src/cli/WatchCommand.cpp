@@ -57,8 +57,8 @@ int runWatch(int argc, const char* const* argv) {
                 continue;
             // add has a help of its own; the others' is their line (a NAME "--help" is no watch's).
             if (word != "add" && argc == 3 && asksForHelp(argv[2])) {
-                std::cout << "Usage: kestrava-collect watch " << word
-                          << (subcommand.arguments.empty() ? "" : " ") << subcommand.arguments << "\n"
+                std::cout << "Usage: kestrava-collect watch " << word << (subcommand.arguments.empty() ? "" : " ")
+                          << subcommand.arguments << "\n"
                           << subcommand.description << "\n";
                 return 0;
             }

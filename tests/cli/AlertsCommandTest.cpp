@@ -164,8 +164,8 @@ TEST_F(AlertsCommand, LinksWrittenAreRememberedAsPostedButTablesAreNot) {
         return links;
     };
     ASSERT_EQ(collect({"--links", file("links.txt").string(), "--csv", file("rows.csv").string()}).exitCode, 0);
-    EXPECT_EQ(postedLinks(), (std::vector<std::string>{"http://item.example/item.htm?id=1",
-                                                       "http://item.example/item.htm?id=2"}));
+    EXPECT_EQ(postedLinks(),
+              (std::vector<std::string>{"http://item.example/item.htm?id=1", "http://item.example/item.htm?id=2"}));
     stage = 1;
     ASSERT_EQ(collect({"--csv", file("rows.csv").string(), "--json", file("rows.json").string()}).exitCode, 0);
     EXPECT_EQ(postedLinks().size(), 2u);

@@ -147,8 +147,8 @@ TEST_F(WindowRecordingTest, ALoadedRunFillsTheListWithItsNewRowsButNotDuringARun
 
     m_window.running = false;
     m_window.newLinks = {"http://item/stale"};
-    ASSERT_TRUE(recording.loadRun(2, {recorded("a", "k"), recorded("b", text::gbk("女装")), recorded("a", "j")},
-                                  snapshot));
+    ASSERT_TRUE(
+        recording.loadRun(2, {recorded("a", "k"), recorded("b", text::gbk("女装")), recorded("a", "j")}, snapshot));
     EXPECT_EQ(m_window.headless.rows().rowCount(), 3);
     EXPECT_EQ(snapshot.size(), 3);
     EXPECT_EQ(m_window.headless.statusText(1), text::gbk("共采集到：3件宝贝"));

@@ -195,8 +195,9 @@ TEST(DigestTest, AlertsAndTestsSayWhatTheyAre) {
     // When the days without a success called for it, the text says the days.
     message.failuresInRow = 2;
     message.daysWithoutSuccess = 3;
-    EXPECT_NE(notify::messageText(message, 20, 4000).find("已 3 天没有成功（连续失败 2 次），最近一次：失败：每一页都失败"),
-              std::string::npos);
+    EXPECT_NE(
+        notify::messageText(message, 20, 4000).find("已 3 天没有成功（连续失败 2 次），最近一次：失败：每一页都失败"),
+        std::string::npos);
     message.daysWithoutSuccess = 0;
     const nlohmann::json json = nlohmann::json::parse(notify::messageJson(message));
     EXPECT_EQ(json["last_outcome"], "failed: every page failed");
