@@ -117,6 +117,10 @@ struct Exchange {
     DWORD error = 0;
     bool connected = false;
     unsigned progress = 0; // counts callbacks that move the transfer on
+    // What WinHTTP reads from and writes into while a send or a read is under way: it may go
+    // on doing so after an early close, until the handle is closing, so it lives here.
+    std::string sentBody;
+    std::vector<char> readBuffer;
     // The transfer holds one reference, the request handle another until WinHTTP says it is
     // closing it; the last one to let go frees the exchange.
     std::atomic<int> references{1};
@@ -257,7 +261,6 @@ private:
     TransferOutcome::Kind m_failure = TransferOutcome::Kind::Failed;
     DWORD m_error = 0;
     std::string m_expiry; // which time budget ran out
-    std::vector<char> m_buffer;
 };
 
 template <typename Done> bool WinHttpExchange::waitFor(Done done) {
@@ -338,7 +341,7 @@ bool WinHttpExchange::open(const Address& address, const std::string& proxy, con
                                       WINHTTP_ADDREQ_FLAG_ADD))
             return fail(TransferOutcome::Kind::Failed);
     }
-    m_buffer.resize(kReadChunk);
+    m_exchange->readBuffer.resize(kReadChunk);
     return true;
 }
 
@@ -348,9 +351,11 @@ bool WinHttpExchange::sendAndReceive(const detail::TransferRequest& request) {
         m_exchange->sendDone = false;
         m_exchange->headersDone = false;
     }
-    const std::string* body = request.postBody;
-    void* optional = body != nullptr && !body->empty() ? const_cast<char*>(body->data()) : WINHTTP_NO_REQUEST_DATA;
-    const DWORD length = body != nullptr ? static_cast<DWORD>(body->size()) : 0;
+    // The exchange's copy: the caller's body may be gone before WinHTTP is done with it.
+    std::string& body = m_exchange->sentBody;
+    body = request.postBody != nullptr ? *request.postBody : std::string();
+    void* optional = !body.empty() ? body.data() : WINHTTP_NO_REQUEST_DATA;
+    const DWORD length = static_cast<DWORD>(body.size());
     // WinHTTP adds "Connection: Keep-Alive"; HTTP/1.1 keeps connections open without it, and
     // libcurl does not send it. An empty replacing line takes it out.
     static constexpr wchar_t kNoConnectionLine[] = L"Connection:";
@@ -397,8 +402,9 @@ bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
         }
         if (available > maxBytes - body.size())
             return fail(TransferOutcome::Kind::TooLarge);
-        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(m_buffer.size()));
-        if (!WinHttpReadData(m_request, m_buffer.data(), wanted, nullptr))
+        std::vector<char>& buffer = m_exchange->readBuffer;
+        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
+        if (!WinHttpReadData(m_request, buffer.data(), wanted, nullptr))
             return failWithError(GetLastError());
         if (!waitFor([](const Exchange& e) { return e.readDone; }))
             return false;
@@ -409,7 +415,7 @@ bool WinHttpExchange::readBody(std::string& body, std::size_t maxBytes) {
         }
         if (bytes > maxBytes - body.size())
             return fail(TransferOutcome::Kind::TooLarge);
-        body.append(m_buffer.data(), bytes);
+        body.append(buffer.data(), bytes);
     }
 }
 
