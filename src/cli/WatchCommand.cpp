@@ -19,12 +19,15 @@ struct Subcommand {
     int (*run)(int argc, const char* const* argv);
     std::string_view arguments;
     std::string_view description;
+    // Its options, as option lines of a help (what the shell completions read); none: "".
+    std::string_view options = "";
 };
 
 constexpr Subcommand kSubcommands[] = {
     {"add", runWatchAdd, "NAME [collect options] (--every P | --at T) [--notify CHANNEL...]", "save and schedule"},
     {"list", runWatchList, "", "name, schedule, last run and its outcome, next run"},
-    {"run", runWatchRun, "NAME [--exit-new]", "one run now, as the scheduler starts it"},
+    {"run", runWatchRun, "NAME [--exit-new]", "one run now, as the scheduler starts it",
+     "\nOptions:\n  --exit-new  exit 10 when the run found new items (0 when it found none)\n"},
     {"remove", runWatchRemove, "NAME", "remove the watch and what add gave the scheduler"},
     {"test", runWatchTest, "NAME", "send a test message to each of its channels"},
     {"secret", runWatchSecret, "set|remove NAME",
@@ -59,7 +62,8 @@ int runWatch(int argc, const char* const* argv) {
             if (word != "add" && argc == 3 && asksForHelp(argv[2])) {
                 std::cout << "Usage: kestrava-collect watch " << word << (subcommand.arguments.empty() ? "" : " ")
                           << subcommand.arguments << "\n"
-                          << subcommand.description << "\n";
+                          << subcommand.description << "\n"
+                          << subcommand.options;
                 return 0;
             }
             return subcommand.run(argc - 1, argv + 1);

@@ -251,6 +251,7 @@ TEST_F(WatchCommand, EachSubcommandTellsItsUseAtHelpAndDoesNothingElse) {
         }
     }
     EXPECT_EQ(text("watches.toml"), before);
+    EXPECT_NE(run({"watch", "run", "--help"}).out.find("\n  --exit-new  exit 10 "), std::string::npos);
     // The list of them, as the completions read it: a heading, then a word each.
     const std::string usage = run({"watch", "--help"}).out;
     EXPECT_NE(usage.find("\nSubcommands:\n  add     NAME "), std::string::npos) << usage;

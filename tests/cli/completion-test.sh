@@ -84,6 +84,7 @@ program=$watcher
 check "watch names for run" "早上 evening" "add --csv" watch run ""
 check "watch names for remove, by their start" "evening" "早上" watch remove e
 check "no name for add" "" "早上 evening" watch add ""
+check "watch run's option" "--exit-new" "--every" watch run 早上 --
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failures"
