@@ -525,8 +525,13 @@ void MainWindow::addNewLinks(const std::vector<std::string>& links) {
 }
 
 ListView MainWindow::listView() {
-    return ListView{m_results.handle(), &m_results.rows(), m_port.get(),
-                    m_programDirectory, m_linkOpener,      [this] { m_session->postsMarked(); }};
+    return ListView{m_results.handle(),
+                    &m_results.rows(),
+                    m_port.get(),
+                    m_programDirectory,
+                    m_linkOpener,
+                    [this] { m_session->postsMarked(); },
+                    [this](const std::string& link) { return m_session->keywordOf(link); }};
 }
 
 void MainWindow::showRowMarks(const windowcore::RowMarks& marks) {

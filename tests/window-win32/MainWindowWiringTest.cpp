@@ -3,6 +3,7 @@
 // bar's commands) and what the controls show afterwards. The rules themselves are tested once,
 // against the session (tests/window-core).
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "window-win32/WideText.h"
 #include "history/HistoryStore.h"
 #include "os/WholeFile.h"
+#include "results/ColumnSnapshot.h"
 #include "support/MarkedHistory.h"
 #include "text/Codepage.h"
 #include "window-core/RowMarks.h"
+#include "window-core/WindowSession.h"
 
 using namespace win32test;
 using results::Box;
@@ -250,6 +253,45 @@ TEST(MainWindowWiringTest, TheNumberCellShowsTheRowMarksAndACopyAsPostsMarksItsR
     EXPECT_EQ(clipboardText(), w("1|http://item.example/id=e\r\n"));
     EXPECT_EQ(shownCell(t.window, 4, 0), posted + L"5");
     EXPECT_EQ(t.window.resultsTable().rows().cellText(4, 0), "5");
+}
+
+// The posts' {关键词} is the session's: here the keyword a loaded run's rows were recorded with.
+TEST(MainWindowWiringTest, ACopyAsPostsSaysTheKeywordThatFoundTheRow) {
+    TestWindow t("http://127.0.0.1:9", "http://127.0.0.1:9", false);
+    const auto runs = testsupport::writeMarkedHistory(t.dir.path(), testsupport::nowMs());
+    ASSERT_TRUE(runs);
+    ASSERT_TRUE(os::writeWholeFile(t.dir.path() / "data" / "templates.toml",
+                                   "[templates.\"短\"]\ntext = \"{关键词}|{链接}\"\ndefault = true\n"));
+    t.window.startUp();
+    std::optional<std::vector<history::RecordedRow>> recorded;
+    {
+        history::HistoryStore store;
+        ASSERT_TRUE(store.open(history::historyFile(t.dir.path()), false).opened());
+        recorded = store.rows(runs->back());
+    }
+    ASSERT_TRUE(recorded);
+    results::ColumnSnapshot snapshot;
+    ASSERT_TRUE(t.window.session().recording().loadRun(runs->back(), std::move(*recorded), snapshot));
+    ASSERT_TRUE(pumpUntil([&] { return shownRowCount(t.window) == 2; }));
+
+    setClipboardText(L"before");
+    selectRow(t.window, 0);
+    RECT row{};
+    ASSERT_TRUE(ListView_GetItemRect(list(t.window), 0, &row, LVIR_LABEL));
+    POINT at{row.left + 4, (row.top + row.bottom) / 2};
+    ClientToScreen(list(t.window), &at);
+    const bool driven = whileModal(
+        [&] {
+            SendMessageW(t.window.handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list(t.window)),
+                         MAKELPARAM(at.x, at.y));
+        },
+        [&](HWND menu) {
+            // The fourth entry (复制为文案).
+            chooseMenuEntry(menu, 4);
+        },
+        L"#32768");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(clipboardText(), w("k|http://item.example/id=a\r\n"));
 }
 
 } // namespace
