@@ -13,8 +13,9 @@ namespace windowcore {
 
 /// Which rows of the results list carry a mark besides the new rows' tint, for both windows:
 /// an item posted within the settings' days (posts.posted_days) and an item that alerted in the
-/// last recorded run. The marks lead the 序号 cell as the list shows it, and only there: the cell
-/// texts that copies and exports read stay as they are. Texts are GBK.
+/// run the list shows (the last recorded one, or one loaded from 采集记录…). The marks lead the
+/// 序号 cell as the list shows it, and only there: the cell texts that copies and exports read
+/// stay as they are. Texts are GBK.
 class RowMarks {
 public:
     /// The marks a row's link carries, as bits.
@@ -37,7 +38,7 @@ public:
     /// marks lead it.
     std::string_view shownCell(const results::RowStore& rows, int row, int column, std::string& scratch) const;
 
-    /// The sign of an item that alerted in the last run: ★
+    /// The sign of an item that alerted in the run the list shows: ★
     static const std::string& alertedSign();
     /// The sign of an item posted lately: √
     static const std::string& postedSign();
