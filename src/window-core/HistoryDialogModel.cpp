@@ -47,11 +47,13 @@ const std::vector<int>& HistoryDialogModel::alertColumnWidths() {
     return widths;
 }
 
-void HistoryDialogModel::selectionChanged(const std::vector<int>& selectedRows) {
+bool HistoryDialogModel::selectionChanged(const std::vector<int>& selectedRows) {
     const std::vector<std::int64_t> runs = selectedRuns(selectedRows);
     const std::int64_t run = runs.size() == 1 ? runs.front() : m_runNumbers.empty() ? 0 : m_runNumbers.back();
-    if (run != m_alertsRun)
-        showAlerts(run);
+    if (run == m_alertsRun)
+        return false;
+    showAlerts(run);
+    return true;
 }
 
 void HistoryDialogModel::showAlerts(std::int64_t run) {

@@ -56,8 +56,9 @@ public:
     const std::string& alertsCaption() const { return m_alertsCaption; }
 
     /// The runs table's selection changed to these rows: the alerts shown become those of the
-    /// one run selected, or of the last run while none or several are.
-    void selectionChanged(const std::vector<int>& selectedRows);
+    /// one run selected, or of the last run while none or several are. True when that is another
+    /// run than before, so the alerts table needs filling again.
+    bool selectionChanged(const std::vector<int>& selectedRows);
 
     /// The line said below the buttons (GBK), then a path shown as the system names it (for an
     /// export: it may hold characters GBK has not); both empty for none.

@@ -112,8 +112,8 @@ HistoryDialog::HistoryDialog(std::filesystem::path historyFile, std::filesystem:
     connect(exportButton, &QPushButton::clicked, this, &HistoryDialog::exportCsv);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_runsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        m_model.selectionChanged(selectedRows());
-        showAlerts();
+        if (m_model.selectionChanged(selectedRows()))
+            showAlerts();
     });
 }
 

@@ -92,8 +92,9 @@ protected:
             return false;
         if ((reinterpret_cast<const NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE) == 0)
             return false;
-        m_model.selectionChanged(selectedRows());
-        showAlerts();
+        // One notice per item whose state changed: the alerts are filled again only for another run.
+        if (m_model.selectionChanged(selectedRows()))
+            showAlerts();
         return false;
     }
 
